@@ -1,0 +1,139 @@
+#include "core/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace quorvel {
+namespace {
+
+// Restores the language flag after each case so cases do not leak state.
+class MessagesTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = LanguageFlag(); }
+    void TearDown() override { SetLanguageFlag(saved_); }
+
+private:
+    int saved_ = kLangRussian;
+};
+
+struct Expected {
+    int entry;
+    const char* russian;
+    const char* english;
+};
+
+TEST_F(MessagesTest, QuotedEntriesMatchExactly) {
+    const Expected cases[] = {
+        {0, "QUORVEL", "QUORVEL"},
+        {20, "Язык (Language)", "Language (Язык)"},
+        {21, "Русский (Russian)", "Russian (Русский)"},
+        {22, "Английский (English)", "English (Английский)"},
+        {31, "Описание", "Comment"},
+        {33, "Декремент затухания", "Decay decrement"},
+        {41, "Длительность, сек", "Duration, sec"},
+        {63, "Снимок экрана сохранен в файл \"", "The screen image is saved into a file \""},
+        {81, "\" в \"", "\" to \""},
+        {85, "\nПовторить попытку записи?", "\nRetry write attempt?"},
+        {112, "Напряжение, мВ", "Voltage, mV"},
+        {117, "Виброперемещение, мкм", "Vibration displacement, um"},
+        {121, "Напряжение", "Voltage, mV"},
+        {152, "Недостаточно отсчетов\nдля расчета спектра",
+         "There are not enough samples\nto calculate the spectrum"},
+        {156, "дн.", "days"},
+        {159, "мкм", "um"},
+        {166, "F, Гц", "F, Hz"},
+        {168, "Объект: ", "Object: "},
+        {169, "Синтез сигнала по спектру", "Synthesis of a signal from a spectrum"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(MsgIn(c.entry, kLangRussian), c.russian);
+        EXPECT_EQ(MsgIn(c.entry, kLangEnglish), c.english);
+    }
+}
+
+TEST_F(MessagesTest, QuotedMainWindowTextsMatchExactly) {
+    const Expected cases[] = {
+        {0, "Файлы проекта (*.qrvl)|*.qrvl|Все файлы (*.*)|*.*",
+         "Projects files (*.qrvl)|*.qrvl|All files (*.*)|*.*"},
+        {1, "Смена языка отменена", "The language change has been canceled"},
+        {14, "Блок отсортирован по столбцам \"Дата-Время-Номер\"",
+         "The block is sorted by the columns \"Date-Time-Number\""},
+        {23, "Сформировать отчет по выделенному блоку? (\"Нет\" - по всему архиву)",
+         "Generate a report on the selected block? (\"No\" - for the entire archive)"},
+        {24, "отчет создан", "report created on"},
+        {25, "Сформирован отчет по проекту \"", "Generated a report on the project \""},
+        {26, "\". Вкладка \"", "\". Tab \""},
+        {28, "Выбор оформления восстановлен", "The skin selection  has been restored"},
+        {36, "Рамка вокруг окна выключена", "The rim around the window is turned off"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(MainWindowTextIn(c.entry, kLangRussian), c.russian);
+        EXPECT_EQ(MainWindowTextIn(c.entry, kLangEnglish), c.english);
+    }
+}
+
+// Callers append file names and quotes to these texts, so both languages must
+// share the same leading and trailing joiner and the same line-break count.
+void ExpectSameShape(const std::string& ru, const std::string& en) {
+    ASSERT_FALSE(en.empty());
+    EXPECT_FALSE(ru.empty());
+    if (ru.empty()) return;
+    auto isJoiner = [](char ch) { return ch == ' ' || ch == '"' || ch == '\n'; };
+    if (isJoiner(en.back())) {
+        EXPECT_EQ(ru.back(), en.back());
+    }
+    if (isJoiner(en.front())) {
+        EXPECT_EQ(ru.front(), en.front());
+    }
+    EXPECT_EQ(std::count(ru.begin(), ru.end(), '\n'), std::count(en.begin(), en.end(), '\n'));
+    EXPECT_EQ(std::count(ru.begin(), ru.end(), '"'), std::count(en.begin(), en.end(), '"'));
+}
+
+TEST_F(MessagesTest, EveryEntryHasBothLanguagesOfTheSameShape) {
+    for (int m = 0; m < kMessageCount; ++m) {
+        SCOPED_TRACE(m);
+        ExpectSameShape(MsgIn(m, kLangRussian), MsgIn(m, kLangEnglish));
+    }
+    for (int w = 0; w < kMainWindowTextCount; ++w) {
+        SCOPED_TRACE(w);
+        ExpectSameShape(MainWindowTextIn(w, kLangRussian), MainWindowTextIn(w, kLangEnglish));
+    }
+}
+
+TEST_F(MessagesTest, OutOfRangeGivesEmpty) {
+    for (int lang : {kLangRussian, kLangEnglish}) {
+        EXPECT_TRUE(MsgIn(-1, lang).empty());
+        EXPECT_TRUE(MsgIn(kMessageCount, lang).empty());
+        EXPECT_TRUE(MainWindowTextIn(-1, lang).empty());
+        EXPECT_TRUE(MainWindowTextIn(kMainWindowTextCount, lang).empty());
+    }
+    EXPECT_TRUE(Msg(1000).empty());
+    EXPECT_TRUE(MainWindowText(37).empty());
+}
+
+TEST_F(MessagesTest, CurrentLanguageSelectsColumn) {
+    SetLanguageFlag(kLangEnglish);
+    EXPECT_EQ(LanguageFlag(), kLangEnglish);
+    EXPECT_EQ(Msg(35), "Date");
+    EXPECT_EQ(MainWindowText(15), "Sorting canceled");
+    EXPECT_STREQ(Tr("да", "yes"), "yes");
+
+    SetLanguageFlag(kLangRussian);
+    EXPECT_EQ(LanguageFlag(), kLangRussian);
+    EXPECT_EQ(Msg(35), "Дата");
+    EXPECT_EQ(MainWindowText(15), "Сортировка отменена");
+    EXPECT_STREQ(Tr("да", "yes"), "да");
+}
+
+TEST_F(MessagesTest, UnknownFlagFallsBackToEnglish) {
+    SetLanguageFlag(7);
+    EXPECT_EQ(LanguageFlag(), kLangEnglish);
+    EXPECT_EQ(MsgIn(36, 5), "Time");
+}
+
+} // namespace
+} // namespace quorvel
