@@ -1,0 +1,46 @@
+#pragma once
+// Thin, safe layer over libzip: list, read and extract entries, write a zip
+// from files. Only plain entry names (no folder part, no "..", not absolute)
+// are ever written to disk.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+// True when name is a bare file name that can be written into a folder.
+bool IsPlainEntryName(const std::string& name);
+
+// Entry names in archive order; nullopt when the file is not a readable zip.
+std::optional<std::vector<std::string>> ListZipEntries(const std::string& zipPath);
+
+// Whole content of one entry; nullopt when the zip or entry cannot be read.
+std::optional<std::vector<std::uint8_t>> ReadZipEntry(const std::string& zipPath,
+                                                      const std::string& entryName);
+
+struct ZipExtractResult {
+    bool ok = false;                      // the archive opened and every kept entry was written
+    std::vector<std::string> extracted;   // names written
+    std::vector<std::string> skipped;     // unsafe names, never written
+};
+// Extracts every plain-named entry of the archive into folder (which must
+// exist), overwriting files. Unsafe names are skipped and listed.
+ZipExtractResult ExtractZipEntries(const std::string& zipPath, const std::string& folder);
+// Extracts one entry (must be plain-named) into folder. False on any failure.
+bool ExtractZipEntry(const std::string& zipPath, const std::string& entryName,
+                     const std::string& folder);
+
+enum class ZipMethod { Store, Deflate };
+struct ZipSource {
+    std::string path;      // file on disk
+    std::string entryName; // plain name inside the zip
+    ZipMethod method = ZipMethod::Deflate;
+};
+// Writes a new zip at zipPath (replacing it) from the given files. The zip is
+// written to a temporary file beside zipPath, synced and renamed into place,
+// so a failure leaves an existing zipPath untouched. False on any failure.
+bool WriteZip(const std::string& zipPath, const std::vector<ZipSource>& sources);
+
+} // namespace quorvel

@@ -1,0 +1,124 @@
+#include "store/zip_archive.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <zip.h>
+
+using namespace quorvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ZipArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              (std::string("quorvel_zip_") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "out");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Write(const std::string& name, const std::string& content) {
+        const auto p = dir / name;
+        std::ofstream(p, std::ios::binary) << content;
+        return p.string();
+    }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    // Writes a zip with arbitrary (possibly hostile) entry names.
+    std::string RawZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+        const std::string path = (dir / "raw.zip").string();
+        int err = 0;
+        zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        for (const auto& [name, content] : entries) {
+            auto* copy = new std::string(content);
+            zip_source_t* s = zip_source_buffer(z, copy->data(), copy->size(), 0);
+            zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_RAW);
+            keep.emplace_back(copy);
+        }
+        zip_close(z);
+        return path;
+    }
+
+    fs::path dir;
+    std::vector<std::unique_ptr<std::string>> keep;
+};
+
+} // namespace
+
+TEST(ZipNames, OnlyPlainNamesAreSafe) {
+    for (const char* ok : {"TmpHdr.bin", "M00001_2023_01_01_00_00_00_800.zip", "a..b"}) {
+        EXPECT_TRUE(IsPlainEntryName(ok)) << ok;
+    }
+    for (const char* bad : {"", ".", "..", "../x", "/etc/passwd", "sub/file", "a\\b", "C:x"}) {
+        EXPECT_FALSE(IsPlainEntryName(bad)) << bad;
+    }
+}
+
+TEST_F(ZipArchiveTest, WritesReadsAndExtractsBothMethods) {
+    const std::string big(100000, 'x');
+    const std::string a = Write("a.bin", big);
+    const std::string b = Write("b.bin", "second");
+    const std::string zip = (dir / "pack.zip").string();
+    ASSERT_TRUE(WriteZip(zip, {{a, "a.bin", ZipMethod::Deflate}, {b, "b.bin", ZipMethod::Store}}));
+    EXPECT_LT(fs::file_size(zip), 10000u); // the deflated entry shrank
+    EXPECT_FALSE(fs::exists(zip + ".part"));
+
+    const auto names = ListZipEntries(zip);
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, (std::vector<std::string>{"a.bin", "b.bin"}));
+    const auto content = ReadZipEntry(zip, "b.bin");
+    ASSERT_TRUE(content);
+    EXPECT_EQ(std::string(content->begin(), content->end()), "second");
+    EXPECT_FALSE(ReadZipEntry(zip, "missing"));
+
+    const auto result = ExtractZipEntries(zip, (dir / "out").string());
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(Read(dir / "out" / "a.bin"), big);
+    EXPECT_TRUE(ExtractZipEntry(zip, "b.bin", (dir / "out").string() + "/"));
+    EXPECT_FALSE(ExtractZipEntry(zip, "../b.bin", (dir / "out").string()));
+}
+
+TEST_F(ZipArchiveTest, HostileEntriesAreSkippedAndNothingLeavesTheFolder) {
+    const std::string zip = RawZip({{"../escape.txt", "bad"},
+                                    {"/tmp/quorvel_abs_escape.txt", "bad"},
+                                    {"sub/inner.txt", "bad"},
+                                    {"good.txt", "good"}});
+    const auto result = ExtractZipEntries(zip, (dir / "out").string());
+    EXPECT_EQ(result.extracted, std::vector<std::string>{"good.txt"});
+    EXPECT_EQ(result.skipped.size(), 3u);
+    EXPECT_FALSE(fs::exists(dir / "escape.txt"));
+    EXPECT_FALSE(fs::exists("/tmp/quorvel_abs_escape.txt"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "sub"));
+    EXPECT_EQ(Read(dir / "out" / "good.txt"), "good");
+}
+
+TEST_F(ZipArchiveTest, FailedWriteLeavesExistingZipIntact) {
+    const std::string zip = (dir / "pack.zip").string();
+    const std::string a = Write("a.bin", "original");
+    ASSERT_TRUE(WriteZip(zip, {{a, "a.bin", ZipMethod::Deflate}}));
+    const std::string before = Read(zip);
+    EXPECT_FALSE(WriteZip(zip, {{a, "a.bin", ZipMethod::Deflate},
+                                {(dir / "missing.bin").string(), "m.bin", ZipMethod::Store}}));
+    EXPECT_EQ(Read(zip), before);
+    EXPECT_FALSE(WriteZip(zip, {{a, "../a.bin", ZipMethod::Store}}));
+    EXPECT_EQ(Read(zip), before);
+}
+
+TEST_F(ZipArchiveTest, EmptyArchiveAndNonZip) {
+    const std::string zip = (dir / "empty.zip").string();
+    ASSERT_TRUE(WriteZip(zip, {}));
+    const auto names = ListZipEntries(zip);
+    ASSERT_TRUE(names);
+    EXPECT_TRUE(names->empty());
+    const std::string junk = Write("junk.zip", std::string(16, '\0'));
+    EXPECT_FALSE(ListZipEntries(junk));
+    EXPECT_FALSE(ExtractZipEntries(junk, (dir / "out").string()).ok);
+}
