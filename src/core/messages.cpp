@@ -20,20 +20,20 @@ constexpr std::array<TextPair, kMessageCount> kMessages{{
     {"Файл", "File"},                                                 // 1
     {"Новый проект", "New project"},                                  // 2
     {"Открыть проект...", "Open project..."},                         // 3
-    {"Последние открытые проекты...", "Last opened project..."},      // 4
-    {"Очистка списка", "Clearing the list"},                          // 5
+    {"Открыть последний", "Last opened project..."},                  // 4
+    {"Очистить историю открытых файлов", "Clearing the list"},        // 5
     {"Сохранить проект", "Save project"},                             // 6
     {"Сохранить проект как...", "Save project as..."},                // 7
     {"Закрыть проект", "Close project"},                              // 8
-    {"Удалить проект", "Delete project"},                             // 9
+    {"Удаление проекта", "Delete project"},                           // 9
     {"Печать отчета...", "Print Report..."},                          // 10
     {"Выход", "Exit"},                                                // 11
     {"Отменить последнее действие", "Undo the last action"},          // 12
     {"Повторить", "Redo"},                                            // 13
     {"Прибор", "Instrument"},                                         // 14
-    {"Чтение", "Read"},                                               // 15
+    {"Считать", "Read"},                                              // 15
     {"Изменение названий объектов", "Changing the names of objects"}, // 16
-    {"Снимок экрана", "Screenshot"},                                  // 17
+    {"Скриншот", "Screenshot"},                                       // 17
     {"Синхронизация времени с ПК", "Time Synchronization with PC"},   // 18
     {"Параметры", "Parameters"},                                      // 19
     {"Язык (Language)", "Language (Язык)"},                           // 20
@@ -43,7 +43,7 @@ constexpr std::array<TextPair, kMessageCount> kMessages{{
     {"Гистограмма", "Histogram"},                                     // 24
     {"Линейный", "Linear"},                                           // 25
     {"Смешанный", "Mixed"},                                           // 26
-    {"Автоматическая установка времени", "Automatic time setting"},   // 27
+    {"Автоустановка часов прибора", "Automatic time setting"},        // 27
     {"Справка", "Help"},                                              // 28
     {"Справка", "Help"},                                              // 29
     {"О программе...", "About..."},                                   // 30
