@@ -104,6 +104,8 @@ struct ProjectStore {
     std::string LastProjectDir;          // ends in "/"
     ProjectObserver* Observer = nullptr; // not owned; nullptr = no-op
     ResultIndex Index;                   // CheckNewResult's look-up, kept in step
+    // Set by OpenProject: the file was a readable zip and every entry came out.
+    bool OpenedCleanly = false;
 
     ProjectStore() = default;
     ProjectStore(const ProjectStore&) = delete;

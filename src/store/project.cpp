@@ -1,0 +1,403 @@
+#include "store/project.h"
+
+#include "core/messages.h"
+#include "core/status_sink.h"
+#include "core/user_prompt.h"
+#include "store/file_ops.h"
+#include "store/results_archive.h"
+#include "store/zip_archive.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace quorvel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ProjectObserver g_silentObserver;
+
+void PutU32(std::uint8_t* out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t GetU32(const std::uint8_t* in) {
+    return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
+           static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Kind of a file of the working folder by its name: result containers are
+// "M…", "D…" or "R…" with the extension ".zip"; -1 for anything else.
+int ContainerKindOf(const std::string& name) {
+    if (!EndsWith(name, ".zip") || name.empty()) return -1;
+    switch (name.front()) {
+    case 'M':
+        return 0;
+    case 'D':
+        return 1;
+    case 'R':
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+bool CreateEmptyFile(const std::string& path) {
+    return WriteFileReplacing(path, "", 0);
+}
+
+// Moves every result container of the working folder into Aside/.
+void SetAsideAllContainers(ProjectStore& store) {
+    const WorkingFolder& wf = store.Folder;
+    const std::string aside = wf.AsideFolder();
+    EnsureFolder(aside);
+    for (const std::string& name : ListFilesInFolder(wf.Path())) {
+        if (ContainerKindOf(name) >= 0) MoveFileTo(wf.Path() + name, aside + name);
+    }
+}
+
+UndoTexts CreateUndoTexts() {
+    return {Tr("Создание проекта отменено", "File creation canceled"),
+            Tr("Создание проекта восстановлено", "File creation has been restored"),
+            Tr("Отмена создания проекта", "Undo file creation"),
+            Tr("Восстановление создания проекта", "Redo file creation")};
+}
+
+} // namespace
+
+std::uint32_t ProjectRecord::Count(int kind) const {
+    switch (kind) {
+    case 0:
+        return MeasCount;
+    case 1:
+        return DecrCount;
+    case 2:
+        return RegCount;
+    default:
+        return 0;
+    }
+}
+
+void ProjectRecord::SetCount(int kind, std::uint32_t value) {
+    switch (kind) {
+    case 0:
+        MeasCount = value;
+        break;
+    case 1:
+        DecrCount = value;
+        break;
+    case 2:
+        RegCount = value;
+        break;
+    default:
+        break;
+    }
+}
+
+ProjectRecordBytes EncodeProjectRecord(const ProjectRecord& r) {
+    ProjectRecordBytes out{};
+    PutU32(out.data(), r.MeasCount);
+    PutU32(out.data() + 4, r.DecrCount);
+    PutU32(out.data() + 8, r.RegCount);
+    out[12] = r.Modified;
+    return out;
+}
+
+ProjectRecord DecodeProjectRecord(const std::uint8_t* in16) {
+    ProjectRecord r;
+    r.MeasCount = GetU32(in16);
+    r.DecrCount = GetU32(in16 + 4);
+    r.RegCount = GetU32(in16 + 8);
+    r.Modified = in16[12];
+    return r;
+}
+
+ProjectObserver& ProjectStore::Events() {
+    return Observer ? *Observer : g_silentObserver;
+}
+
+std::string GetNewProjName(const ProjectStore& store) {
+    const std::string folder = WithSlash(store.LastProjectDir);
+    std::string path;
+    std::error_code ec;
+    for (int n = 0; n <= 9999; ++n) {
+        path = folder + "NewProject" + std::to_string(n) + kProjectExtension;
+        if (!fs::exists(path, ec)) break;
+    }
+    return path;
+}
+
+std::vector<std::string> ListedRecordNames(const ProjectStore& store, int kind) {
+    std::vector<std::string> names;
+    const std::string path = store.Folder.HeadersFile(kind);
+    if (path.empty()) return names;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return names;
+    std::uint8_t record[kResultHeaderSize];
+    while (std::fread(record, 1, sizeof record, f) == sizeof record) {
+        names.push_back(GetRecordFileName(kind, DecodeResultHeader(record)));
+    }
+    std::fclose(f);
+    return names;
+}
+
+bool CreateProject(ProjectStore& store, const std::string& path) {
+    try {
+        store.Events().UndoSave(CreateUndoTexts());
+        if (FileSizeOf(path) > 0 &&
+            AskYesNo(Tr("Файл существует. Перезаписать?", "File exists. Overwrite?"),
+                     PromptAnswer::No) != PromptAnswer::Yes) {
+            return false;
+        }
+        const WorkingFolder& wf = store.Folder;
+        if (!wf.IsSet()) return false;
+        const ProjectRecordBytes placeholder = EncodeProjectRecord(ProjectRecord{});
+        if (!WriteFileReplacing(path, placeholder.data(), placeholder.size())) return false;
+        store.Record = ProjectRecord{};
+        // The previous project's containers wait aside so that undoing the
+        // creation can bring them back; they never reach the new file.
+        SetAsideAllContainers(store);
+        if (!CreateEmptyFile(wf.CommentsFile())) return false;
+        for (int kind = 0; kind < kResultKindCount; ++kind) {
+            if (!CreateEmptyFile(wf.HeadersFile(kind))) return false;
+        }
+        store.Index.Invalidate();
+        store.Record.Modified = 0;
+        store.ProjectPath = path;
+        store.OpenedCleanly = true;
+        store.Events().TitleChanged();
+        store.Events().FillTables(kFillMemoComment | kFillAllTables);
+        return true;
+    } catch (...) {
+        ReportException("", "CreateProject");
+        return false;
+    }
+}
+
+bool OpenProject(ProjectStore& store, const std::string& path) {
+    try {
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) {
+            ShowMessage(Msg(83), PromptIcon::Warning);
+            return false;
+        }
+        const WorkingFolder& wf = store.Folder;
+        if (!wf.IsSet()) return false;
+        // Replacing the folder's content removes the snapshots too: opening
+        // starts a new history.
+        DeleteFilesFromFolder(wf.Path());
+        DropAsideContainers(store);
+        store.Events().HistoryCleared();
+        const std::string pack = wf.PackFolder();
+        EnsureFolder(pack);
+        DeleteFilesFromFolder(pack);
+        store.Record = ProjectRecord{};
+        store.Counts = ReadCounts{};
+        store.Index.Invalidate();
+
+        const ZipExtractResult extracted = ExtractZipEntries(path, pack);
+        store.OpenedCleanly = extracted.ok && extracted.skipped.empty();
+        for (const std::string& name : extracted.skipped) {
+            Status().PrintErrorToStatusBar(Msg(87) + Quoted(path + ": " + name));
+        }
+        if (!extracted.ok) ShowMessage(Msg(78) + Quoted(path), PromptIcon::Warning);
+
+        // Headers files the project carried are taken as they are; the
+        // others are rebuilt from the containers in ascending name order.
+        std::array<bool, kResultKindCount> carried{};
+        for (int kind = 0; kind < kResultKindCount; ++kind) {
+            carried[kind] = fs::is_regular_file(pack + HeadersFileName(kind), ec);
+            if (!carried[kind]) CreateEmptyFile(wf.HeadersFile(kind));
+        }
+        for (const std::string& name : ListFilesInFolder(pack)) {
+            const bool isHeaders = name == HeadersFileName(0) || name == HeadersFileName(1) ||
+                                   name == HeadersFileName(2);
+            if (!EndsWith(name, ".zip") && name != kCommentsFileName && !isHeaders) {
+                fs::remove(pack + name, ec); // nothing else of a project file is used
+                continue;
+            }
+            const std::string target = wf.Path() + name;
+            if (!MoveFileTo(pack + name, target)) continue;
+            const int kind = ContainerKindOf(name);
+            if (kind >= 0 && !carried[kind]) AddHdrToHdrsFile(store, target, wf.HeadersFile(kind));
+        }
+        DeleteFilesFromFolder(pack);
+        if (!fs::exists(wf.CommentsFile(), ec)) CreateEmptyFile(wf.CommentsFile());
+
+        // The counts are what the headers files hold, so the two never differ
+        // even when a container had no readable header.
+        for (int kind = 0; kind < kResultKindCount; ++kind) {
+            const auto count =
+                static_cast<std::uint32_t>(FileSizeOf(wf.HeadersFile(kind)) / kResultHeaderSize);
+            store.Record.SetCount(kind, count);
+            store.Counts.Checked[kind] = count;
+            store.Counts.Added[kind] = count;
+        }
+        store.Index.Invalidate();
+        store.ProjectPath = path;
+        store.Record.Modified = 0;
+        store.Events().FillTables(kFillMemoComment | kFillAllTables);
+        store.Events().TitleChanged();
+        return true;
+    } catch (...) {
+        ReportException("", "OpenProject");
+        return false;
+    }
+}
+
+bool SaveProject(ProjectStore& store, const std::string& path) {
+    try {
+        const WorkingFolder& wf = store.Folder;
+        if (!wf.IsSet() || path.empty()) return false;
+        std::error_code ec;
+        if (!fs::exists(wf.CommentsFile(), ec)) CreateEmptyFile(wf.CommentsFile());
+
+        // Containers are zips already: they are stored, not deflated again.
+        std::vector<ZipSource> sources;
+        std::set<std::string> packed;
+        for (int kind = 0; kind < kResultKindCount; ++kind) {
+            for (const std::string& record : ListedRecordNames(store, kind)) {
+                const std::string name = record + ".zip";
+                if (packed.count(name) || !fs::is_regular_file(wf.Path() + name, ec)) continue;
+                packed.insert(name);
+                sources.push_back({wf.Path() + name, name, ZipMethod::Store});
+            }
+        }
+        // Zips that are not result containers travel on as the project had them.
+        for (const std::string& name : ListFilesInFolder(wf.Path())) {
+            if (EndsWith(name, ".zip") && ContainerKindOf(name) < 0 && IsPlainEntryName(name)) {
+                sources.push_back({wf.Path() + name, name, ZipMethod::Store});
+            }
+        }
+        sources.push_back({wf.CommentsFile(), kCommentsFileName, ZipMethod::Deflate});
+
+        if (!WriteZip(path, sources)) {
+            const std::string text = Msg(84) + Quoted(path);
+            Status().PrintErrorToStatusBar(text);
+            ShowMessage(text, PromptIcon::Error);
+            return false;
+        }
+        store.Record.Modified = 0;
+        store.Events().ProjectSaved();
+        store.Events().TitleChanged();
+        return true;
+    } catch (...) {
+        ReportException("", "SaveProject");
+        return false;
+    }
+}
+
+int CheckModifyProject(ProjectStore& store) {
+    try {
+        if (!store.IsOpen() || store.Record.Modified == 0) return 7;
+        store.Events().WritePendingComments();
+        const PromptAnswer answer =
+            AskYesNoCancel(Tr("Данные были изменены\nСохранить изменения?",
+                              "Data has changed\nDo you want to save changes?"),
+                           PromptAnswer::Yes);
+        if (answer == PromptAnswer::Cancel) return 2;
+        if (answer != PromptAnswer::Yes) return 7;
+        // A failed save cancels the command that asked, so nothing is lost.
+        return SaveProject(store, store.ProjectPath) ? 6 : 2;
+    } catch (...) {
+        ReportException("", "CheckModifyProject");
+        return 2;
+    }
+}
+
+bool CloseProject(ProjectStore& store) {
+    try {
+        store.ProjectPath.clear();
+        const WorkingFolder& wf = store.Folder;
+        if (wf.IsSet()) {
+            // Containers go aside so that undoing the closure shows its rows
+            // with their results again.
+            SetAsideAllContainers(store);
+            std::error_code ec;
+            for (const std::string& name : ListFilesInFolder(wf.Path())) {
+                if (EndsWith(name, ".bin") || EndsWith(name, ".arch") || EndsWith(name, ".zip")) {
+                    fs::remove(wf.Path() + name, ec);
+                }
+            }
+        }
+        store.Index.Invalidate();
+        store.Record.Modified = 0;
+        store.Events().TitleChanged();
+    } catch (...) {
+        ReportException("", "CloseProject");
+    }
+    return true;
+}
+
+void DeleteProject(ProjectStore& store) {
+    try {
+        if (store.Folder.IsSet()) {
+            DeleteFilesFromFolder(store.Folder.Path());
+            DropAsideContainers(store);
+            store.Events().HistoryCleared();
+        }
+        std::error_code ec;
+        if (!store.ProjectPath.empty()) fs::remove(store.ProjectPath, ec);
+        store.ProjectPath.clear();
+        store.Record.Modified = 0;
+        store.Index.Invalidate();
+        store.Events().TitleChanged();
+    } catch (...) {
+        ReportException("", "DeleteProject");
+    }
+}
+
+void SetModified(ProjectStore& store) {
+    if (store.Record.Modified == 1) return;
+    store.Record.Modified = 1;
+    store.Events().TitleChanged();
+}
+
+void ReconcileContainers(ProjectStore& store) {
+    try {
+        const WorkingFolder& wf = store.Folder;
+        if (!wf.IsSet()) return;
+        const std::string aside = wf.AsideFolder();
+        EnsureFolder(aside);
+        std::set<std::string> listed;
+        if (store.IsOpen()) {
+            for (int kind = 0; kind < kResultKindCount; ++kind) {
+                for (const std::string& record : ListedRecordNames(store, kind)) {
+                    listed.insert(record + ".zip");
+                }
+            }
+        }
+        std::error_code ec;
+        for (const std::string& name : listed) {
+            if (!fs::exists(wf.Path() + name, ec) && fs::exists(aside + name, ec)) {
+                MoveFileTo(aside + name, wf.Path() + name);
+            }
+        }
+        for (const std::string& name : ListFilesInFolder(wf.Path())) {
+            if (ContainerKindOf(name) >= 0 && !listed.count(name)) {
+                MoveFileTo(wf.Path() + name, aside + name);
+            }
+        }
+        store.Index.Invalidate();
+    } catch (...) {
+        ReportException("", "ReconcileContainers");
+    }
+}
+
+void DropAsideContainers(ProjectStore& store) {
+    if (store.Folder.IsSet()) DeleteFilesFromFolder(store.Folder.AsideFolder());
+}
+
+} // namespace quorvel
