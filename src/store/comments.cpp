@@ -1,0 +1,133 @@
+#include "store/comments.h"
+
+#include "core/messages.h"
+#include "core/user_prompt.h"
+#include "store/profile_ini.h"
+#include "store/results_archive.h"
+#include "store/text_codec.h"
+
+namespace quorvel {
+
+namespace {
+
+std::string KindSuffix(int kind) {
+    switch (kind) {
+    case 0:
+        return " (Meas)";
+    case 1:
+        return " (Decr)";
+    case 2:
+        return " (Reg)";
+    default:
+        return {};
+    }
+}
+
+// Runs body and shows "exception in <owner::>name()" if it throws; the
+// result then is fallback.
+template <typename T, typename F>
+T Guarded(const char* owner, const char* name, T fallback, F&& body) {
+    try {
+        return body();
+    } catch (...) {
+        ReportException(owner, name);
+        return fallback;
+    }
+}
+
+} // namespace
+
+std::string ReadCommentText(const std::string& commentsFile, std::string_view section,
+                            std::string_view key) {
+    if (commentsFile.empty() || key.empty()) return {};
+    return DecodeCommentText(Cp1251ToUtf8(ReadProfileString(commentsFile, section, key)));
+}
+
+bool WriteCommentText(const std::string& commentsFile, std::string_view section,
+                      std::string_view key, const std::string& text) {
+    if (commentsFile.empty() || key.empty()) return false;
+    const std::string value = Utf8ToCp1251(EncodeCommentText(text));
+    if (value.empty()) return DeleteProfileKey(commentsFile, section, key);
+    return WriteProfileString(commentsFile, section, key, value);
+}
+
+bool DeleteCommentKey(const std::string& commentsFile, std::string_view section,
+                      std::string_view key) {
+    if (commentsFile.empty()) return false;
+    return DeleteProfileKey(commentsFile, section, key);
+}
+
+std::string ReadProjectComment(const ProjectStore& store) {
+    return ReadCommentText(store.Folder.CommentsFile(), kProjectCommentSection, kProjectCommentKey);
+}
+
+bool WriteProjectComment(const ProjectStore& store, const std::string& text) {
+    return WriteCommentText(store.Folder.CommentsFile(), kProjectCommentSection, kProjectCommentKey,
+                            text);
+}
+
+std::string GetCommentOf(const ProjectStore& store, int kind, const ResultHeader& header) {
+    if (!IsValidKind(kind)) return {};
+    return ReadCommentText(store.Folder.CommentsFile(), CommentSectionName(kind),
+                           GetRecordFileName(kind, header));
+}
+
+std::string GetResultComment(const ProjectStore& store, int kind, int index) {
+    if (!IsValidKind(kind)) return {};
+    const std::string key = GetCommentName(store, kind, index);
+    if (key.empty()) return {};
+    return ReadCommentText(store.Folder.CommentsFile(), CommentSectionName(kind), key);
+}
+
+std::string GetCommentMeas(const ProjectStore& store, int index) {
+    return Guarded("", "GetCommentMeas", std::string{},
+                   [&] { return GetResultComment(store, 0, index); });
+}
+
+std::string GetCommentDecr(const ProjectStore& store, int index) {
+    return Guarded("TForm1", "GetCommentDecr", std::string{},
+                   [&] { return GetResultComment(store, 1, index); });
+}
+
+std::string GetCommentReg(const ProjectStore& store, int index) {
+    return Guarded("TForm1", "GetCommentReg", std::string{},
+                   [&] { return GetResultComment(store, 2, index); });
+}
+
+bool WriteResultComment(const ProjectStore& store, int kind, int index, const std::string& text) {
+    if (!IsValidKind(kind)) return false;
+    const std::string key = GetCommentName(store, kind, index);
+    if (key.empty()) return false;
+    return WriteCommentText(store.Folder.CommentsFile(), CommentSectionName(kind), key, text);
+}
+
+bool DeleteResultComment(const ProjectStore& store, int kind, const std::string& recordName) {
+    if (!IsValidKind(kind) || recordName.empty()) return false;
+    return DeleteCommentKey(store.Folder.CommentsFile(), CommentSectionName(kind), recordName);
+}
+
+UndoTexts CommentUndoTexts(int kind) {
+    const std::string suffix = KindSuffix(kind);
+    return {Tr("Изменение комментария отменено", "The comment change has been canceled") + suffix,
+            Tr("Изменение комментария восстановлено", "The comment change has been restored") +
+                suffix,
+            Tr("Отмена изменения комментария", "Undo the comment change") + suffix,
+            Tr("Восстановление изменения комментария", "Redo the comment change") + suffix};
+}
+
+bool CommitCommentEdit(ProjectStore& store, int kind, int index, const std::string& text) {
+    return Guarded("TForm1", "TimerWriteCommentTimer", false, [&] {
+        if (!store.Folder.IsSet()) return false;
+        if (kind == -1) {
+            store.Events().UndoSave(CommentUndoTexts(-1));
+            return WriteProjectComment(store, text);
+        }
+        if (!IsValidKind(kind)) return false;
+        const std::string key = GetCommentName(store, kind, index);
+        if (key.empty()) return false; // no result in that row: nothing to comment on
+        store.Events().UndoSave(CommentUndoTexts(kind));
+        return WriteCommentText(store.Folder.CommentsFile(), CommentSectionName(kind), key, text);
+    });
+}
+
+} // namespace quorvel
