@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -35,7 +36,9 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // message 78 while it fails. nullptr after Cancel.
 FilePtr OpenWithRetry(const std::string& path, const char* mode) {
     for (;;) {
-        if (std::FILE* f = std::fopen(path.c_str(), mode)) return FilePtr(f);
+        FilePtr f{std::fopen(path.c_str(), mode)};
+        struct stat st {};
+        if (f && ::fstat(::fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode)) return f;
         if (AskRetryCancel(Msg(78) + Quoted(path), PromptAnswer::Cancel) != PromptAnswer::Retry) {
             return nullptr;
         }
@@ -50,6 +53,13 @@ bool ReplaceWithRetry(const std::string& source, const std::string& target) {
         const std::string text = Msg(80) + "\"" + source + Msg(81) + target + "\"";
         if (AskRetryCancel(text, PromptAnswer::Cancel) != PromptAnswer::Retry) return false;
     }
+}
+
+// Number of whole records in an open headers file; -1 when it has no size.
+int RecordCountOf(std::FILE* f) {
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int>(static_cast<std::uint64_t>(st.st_size) / kResultHeaderSize);
 }
 
 // Flushes a file written through stdio down to the disk.
@@ -164,14 +174,16 @@ int DeleteResults(ProjectStore& store, int kind, int first, int last) {
             return kDeleteCannotRead;
         const WorkingFolder& wf = store.Folder;
         const std::string headersPath = wf.HeadersFile(kind);
-        const auto n = static_cast<int>(FileSizeOf(headersPath) / kResultHeaderSize);
-        if (first < 0 || last < first || last >= n) return kDeleteCannotRead;
+        if (first < 0 || last < first) return kDeleteCannotRead;
         newPath = headersPath + ".new";
 
         std::vector<std::string> removedNames;
+        int n = 0;
         {
             FilePtr in = OpenWithRetry(headersPath, "rb");
             if (!in) return kDeleteCannotRead;
+            n = RecordCountOf(in.get());
+            if (last >= n) return kDeleteCannotRead;
             FilePtr out = OpenWithRetry(newPath, "wb");
             if (!out) return kDeleteCannotWrite;
             std::uint8_t record[kResultHeaderSize];
@@ -232,22 +244,22 @@ int ReorderResults(ProjectStore& store, const std::string& headersPath,
                    const std::vector<int>& order, int count) {
     const std::string tmpPath = headersPath + ".tmp";
     try {
-        const auto n = static_cast<int>(FileSizeOf(headersPath) / kResultHeaderSize);
-        // Anything but a permutation of all records would lose or double
-        // results, leaving containers no row names.
-        if (count != n || order.size() != static_cast<std::size_t>(count)) {
-            return kReorderCannotRead;
-        }
-        std::vector<bool> seen(static_cast<std::size_t>(n), false);
-        for (int index : order) {
-            if (index < 0 || index >= n || seen[static_cast<std::size_t>(index)]) {
-                return kReorderCannotRead;
-            }
-            seen[static_cast<std::size_t>(index)] = true;
-        }
         {
             FilePtr in = OpenWithRetry(headersPath, "rb");
             if (!in) return kReorderCannotRead;
+            const int n = RecordCountOf(in.get());
+            // Anything but a permutation of all records would lose or double
+            // results, leaving containers no row names.
+            if (count != n || order.size() != static_cast<std::size_t>(count)) {
+                return kReorderCannotRead;
+            }
+            std::vector<bool> seen(static_cast<std::size_t>(n), false);
+            for (int index : order) {
+                if (index < 0 || index >= n || seen[static_cast<std::size_t>(index)]) {
+                    return kReorderCannotRead;
+                }
+                seen[static_cast<std::size_t>(index)] = true;
+            }
             FilePtr out = OpenWithRetry(tmpPath, "wb");
             if (!out) return kReorderCannotWrite;
             // One read of the whole file; the records are then written in order.
