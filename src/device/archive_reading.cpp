@@ -1,0 +1,356 @@
+#include "device/archive_reading.h"
+
+#include "core/messages.h"
+#include "core/user_prompt.h"
+#include "dsp/number_format.h"
+#include "store/project.h"
+#include "store/results_archive.h"
+
+#include <cstdio>
+#include <string>
+
+namespace quorvel {
+
+namespace {
+constexpr int kMsgNothingNew = 111;
+constexpr std::uint16_t kAnyDecrNumber = 0xFFFF;
+constexpr std::uint64_t kRegPointBytesU64 = 12;
+} // namespace
+
+namespace reading_text {
+std::string TotalRecords() { return Tr("Всего записей в приборе: ", "Total records in the device: "); }
+std::string ReadingData() { return Tr("Чтение данных...", "Reading Data..."); }
+std::string MeasSection() {
+    return Tr("Чтение архива виброизмерений", "Reading the vibration measurement archive");
+}
+std::string DecrSection() { return Tr("Чтение архива декремента", "Reading the decrement archive"); }
+std::string RegSection() {
+    return Tr("Чтение архива регистрации", "Reading the registration archive");
+}
+std::string Converting() {
+    return Tr("Преобразование считанных данных процесса...", "Converting read process data...");
+}
+std::string Interrupted() { return Tr("Чтение прервано", "Reading is interrupted"); }
+std::string Completed() {
+    return Tr("Чтение завершено. Добавлено записей: ",
+              "The reading is completed. Added entries: ");
+}
+std::string MeasurementMode() {
+    return Tr("Прибор переведен в режим измерений. Чтение невозможно",
+              "The device is switched to measurement mode. Reading is not possible");
+}
+} // namespace reading_text
+
+std::string CellCountsText(unsigned meas, unsigned decr, unsigned reg) {
+    std::string text = reading_text::TotalRecords() + std::to_string(meas);
+    if (decr != 0) text += "-" + std::to_string(decr);
+    text += "-" + std::to_string(reg);
+    return text;
+}
+
+ArchiveReading::ArchiveReading(DeviceCommands& commands, RecordDecoder& decoder,
+                               ProjectStore& store, WorkerObserver& observer,
+                               std::function<bool()> terminationRequested)
+    : commands_(commands), decoder_(decoder), store_(store), observer_(observer),
+      terminationRequested_(std::move(terminationRequested)) {}
+
+void ArchiveReading::Status(const std::string& text) { observer_.ShowStatus(text); }
+
+void ArchiveReading::Signal(EventId id) {
+    if (events_) events_->Get(id)->Set();
+}
+
+bool ArchiveReading::Terminating() const {
+    // Shut-down sets "USBTerminateEvent" (manual): honour it between records
+    // as well, so closing the program never waits for a whole reading.
+    if (terminationRequested_ && terminationRequested_()) return true;
+    return events_ && events_->Get(EventId::USBTerminate)->IsSet();
+}
+
+void ArchiveReading::MeasModeMessage() {
+    Signal(EventId::FillMeas);
+    Signal(EventId::FillDecr);
+    Signal(EventId::FillReg);
+    observer_.StartTableFill();
+    const std::string text = reading_text::MeasurementMode();
+    Status(text);
+    observer_.ShowMessageBox(text);
+}
+
+void ArchiveReading::AdvanceProgress(std::uint64_t bytes) {
+    commands_.ReadDoneBytes += bytes;
+    if (commands_.ReadTotalBytes == 0) return;
+    commands_.Progress = static_cast<int>(commands_.ReadDoneBytes * 100 / commands_.ReadTotalBytes);
+    observer_.ProgressSet(commands_.Progress);
+}
+
+void ArchiveReading::AddToProject(int kind) {
+    const ResultHeader& header = decoder_.Header();
+    bool added = false;
+    switch (kind) {
+    case 0: added = AddResultMeas(store_, header); break;
+    case 1: added = AddResultDecr(store_, header); break;
+    default: added = AddResultReg(store_, header); break;
+    }
+    if (!added) return;
+    store_.Counts.Checked[kind] += 1;
+    store_.Counts.Added[kind] += 1;
+    store_.Record.SetCount(kind, store_.Record.Count(kind) + 1);
+    SetModified(store_);
+}
+
+int ArchiveReading::DataRdCmd() {
+    int result = 0;
+    try {
+        result = Run();
+    } catch (...) {
+        ReportException("USBThread", "DataRdCmd");
+        result = kCmdExceptionResult;
+    }
+    observer_.ProgressEnd();
+    Signal(EventId::UsbReady);
+    Signal(EventId::DataReaded);
+    return result;
+}
+
+int ArchiveReading::Run() {
+    decoder_.SetWorkingFolder(store_.Folder.Path());
+    commands_.SetWorkingFolder(store_.Folder.Path());
+
+    if (commands_.GetFlashChangedCmd() == 255) {
+        MeasModeMessage();
+        return 1;
+    }
+
+    store_.Counts = ReadCounts{};
+    commands_.ReadTotalBytes = 0;
+    commands_.ReadDoneBytes = 0;
+    commands_.GetMeasCellsCntCmd();
+    commands_.GetDecrCellsCntCmd();
+    commands_.GetRegCellsCntCmd();
+    commands_.GetRegDataSizeExCmd();
+    const std::uint16_t measCount = commands_.MeasCellCount;
+    const std::uint16_t decrCount = commands_.DecrCellCount;
+    const std::uint16_t regCount = commands_.RegCellCount;
+
+    Status(CellCountsText(measCount, decrCount, regCount));
+    if (measCount != 0 || decrCount != 0 || regCount != 0) observer_.ProgressStart();
+
+    // Scans: which cells does the project not hold yet?
+    toReadMeas_.assign(measCount, false);
+    for (std::uint32_t i = 0; i < measCount; ++i) {
+        commands_.CellDate.CellIndex = i;
+        if (commands_.GetMeasCellDateCmd() != 0) return 2;
+        if (CheckNewResult(store_, 0, commands_.CellDate.DateTime,
+                           commands_.CellDate.RecordNumber) == 1) {
+            toReadMeas_[i] = true;
+            commands_.ReadTotalBytes += kMeasRecordBytes;
+        } else {
+            store_.Counts.Matched[0] += 1;
+            store_.Counts.Checked[0] += 1;
+        }
+    }
+    commands_.Progress = 1;
+    observer_.ProgressSet(1);
+
+    toReadDecr_.assign(decrCount, false);
+    for (std::uint32_t i = 0; i < decrCount; ++i) {
+        commands_.CellDate.CellIndex = i;
+        if (commands_.GetDecrCellDateCmd() != 0) return 3;
+        if (CheckNewResult(store_, 1, commands_.CellDate.DateTime, kAnyDecrNumber) == 1) {
+            toReadDecr_[i] = true;
+            commands_.ReadTotalBytes += kDecrRecordBytes;
+        } else {
+            store_.Counts.Matched[1] += 1;
+            store_.Counts.Checked[1] += 1;
+        }
+    }
+    commands_.Progress = 2;
+    observer_.ProgressSet(2);
+
+    toReadReg_.assign(regCount, false);
+    for (std::uint32_t i = 0; i < regCount; ++i) {
+        commands_.CellDate.CellIndex = i;
+        if (commands_.GetRegCellDateCmd() != 0) return 4;
+        if (CheckNewResult(store_, 2, commands_.CellDate.DateTime, 0) == 1) {
+            toReadReg_[i] = true;
+        } else {
+            // A known recording is not fetched: take its size off the total.
+            commands_.RegPoints.CellIndex = i;
+            commands_.GetRegCellPointsCmd();
+            commands_.ReadTotalBytes -= std::uint64_t(commands_.RegPoints.Points) * kRegPointBytesU64;
+            store_.Counts.Matched[2] += 1;
+            store_.Counts.Checked[2] += 1;
+        }
+    }
+    commands_.Progress = 3;
+    observer_.ProgressSet(3);
+
+    if (static_cast<std::int64_t>(commands_.ReadTotalBytes) <= 0) {
+        Status(Msg(kMsgNothingNew));
+        return 0;
+    }
+
+    Status(reading_text::ReadingData());
+    // The bar starts at about 3 %.
+    commands_.ReadDoneBytes = commands_.ReadTotalBytes * 3 / 100;
+    commands_.ReadTotalBytes += commands_.ReadDoneBytes;
+
+    if (commands_.GetObjectsCmd() != 0) return 5;
+    if (commands_.GetLowFreqCmd() != 0) return 6;
+    if (commands_.GetFlashChangedCmd() == 255) {
+        MeasModeMessage();
+        return 7;
+    }
+    decoder_.SetObjectTable(commands_.ObjectTable);
+    decoder_.SetLowFreq(commands_.LowFreq);
+
+    if (measCount != 0) {
+        if (const int rc = ReadMeasSection(measCount); rc != 0) return rc;
+    }
+    if (decrCount != 0) {
+        if (const int rc = ReadDecrSection(decrCount); rc != 0) return rc;
+    }
+    if (regCount != 0) {
+        if (const int rc = ReadRegSection(regCount); rc != 0) return rc;
+    }
+
+    Signal(EventId::FillReg);
+    observer_.StartTableFill();
+    std::string done = reading_text::Completed() + std::to_string(store_.Counts.Added[0]);
+    if (decrCount != 0) done += "-" + std::to_string(store_.Counts.Added[1]);
+    done += "-" + std::to_string(store_.Counts.Added[2]);
+    Status(done);
+    return 0;
+}
+
+int ArchiveReading::FetchMeasRecord() {
+    commands_.PartIndex = 1;
+    if (commands_.GetDataPartCmd() != 0 || commands_.LastCmdStatus != 0) return 9;
+    if (decoder_.ParseMeasRecordStage1(commands_.LastReply()) != 0) return 10;
+    const ResultHeader& h = decoder_.Header();
+    for (unsigned part : MeasSignalParts(h.ChannelMask, h.SampleCount)) {
+        const int fetchFailure = 11 + 2 * static_cast<int>(part - 2);
+        commands_.PartIndex = part;
+        if (commands_.GetDataPartCmd() != 0 || commands_.LastCmdStatus != 0) return fetchFailure;
+        if (decoder_.ParseMeasRecordStage(part, commands_.LastReply()) != 0) {
+            return fetchFailure + 1;
+        }
+    }
+    return 0;
+}
+
+int ArchiveReading::ReadMeasSection(std::uint16_t count) {
+    Status(reading_text::MeasSection());
+    for (int i = count - 1; i >= 0; --i) {
+        if (!toReadMeas_[i]) continue;
+        if (Terminating()) return 8;
+        decoder_.TmpFilesDelete();
+        commands_.CellIndex = static_cast<std::uint32_t>(i);
+        if (const int rc = FetchMeasRecord(); rc != 0) return rc;
+        if (commands_.GetFlashChangedCmd() != 0) {
+            MeasModeMessage();
+            break; // the archive changed: the rest of this section is skipped
+        }
+        AddToProject(0);
+        AdvanceProgress(kMeasRecordBytes);
+    }
+    Signal(EventId::FillMeas);
+    observer_.StartTableFill();
+    return 0;
+}
+
+int ArchiveReading::FetchDecrRecord() {
+    static constexpr struct {
+        unsigned part;
+        int fetchFailure;
+    } kSteps[] = {{1, 29}, {3, 31}, {4, 33}};
+    for (const auto& step : kSteps) {
+        commands_.PartIndex = step.part;
+        if (commands_.GetDecrDataPartCmd() != 0 || commands_.LastCmdStatus != 0) {
+            return step.fetchFailure;
+        }
+        const auto reply = commands_.LastReply();
+        const int rc = step.part == 1   ? decoder_.ParseDecrRecordStage1(reply)
+                       : step.part == 3 ? decoder_.ParseDecrRecordStage2(reply)
+                                        : decoder_.ParseDecrRecordStage3(reply);
+        if (rc != 0) return step.fetchFailure + 1;
+    }
+    return 0;
+}
+
+int ArchiveReading::ReadDecrSection(std::uint16_t count) {
+    Status(reading_text::DecrSection());
+    for (int i = count - 1; i >= 0; --i) {
+        if (!toReadDecr_[i]) continue;
+        if (Terminating()) return 28;
+        decoder_.TmpFilesDelete();
+        commands_.CellIndex = static_cast<std::uint32_t>(i);
+        if (const int rc = FetchDecrRecord(); rc != 0) return rc;
+        if (commands_.GetFlashChangedCmd() != 0) {
+            MeasModeMessage();
+            break;
+        }
+        AddToProject(1);
+        AdvanceProgress(kDecrRecordBytes);
+    }
+    Signal(EventId::FillDecr);
+    observer_.StartTableFill();
+    return 0;
+}
+
+int ArchiveReading::ReadRegSection(std::uint16_t count) {
+    Status(reading_text::RegSection());
+    for (int i = count - 1; i >= 0; --i) {
+        if (!toReadReg_[i]) continue;
+        if (Terminating()) return 35;
+        decoder_.TmpFilesDelete();
+        const auto cell = static_cast<std::uint32_t>(i);
+        commands_.CellDate.CellIndex = cell;
+        if (commands_.GetRegCellDateCmd() != 0) return 36;
+        commands_.RegPoints.CellIndex = cell;
+        if (commands_.GetRegCellPointsCmd() != 0) return 37;
+        commands_.RegCellInfo.CellIndex = cell;
+        if (commands_.GetRegCellMetadataCmd() != 0) return 38;
+        commands_.CellIndex = cell;
+        if (commands_.GetRegistrarMeasParamCmd() != 0 || commands_.LastCmdStatus != 0) {
+            commands_.RegistrarMeasParam = FallbackRegistrarMeasParam(commands_.RegCellInfo);
+        }
+        if (decoder_.ParseRegHdr(commands_.CellDate, commands_.RegPoints, commands_.RegCellInfo,
+                                 commands_.RegistrarMeasParam) != 0) {
+            return 39;
+        }
+        const ResultHeader& h = decoder_.Header();
+        observer_.ShowRegProgress(RegProgressText(count - i, count, h));
+
+        commands_.RegDataBytes =
+            static_cast<std::uint32_t>(std::uint64_t(commands_.RegPoints.Points) * kRegPointBytesU64);
+        if (const int rc = commands_.RegGetDataCmd(); rc != 0) return 100 + rc;
+        if (commands_.GetFlashChangedCmd() != 0) {
+            MeasModeMessage();
+            return 42;
+        }
+        Status(reading_text::Converting());
+        if (decoder_.ParseRegData() != 0) return 41;
+        AddToProject(2);
+
+        if (events_ && IsSignalled(events_->Get(EventId::DataRdAbort))) {
+            Status(reading_text::Interrupted());
+            break;
+        }
+    }
+    return 0;
+}
+
+std::string RegProgressText(int number, int count, const ResultHeader& h) {
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "%02u.%02u.20%02u, %02u:%02u:%02u", h.Day, h.Month, h.Year,
+                  h.Hour, h.Minute, h.Second);
+    const char* pattern = h.SampleCount < 1000 ? "0" : h.SampleCount < 1000000 ? "# ##0"
+                                                                              : "# ### ##0";
+    return std::string(Tr("Процесс ", "Process ")) + std::to_string(number) +
+           Tr(" из ", " from ") + std::to_string(count) + " (" + stamp + ", " +
+           FormatInteger(h.SampleCount, pattern) + Tr(" отсчетов)", " counts)");
+}
+
+} // namespace quorvel

@@ -1,0 +1,12 @@
+#pragma once
+// Texts for the return codes of the libusb 0.1 transfer calls.
+
+#include <string>
+
+namespace quorvel {
+
+// lang 0 Russian, 1 English. Code 0 gives an empty text; a code without its
+// own text gives "LibUsb: Error " + the code.
+std::string UsbErrorText(int code, int lang);
+
+} // namespace quorvel
