@@ -1,0 +1,146 @@
+#include "store/snapshot_file.h"
+
+#include "store/file_ops.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+
+namespace quorvel {
+
+namespace {
+
+void PutU32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+std::uint32_t GetU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+void PutI32(std::uint8_t* p, std::int32_t v) {
+    PutU32(p, static_cast<std::uint32_t>(v));
+}
+std::int32_t GetI32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(GetU32(p));
+}
+
+// Converts between encodings; invalid input is dropped rather than
+// guessed, since the texts are the program's own.
+std::string Convert(const char* to, const char* from, std::size_t unitSize, const std::string& in) {
+    if (in.empty()) return {};
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string out(in.size() * 4 + 8, '\0');
+    char* src = const_cast<char*>(in.data());
+    std::size_t srcLeft = in.size();
+    char* dst = out.data();
+    std::size_t dstLeft = out.size();
+    while (srcLeft > 0) {
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1)) break;
+        if (errno != EILSEQ && errno != EINVAL) break;
+        // Skip one undecodable character (one code unit for UTF-16).
+        const std::size_t skip = std::min<std::size_t>(srcLeft, unitSize);
+        src += skip;
+        srcLeft -= skip;
+    }
+    iconv_close(cd);
+    out.resize(out.size() - dstLeft);
+    return out;
+}
+
+} // namespace
+
+std::uint64_t SnapshotHeader::BlockOffset(int block) const {
+    std::uint64_t offset = kSnapshotHeaderSize;
+    for (int i = 0; i < block && i < kSnapshotBlockCount; ++i)
+        offset += Size[i];
+    return offset;
+}
+
+std::uint64_t SnapshotHeader::TextOffset(int text) const {
+    std::uint64_t offset = BlockOffset(kSnapshotBlockCount);
+    for (int i = 0; i < text && i < kSnapshotTextCount; ++i)
+        offset += 2ull * Length[i];
+    return offset;
+}
+
+std::uint64_t SnapshotHeader::FileSize() const {
+    return TextOffset(kSnapshotTextCount);
+}
+
+SnapshotHeaderBytes EncodeSnapshotHeader(const SnapshotHeader& h) {
+    SnapshotHeaderBytes b{};
+    for (int i = 0; i < kSnapshotBlockCount; ++i)
+        PutU32(&b[4 * i], h.Size[i]);
+    for (int i = 0; i < kSnapshotTextCount; ++i)
+        PutU32(&b[20 + 4 * i], h.Length[i]);
+    for (int t = 0; t < 3; ++t) {
+        std::uint8_t* p = &b[40 + 16 * t];
+        PutI32(p, h.Selection[t].Left);
+        PutI32(p + 4, h.Selection[t].Top);
+        PutI32(p + 8, h.Selection[t].Right);
+        PutI32(p + 12, h.Selection[t].Bottom);
+    }
+    PutI32(&b[88], h.ActiveTab);
+    PutI32(&b[92], h.Settings.Language);
+    b[96] = h.Settings.ClockSynchro ? 1 : 0;
+    b[97] = h.Modified;
+    b[98] = h.Settings.ReportAddProjComment ? 1 : 0;
+    b[99] = h.Settings.ReportAddComments ? 1 : 0;
+    b[100] = h.Settings.ReportAutoWidth ? 1 : 0;
+    const auto skin = static_cast<std::uint16_t>(h.Settings.Skin);
+    b[102] = static_cast<std::uint8_t>(skin);
+    b[103] = static_cast<std::uint8_t>(skin >> 8);
+    b[104] = h.Settings.Rim ? 1 : 0;
+    return b;
+}
+
+SnapshotHeader DecodeSnapshotHeader(const std::uint8_t* b) {
+    SnapshotHeader h;
+    for (int i = 0; i < kSnapshotBlockCount; ++i)
+        h.Size[i] = GetU32(b + 4 * i);
+    for (int i = 0; i < kSnapshotTextCount; ++i)
+        h.Length[i] = GetU32(b + 20 + 4 * i);
+    for (int t = 0; t < 3; ++t) {
+        const std::uint8_t* p = b + 40 + 16 * t;
+        h.Selection[t] = {GetI32(p), GetI32(p + 4), GetI32(p + 8), GetI32(p + 12)};
+    }
+    h.ActiveTab = GetI32(b + 88);
+    h.Settings.Language = GetI32(b + 92);
+    h.Settings.ClockSynchro = b[96] != 0;
+    h.Modified = b[97];
+    h.Settings.ReportAddProjComment = b[98] != 0;
+    h.Settings.ReportAddComments = b[99] != 0;
+    h.Settings.ReportAutoWidth = b[100] != 0;
+    h.Settings.Skin = static_cast<std::int16_t>(static_cast<std::uint16_t>(b[102] | b[103] << 8));
+    h.Settings.Rim = b[104] != 0;
+    return h;
+}
+
+std::optional<SnapshotHeader> ReadSnapshotHeader(const std::string& path) {
+    SnapshotHeaderBytes bytes{};
+    if (!ReadAtOffset(path, bytes.data(), 0, bytes.size())) return std::nullopt;
+    return DecodeSnapshotHeader(bytes.data());
+}
+
+std::string ReadSnapshotText(const std::string& path, int k) {
+    if (k < 0 || k >= kSnapshotTextCount) return {};
+    const auto header = ReadSnapshotHeader(path);
+    if (!header || header->Length[k] == 0) return {};
+    // A damaged length must not make us allocate more than the file holds.
+    if (FileSizeOf(path) < header->TextOffset(k) + 2ull * header->Length[k]) return {};
+    std::string units(2ull * header->Length[k], '\0');
+    if (!ReadAtOffset(path, units.data(), header->TextOffset(k), units.size())) return {};
+    return Utf16LeToUtf8(units);
+}
+
+std::string Utf8ToUtf16Le(const std::string& utf8) {
+    return Convert("UTF-16LE", "UTF-8", 1, utf8);
+}
+
+std::string Utf16LeToUtf8(const std::string& utf16le) {
+    return Convert("UTF-8", "UTF-16LE", 2, utf16le);
+}
+
+} // namespace quorvel
