@@ -2,11 +2,12 @@
 
 #include "core/messages.h"
 #include "core/user_prompt.h"
+#include "dsp/cell_format.h"
 #include "dsp/number_format.h"
+#include "dsp/text_format.h"
 #include "store/project.h"
 #include "store/results_archive.h"
 
-#include <cstdio>
 #include <string>
 
 namespace quorvel {
@@ -343,14 +344,10 @@ int ArchiveReading::ReadRegSection(std::uint16_t count) {
 }
 
 std::string RegProgressText(int number, int count, const ResultHeader& h) {
-    char stamp[40];
-    std::snprintf(stamp, sizeof stamp, "%02u.%02u.20%02u, %02u:%02u:%02u", h.Day, h.Month, h.Year,
-                  h.Hour, h.Minute, h.Second);
-    const char* pattern = h.SampleCount < 1000 ? "0" : h.SampleCount < 1000000 ? "# ##0"
-                                                                              : "# ### ##0";
     return std::string(Tr("Процесс ", "Process ")) + std::to_string(number) +
-           Tr(" из ", " from ") + std::to_string(count) + " (" + stamp + ", " +
-           FormatInteger(h.SampleCount, pattern) + Tr(" отсчетов)", " counts)");
+           Tr(" из ", " from ") + std::to_string(count) + " (" + DateText(h) + ", " +
+           TimeText(h) + ", " + FormatInteger(h.SampleCount, IntegerFormat(h.SampleCount)) +
+           Tr(" отсчетов)", " counts)");
 }
 
 } // namespace quorvel
