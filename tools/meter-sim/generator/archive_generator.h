@@ -1,0 +1,25 @@
+#pragma once
+// Writes a complete archive folder for the simulated meter.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace quorvel::metersim {
+
+struct GenerateOptions {
+    std::filesystem::path dir;
+    unsigned meas = 0;
+    unsigned decr = 0;
+    unsigned reg = 0;
+    std::uint32_t reg_points = 20480;
+    std::uint64_t seed = 1;
+};
+
+// Creates `dir` if needed, replaces its meas/, decr/ and reg/ folders and
+// writes version.bin, lowfreq.bin, objects.bin, screen.bin and the cells.
+// Other files in `dir` (faults.ini, unplugged, ...) are left alone.
+// Returns an empty text on success, else what went wrong.
+std::string GenerateArchive(const GenerateOptions& options);
+
+} // namespace quorvel::metersim

@@ -1,0 +1,115 @@
+// quorvel-meter-sim: writes archive folders for the simulated meter.
+
+#include "archive_generator.h"
+#include "fault_settings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kHelp = R"(Usage:
+  quorvel-meter-sim generate DIR --meas N --decr N --reg N [--reg-points P] [--seed S]
+  quorvel-meter-sim --help
+
+Writes an archive folder for the simulated meter (libquorvel-meter-sim.so,
+which answers from the folder named by QUORVEL_SIM_DIR). The same seed
+always gives the same files; a record does not depend on how many others
+are generated.
+
+DIR receives (its meas/, decr/ and reg/ folders are replaced, other files
+such as faults.ini are left alone):
+  version.bin          01 00 00 04 03 00
+  lowfreq.bin          the low cut-off, 1.0 Hz as a 32-bit float
+  objects.bin          20 object names: Russian names in Windows-1251 (one of
+                       exactly 16 bytes), English names, erased entries (0xFF)
+                       and entries erased in one half only
+  screen.bin           a 320 x 240 RGB 5-6-5 screen picture
+  meas/<i>/            N vibration records: date.bin, part1.bin ... part9.bin
+                       Sines plus noise on 1-4 channels (all 15 channel sets),
+                       rates 256/2560/25600 Hz, line codes 200/400/800, the
+                       rectangular/Blackman/Hann windows, quantities
+                       displacement, velocity, voltage and acceleration, and
+                       1, 2, 4 or 5 transform lengths of samples (up to 10240)
+  decr/<i>/            N decrement records: date.bin, part1.bin, part3.bin,
+                       part4.bin. A free oscillation per channel (axis) with a
+                       known frequency and logarithmic decrement, 2048 samples
+                       at 20.48 or 204.8 Hz
+  reg/<i>/             N registrations of 4 channels: date.bin, points.bin,
+                       meta.bin, param.bin (missing in cells 3, 7, 11, ...),
+                       data.bin (P points of 12 bytes, 24-bit big-endian).
+                       Even cells ordinary (256/2560/25600 Hz), odd cells
+                       seismic (20.48/204.8 Hz, quantity 2)
+  */<i>/signal.txt     the frequencies, amplitudes, decrements and scales
+                       used for the record, for checking analysis results
+
+Options:
+  --meas N         vibration records (0..65535)
+  --decr N         decrement records (0..65535)
+  --reg N          registrations (0..65535)
+  --reg-points P   points per registration (1..357913941, default 20480)
+  --seed S         seed of the random signals (default 1)
+)";
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "quorvel-meter-sim: %s\nTry 'quorvel-meter-sim --help'.\n",
+                 problem.c_str());
+    return 2;
+}
+
+bool ParseNumber(const char* text, std::int64_t low, std::int64_t high, std::int64_t& out) {
+    auto value = quorvel::metersim::ParseInteger(text);
+    if (!value || *value < low || *value > high) return false;
+    out = *value;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage("missing command");
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+    }
+    if (std::strcmp(argv[1], "generate") != 0)
+        return Usage(std::string("unknown command '") + argv[1] + "'");
+    if (argc < 3 || argv[2][0] == '-') return Usage("missing archive folder");
+
+    quorvel::metersim::GenerateOptions options;
+    options.dir = argv[2];
+    bool meas = false, decr = false, reg = false;
+    for (int i = 3; i < argc; i += 2) {
+        const std::string name = argv[i];
+        if (i + 1 >= argc) return Usage("missing value of " + name);
+        std::int64_t value = 0;
+        bool ok;
+        if (name == "--meas" || name == "--decr" || name == "--reg") {
+            ok = ParseNumber(argv[i + 1], 0, 65535, value);
+            (name == "--meas"   ? options.meas
+             : name == "--decr" ? options.decr
+                                : options.reg) = unsigned(value);
+            (name == "--meas" ? meas : name == "--decr" ? decr : reg) = true;
+        } else if (name == "--reg-points") {
+            ok = ParseNumber(argv[i + 1], 1, 0xFFFFFFFFll / 12, value);
+            options.reg_points = std::uint32_t(value);
+        } else if (name == "--seed") {
+            ok = ParseNumber(argv[i + 1], 0, INT64_MAX, value);
+            options.seed = std::uint64_t(value);
+        } else {
+            return Usage("unknown option " + name);
+        }
+        if (!ok) return Usage("bad value of " + name + ": " + argv[i + 1]);
+    }
+    if (!meas || !decr || !reg) return Usage("--meas, --decr and --reg are required");
+
+    const std::string error = quorvel::metersim::GenerateArchive(options);
+    if (!error.empty()) {
+        std::fprintf(stderr, "quorvel-meter-sim: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
