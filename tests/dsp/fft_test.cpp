@@ -18,7 +18,9 @@ std::vector<float> Sine(int n, double amplitude, double freq, double fs) {
     return x;
 }
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // The fast transform must give the very floats of the plain one, for every
 // size and window, on arbitrary data.
@@ -43,7 +45,8 @@ TEST(FftEx, MatchesReferenceBitForBit) {
             }
             ASSERT_TRUE(FftExReference(re2.data(), im2.data(), n, 2560.0f, 3.0f));
             int differing = 0;
-            for (int i = 0; i < n; ++i) differing += !SameBits(re[i], re2[i]);
+            for (int i = 0; i < n; ++i)
+                differing += !SameBits(re[i], re2[i]);
             EXPECT_EQ(differing, 0) << "n=" << n << " window=" << window;
         }
     }
@@ -104,7 +107,8 @@ TEST(Window, UnknownKindLeavesTheImaginaryPartAlone) {
     std::vector<float> re(8, 0.0f), im(8, 0.0f);
     im[0] = 8.0f; // a constant imaginary signal: bin 0 only, which is dropped
     ASSERT_TRUE(CalcSpectrum(re.data(), im.data(), 8, 8.0f, 0.0f, 4));
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(re[i], 16.0f, 1e-5f) << i; // impulse: flat spectrum
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(re[i], 16.0f, 1e-5f) << i; // impulse: flat spectrum
 }
 
 struct CutCase {
@@ -119,7 +123,8 @@ TEST_P(LowCut, ClearsTheLinesBelowTheCutOff) {
     const int n = 64;
     const float fs = 80.0f; // df = 1.25
     std::vector<float> re(n), im(n, 0.0f);
-    for (int i = 0; i < n; ++i) re[i] = (i % 3 == 0) ? 1.0f : -0.5f; // energy in many bins
+    for (int i = 0; i < n; ++i)
+        re[i] = (i % 3 == 0) ? 1.0f : -0.5f; // energy in many bins
     std::vector<float> uncut = re, imUncut = im;
     ASSERT_TRUE(FftEx(uncut.data(), imUncut.data(), n, fs, 0.0f));
     ASSERT_TRUE(FftEx(re.data(), im.data(), n, fs, c.cutLines * 1.25f));
