@@ -143,6 +143,15 @@ TEST_F(MeterSimBus, BusChangesFollowTheArchiveFolder) {
     EXPECT_EQ(lib.bulk_write(handle, 0x01, "\x01", 1, 100), -19);
     EXPECT_EQ(lib.close(handle), 0);
 
+    // Another archive folder is another meter.
+    handle = lib.open(dev);
+    ASSERT_NE(handle, nullptr);
+    TempArchive other;
+    EXPECT_EQ(lib.find_devices(), 2); // one left, one came
+    EXPECT_NE(lib.get_busses()->devices, nullptr);
+    EXPECT_EQ(lib.bulk_write(handle, 0x01, "\x01", 1, 100), -19);
+    EXPECT_EQ(lib.close(handle), 0);
+
     unsetenv("QUORVEL_SIM_DIR");
     EXPECT_EQ(lib.find_devices(), 1);
     EXPECT_EQ(lib.get_busses()->devices, nullptr);

@@ -53,6 +53,11 @@ MeterSimulator::MeterSimulator() {
     BuildDescriptors();
 }
 
+MeterSimulator::~MeterSimulator() {
+    for (usb_dev_handle* handle : handles_)
+        delete handle;
+}
+
 void MeterSimulator::BuildDescriptors() {
     endpoints_[0].bLength = USB_DT_ENDPOINT_SIZE;
     endpoints_[0].bDescriptorType = USB_DT_ENDPOINT;
@@ -108,6 +113,8 @@ void MeterSimulator::Refresh() {
     const std::string dir = EnvText("QUORVEL_SIM_DIR");
     const std::string faults_text = dir.empty() ? "" : ReadText(fs::path(dir) / "faults.ini");
     if (configured_ && dir == dir_ && faults_text == faults_text_) return;
+    // Another archive folder is another meter: handles on the old one go stale.
+    if (dir != dir_) observed_present_ = false;
     configured_ = true;
     dir_ = dir;
     faults_text_ = faults_text;

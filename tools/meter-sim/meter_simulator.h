@@ -50,6 +50,7 @@ public:
 
 private:
     MeterSimulator();
+    ~MeterSimulator();
     void BuildDescriptors();
     // Takes up a changed QUORVEL_SIM_DIR or faults.ini; counters restart then.
     void Refresh();
