@@ -68,6 +68,33 @@ void SetAsideAllContainers(ProjectStore& store) {
     }
 }
 
+// Container names of one kind present in the working folder, name order.
+std::vector<std::string> ContainersOfKind(const WorkingFolder& wf, int kind) {
+    std::vector<std::string> names;
+    for (const std::string& name : ListFilesInFolder(wf.Path())) {
+        if (ContainerKindOf(name) == kind) names.push_back(name);
+    }
+    return names;
+}
+
+bool ListsExactlyItsContainers(const ProjectStore& store, int kind) {
+    const std::string path = store.Folder.HeadersFile(kind);
+    if (FileSizeOf(path) % kResultHeaderSize != 0) return false;
+    std::vector<std::string> listed;
+    for (const std::string& record : ListedRecordNames(store, kind))
+        listed.push_back(record + ".zip");
+    std::sort(listed.begin(), listed.end());
+    return listed == ContainersOfKind(store.Folder, kind);
+}
+
+void RebuildHeadersFile(ProjectStore& store, int kind) {
+    const std::string path = store.Folder.HeadersFile(kind);
+    CreateEmptyFile(path);
+    for (const std::string& name : ContainersOfKind(store.Folder, kind)) {
+        AddHdrToHdrsFile(store, store.Folder.Path() + name, path);
+    }
+}
+
 UndoTexts CreateUndoTexts() {
     return {Tr("Создание проекта отменено", "File creation canceled"),
             Tr("Создание проекта восстановлено", "File creation has been restored"),
@@ -214,7 +241,8 @@ bool OpenProject(ProjectStore& store, const std::string& path) {
         }
         if (!extracted.ok) ShowMessage(Msg(78) + Quoted(path), PromptIcon::Warning);
 
-        // Headers files the project carried are taken as they are; the
+        // A headers file the project carried keeps the order it was saved in,
+        // provided it lists exactly the project's containers of its kind; the
         // others are rebuilt from the containers in ascending name order.
         std::array<bool, kResultKindCount> carried{};
         for (int kind = 0; kind < kResultKindCount; ++kind) {
@@ -234,6 +262,11 @@ bool OpenProject(ProjectStore& store, const std::string& path) {
             if (kind >= 0 && !carried[kind]) AddHdrToHdrsFile(store, target, wf.HeadersFile(kind));
         }
         DeleteFilesFromFolder(pack);
+        for (int kind = 0; kind < kResultKindCount; ++kind) {
+            if (carried[kind] && !ListsExactlyItsContainers(store, kind)) {
+                RebuildHeadersFile(store, kind);
+            }
+        }
         if (!fs::exists(wf.CommentsFile(), ec)) CreateEmptyFile(wf.CommentsFile());
 
         // The counts are what the headers files hold, so the two never differ
@@ -282,6 +315,16 @@ bool SaveProject(ProjectStore& store, const std::string& path) {
             }
         }
         sources.push_back({wf.CommentsFile(), kCommentsFileName, ZipMethod::Deflate});
+        // Opening rebuilds rows in container-name order; a table put in any
+        // other order (sorted, or rows read out of order) keeps it by
+        // travelling with its headers file.
+        for (int kind = 0; kind < kResultKindCount; ++kind) {
+            const std::vector<std::string> names = ListedRecordNames(store, kind);
+            if (!std::is_sorted(names.begin(), names.end())) {
+                sources.push_back(
+                    {wf.HeadersFile(kind), HeadersFileName(kind), ZipMethod::Deflate});
+            }
+        }
 
         if (!WriteZip(path, sources)) {
             const std::string text = Msg(84) + Quoted(path);

@@ -178,21 +178,58 @@ TEST_F(ProjectTest, SaveAndReopenIsLossless) {
     ASSERT_TRUE(SaveProject(store, path));
     EXPECT_EQ(store.Record.Modified, 0);
     EXPECT_EQ(observer.saved, 1);
-    EXPECT_EQ(SortedEntries(path).size(), 4u);
+    // Three containers, the comments and, since number 7 comes before number
+    // 3, the Meas headers file that keeps that order.
+    EXPECT_EQ(SortedEntries(path).size(), 5u);
 
     ProjectStore other;
     ASSERT_TRUE(CreateTempDir(other.Folder, base.path));
     ASSERT_TRUE(OpenProject(other, path));
     EXPECT_EQ(other.Record.MeasCount, 2u);
     EXPECT_EQ(other.Record.RegCount, 1u);
-    // Reopening gives name order: number 3 before number 7.
-    EXPECT_EQ(ReadBytes(other.Folder.HeadersFile(0)),
-              headersBefore.substr(104, 104) + headersBefore.substr(0, 104));
+    EXPECT_EQ(ReadBytes(other.Folder.HeadersFile(0)), headersBefore);
     EXPECT_EQ(ReadBytes(other.Folder.CommentsFile()), commentsBefore);
     for (const std::string& name : SortedEntries(path)) {
         EXPECT_EQ(ReadBytes(other.Folder.Path() + name), ReadBytes(wf() + name)) << name;
     }
     RemoveWorkingFolder(other.Folder);
+}
+
+TEST_F(ProjectTest, ACarriedHeadersFileThatDisagreesWithTheContainersIsRebuilt) {
+    const ResultHeader a = MakeHeader(0, 1, 1), b = MakeHeader(0, 2, 2),
+                       ghost = MakeHeader(0, 3, 3);
+    const std::string scratch = base.path + "carried/";
+    fs::create_directories(scratch);
+    const std::string headers = scratch + "TmpArchMeas.arch";
+    std::string bytes;
+    for (const ResultHeader* h : {&b, &ghost, &a}) {
+        const ResultHeaderBytes r = EncodeResultHeader(*h);
+        bytes.append(reinterpret_cast<const char*>(r.data()), r.size());
+    }
+    WriteBytes(headers, bytes);
+    WriteContainer(scratch, 0, a, scratch + "s/");
+    WriteContainer(scratch, 0, b, scratch + "s/");
+    const std::string nameA = GetRecordFileName(0, a) + ".zip",
+                      nameB = GetRecordFileName(0, b) + ".zip";
+    const std::string path = ProjectFile("carried.qrvl");
+    ASSERT_TRUE(WriteZip(path, {{scratch + nameA, nameA, ZipMethod::Store},
+                                {scratch + nameB, nameB, ZipMethod::Store},
+                                {headers, "TmpArchMeas.arch", ZipMethod::Deflate}}));
+    ASSERT_TRUE(OpenProject(store, path));
+    // The ghost row has no container: the rows come from the containers.
+    EXPECT_EQ(store.Record.MeasCount, 2u);
+    EXPECT_EQ(RowNames(0),
+              (std::vector<std::string>{GetRecordFileName(0, a), GetRecordFileName(0, b)}));
+
+    // Without the ghost the carried order (b before a) stands.
+    bytes.erase(104, 104);
+    WriteBytes(headers, bytes);
+    ASSERT_TRUE(WriteZip(path, {{scratch + nameA, nameA, ZipMethod::Store},
+                                {scratch + nameB, nameB, ZipMethod::Store},
+                                {headers, "TmpArchMeas.arch", ZipMethod::Deflate}}));
+    ASSERT_TRUE(OpenProject(store, path));
+    EXPECT_EQ(RowNames(0),
+              (std::vector<std::string>{GetRecordFileName(0, b), GetRecordFileName(0, a)}));
 }
 
 TEST_F(ProjectTest, SavingWithoutResultsWritesOnlyTheCommentsFile) {
