@@ -55,6 +55,12 @@ ArchiveReading::ArchiveReading(DeviceCommands& commands, RecordDecoder& decoder,
     : commands_(commands), decoder_(decoder), store_(store), observer_(observer),
       terminationRequested_(std::move(terminationRequested)) {}
 
+bool ArchiveReading::Ok(int result) const {
+    // A command that could not open the meter returns 0 too; its status
+    // tells, and its values must not be used.
+    return result == 0 && commands_.LastCmdStatus.load() == 0;
+}
+
 void ArchiveReading::Status(const std::string& text) { observer_.ShowStatus(text); }
 
 void ArchiveReading::Signal(EventId id) {
@@ -103,11 +109,12 @@ void ArchiveReading::AddToProject(int kind) {
 int ArchiveReading::DataRdCmd() {
     int result = 0;
     try {
-        result = Run();
+        result = DeviceConnected() ? Run() : 1;
     } catch (...) {
         ReportException("USBThread", "DataRdCmd");
         result = kCmdExceptionResult;
     }
+    lastResult_ = result;
     observer_.ProgressEnd();
     Signal(EventId::UsbReady);
     Signal(EventId::DataReaded);
@@ -126,6 +133,9 @@ int ArchiveReading::Run() {
     store_.Counts = ReadCounts{};
     commands_.ReadTotalBytes = 0;
     commands_.ReadDoneBytes = 0;
+    // Counts that cannot be fetched read as empty archives, never as the
+    // counts of an earlier reading.
+    commands_.MeasCellCount = commands_.DecrCellCount = commands_.RegCellCount = 0;
     commands_.GetMeasCellsCntCmd();
     commands_.GetDecrCellsCntCmd();
     commands_.GetRegCellsCntCmd();
@@ -141,7 +151,7 @@ int ArchiveReading::Run() {
     toReadMeas_.assign(measCount, false);
     for (std::uint32_t i = 0; i < measCount; ++i) {
         commands_.CellDate.CellIndex = i;
-        if (commands_.GetMeasCellDateCmd() != 0) return 2;
+        if (!Ok(commands_.GetMeasCellDateCmd())) return 2;
         if (CheckNewResult(store_, 0, commands_.CellDate.DateTime,
                            commands_.CellDate.RecordNumber) == 1) {
             toReadMeas_[i] = true;
@@ -157,7 +167,7 @@ int ArchiveReading::Run() {
     toReadDecr_.assign(decrCount, false);
     for (std::uint32_t i = 0; i < decrCount; ++i) {
         commands_.CellDate.CellIndex = i;
-        if (commands_.GetDecrCellDateCmd() != 0) return 3;
+        if (!Ok(commands_.GetDecrCellDateCmd())) return 3;
         if (CheckNewResult(store_, 1, commands_.CellDate.DateTime, kAnyDecrNumber) == 1) {
             toReadDecr_[i] = true;
             commands_.ReadTotalBytes += kDecrRecordBytes;
@@ -172,12 +182,13 @@ int ArchiveReading::Run() {
     toReadReg_.assign(regCount, false);
     for (std::uint32_t i = 0; i < regCount; ++i) {
         commands_.CellDate.CellIndex = i;
-        if (commands_.GetRegCellDateCmd() != 0) return 4;
+        if (!Ok(commands_.GetRegCellDateCmd())) return 4;
         if (CheckNewResult(store_, 2, commands_.CellDate.DateTime, 0) == 1) {
             toReadReg_[i] = true;
         } else {
             // A known recording is not fetched: take its size off the total.
             commands_.RegPoints.CellIndex = i;
+            commands_.RegPoints.Points = 0;
             commands_.GetRegCellPointsCmd();
             commands_.ReadTotalBytes -= std::uint64_t(commands_.RegPoints.Points) * kRegPointBytesU64;
             store_.Counts.Matched[2] += 1;
@@ -197,8 +208,8 @@ int ArchiveReading::Run() {
     commands_.ReadDoneBytes = commands_.ReadTotalBytes * 3 / 100;
     commands_.ReadTotalBytes += commands_.ReadDoneBytes;
 
-    if (commands_.GetObjectsCmd() != 0) return 5;
-    if (commands_.GetLowFreqCmd() != 0) return 6;
+    if (!Ok(commands_.GetObjectsCmd())) return 5;
+    if (!Ok(commands_.GetLowFreqCmd())) return 6;
     if (commands_.GetFlashChangedCmd() == 255) {
         MeasModeMessage();
         return 7;
@@ -227,13 +238,13 @@ int ArchiveReading::Run() {
 
 int ArchiveReading::FetchMeasRecord() {
     commands_.PartIndex = 1;
-    if (commands_.GetDataPartCmd() != 0 || commands_.LastCmdStatus != 0) return 9;
+    if (!Ok(commands_.GetDataPartCmd())) return 9;
     if (decoder_.ParseMeasRecordStage1(commands_.LastReply()) != 0) return 10;
     const ResultHeader& h = decoder_.Header();
     for (unsigned part : MeasSignalParts(h.ChannelMask, h.SampleCount)) {
         const int fetchFailure = 11 + 2 * static_cast<int>(part - 2);
         commands_.PartIndex = part;
-        if (commands_.GetDataPartCmd() != 0 || commands_.LastCmdStatus != 0) return fetchFailure;
+        if (!Ok(commands_.GetDataPartCmd())) return fetchFailure;
         if (decoder_.ParseMeasRecordStage(part, commands_.LastReply()) != 0) {
             return fetchFailure + 1;
         }
@@ -268,7 +279,7 @@ int ArchiveReading::FetchDecrRecord() {
     } kSteps[] = {{1, 29}, {3, 31}, {4, 33}};
     for (const auto& step : kSteps) {
         commands_.PartIndex = step.part;
-        if (commands_.GetDecrDataPartCmd() != 0 || commands_.LastCmdStatus != 0) {
+        if (!Ok(commands_.GetDecrDataPartCmd())) {
             return step.fetchFailure;
         }
         const auto reply = commands_.LastReply();
@@ -308,13 +319,13 @@ int ArchiveReading::ReadRegSection(std::uint16_t count) {
         decoder_.TmpFilesDelete();
         const auto cell = static_cast<std::uint32_t>(i);
         commands_.CellDate.CellIndex = cell;
-        if (commands_.GetRegCellDateCmd() != 0) return 36;
+        if (!Ok(commands_.GetRegCellDateCmd())) return 36;
         commands_.RegPoints.CellIndex = cell;
-        if (commands_.GetRegCellPointsCmd() != 0) return 37;
+        if (!Ok(commands_.GetRegCellPointsCmd())) return 37;
         commands_.RegCellInfo.CellIndex = cell;
-        if (commands_.GetRegCellMetadataCmd() != 0) return 38;
+        if (!Ok(commands_.GetRegCellMetadataCmd())) return 38;
         commands_.CellIndex = cell;
-        if (commands_.GetRegistrarMeasParamCmd() != 0 || commands_.LastCmdStatus != 0) {
+        if (!Ok(commands_.GetRegistrarMeasParamCmd())) {
             commands_.RegistrarMeasParam = FallbackRegistrarMeasParam(commands_.RegCellInfo);
         }
         if (decoder_.ParseRegHdr(commands_.CellDate, commands_.RegPoints, commands_.RegCellInfo,

@@ -50,6 +50,8 @@ public:
     // start, 2 and more a failed step. Sets "UsbReadyEvent" and
     // "DataReadedEvent" on every path.
     int DataRdCmd();
+    // Result of the last DataRdCmd.
+    int LastResult() const { return lastResult_; }
 
 private:
     int Run();
@@ -63,6 +65,7 @@ private:
     void MeasModeMessage();
     void Signal(EventId id);
     bool Terminating() const;
+    bool Ok(int commandResult) const;
     void Status(const std::string& text);
 
     DeviceCommands& commands_;
@@ -74,6 +77,7 @@ private:
     // One flag per cell, sized to the meter's counts (a u16 count never
     // overflows them).
     std::vector<bool> toReadMeas_, toReadDecr_, toReadReg_;
+    int lastResult_ = 0;
 };
 
 } // namespace quorvel
