@@ -1,0 +1,357 @@
+// quorvel-cli analyse: what the Meas or Decr tab computes for one result
+// container (a zip holding "TmpHdr.bin" and "TmpSignal1.wav" ..
+// "TmpSignal4.wav").
+
+#include "cli/commands.h"
+#include "cli/json_writer.h"
+#include "dsp/cell_format.h"
+#include "dsp/number_format.h"
+#include "dsp/tab_setup.h"
+#include "dsp/tab_spectrum.h"
+#include "dsp/text_format.h"
+#include "store/result_header.h"
+#include "store/signal_file.h"
+#include "store/text_codec.h"
+#include "store/zip_archive.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace quorvel::cli {
+
+namespace {
+
+// Bad input: the message becomes one line on stderr and exit status 2.
+struct BadInput : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    std::string container;
+    int unitItem = kUnitItemA;
+    BandRange range;
+    bool json = false;
+};
+
+std::optional<int> ParseInt(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+Options ParseOptions(const Args& args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--json") {
+            o.json = true;
+        } else if (a == "--quantity" || a == "--range") {
+            if (i + 1 >= args.size()) throw BadInput(a + " needs a value");
+            const std::string& v = args[++i];
+            if (a == "--quantity") {
+                if (v == "A")
+                    o.unitItem = kUnitItemA;
+                else if (v == "V")
+                    o.unitItem = kUnitItemV;
+                else if (v == "S")
+                    o.unitItem = kUnitItemS;
+                else
+                    throw BadInput("--quantity takes A, V or S, not \"" + v + "\"");
+            } else {
+                const auto colon = v.find(':');
+                const auto lo = colon == std::string::npos
+                                    ? std::nullopt
+                                    : ParseInt(std::string_view(v).substr(0, colon));
+                const auto hi = colon == std::string::npos
+                                    ? std::nullopt
+                                    : ParseInt(std::string_view(v).substr(colon + 1));
+                if (!lo || !hi || *lo < 0 || *lo > *hi)
+                    throw BadInput("--range takes MIN:MAX in whole hertz with MIN <= MAX, not \"" +
+                                   v + "\"");
+                o.range = BandRange{true, *lo, *hi};
+            }
+        } else if (!a.empty() && a[0] == '-') {
+            throw BadInput("unknown option " + a);
+        } else if (o.container.empty()) {
+            o.container = a;
+        } else {
+            throw BadInput("only one container can be analysed at a time");
+        }
+    }
+    if (o.container.empty()) throw BadInput("no container given");
+    return o;
+}
+
+enum class Kind { Meas, Decr };
+
+// The file name's first letter names the kind; otherwise the quantity does.
+Kind DetectKind(const std::string& path, const ResultHeader& h) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (!name.empty() && name[0] == 'M') return Kind::Meas;
+    if (!name.empty() && name[0] == 'D') return Kind::Decr;
+    return h.Quantity == kSeismicSignal ? Kind::Decr : Kind::Meas;
+}
+
+ResultHeader ReadHeader(const std::string& path) {
+    if (!ListZipEntries(path)) throw BadInput(path + " is not a zip archive");
+    const auto bytes = ReadZipEntry(path, "TmpHdr.bin");
+    if (!bytes) throw BadInput(path + " holds no TmpHdr.bin");
+    if (bytes->size() < kResultHeaderSize)
+        throw BadInput("TmpHdr.bin holds " + std::to_string(bytes->size()) + " bytes, not " +
+                       std::to_string(kResultHeaderSize));
+    const ResultHeader h = DecodeResultHeader(bytes->data());
+    if (!IsValidQuantity(h.Quantity))
+        throw BadInput("quantity " + std::to_string(h.Quantity) + " is outside 0..4");
+    return h;
+}
+
+// Physical values of the first samples of a channel (sample * channel scale).
+void LoadChannel(const std::string& path, const ResultHeader& h, int channel, TabBuffer& out) {
+    const std::string entry = "TmpSignal" + std::to_string(channel) + ".wav";
+    const auto bytes = ReadZipEntry(path, entry);
+    if (!bytes)
+        throw BadInput("channel " + std::to_string(channel) + " is marked present but " + entry +
+                       " is missing");
+    const std::size_t needed = kWavHeaderSize + 2ull * h.SampleCount;
+    if (bytes->size() < needed)
+        throw BadInput(entry + " holds " + std::to_string(bytes->size()) + " bytes; " +
+                       std::to_string(h.SampleCount) + " samples need " + std::to_string(needed));
+    const float scale = h.ChannelScale[channel - 1];
+    const std::size_t count = std::min<std::size_t>(h.SampleCount, out.size());
+    const std::uint8_t* data = bytes->data() + kWavHeaderSize;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto s = static_cast<std::int16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+        out[i] = static_cast<float>(s) * scale;
+    }
+}
+
+const char* KindName(Kind k) {
+    return k == Kind::Meas ? "Meas" : "Decr";
+}
+
+void WriteHeaderJson(JsonWriter& j, const ResultHeader& h) {
+    j.BeginObject();
+    j.Field("Number", h.Number).Field("Second", h.Second).Field("Minute", h.Minute);
+    j.Field("Hour", h.Hour).Field("Day", h.Day).Field("Month", h.Month).Field("Year", h.Year);
+    j.Field("SampleCount", h.SampleCount).Field("SampleRate", h.SampleRate);
+    j.Field("LineCount", h.LineCount);
+    j.Key("ObjectName").BeginArray();
+    for (const auto& name : h.ObjectName)
+        j.String(ObjectNameText(name));
+    j.EndArray();
+    j.Key("ChannelScale").BeginArray();
+    for (float s : h.ChannelScale)
+        j.Float(s);
+    j.EndArray();
+    for (const auto* extra : {&h.ChannelExtraA, &h.ChannelExtraB}) {
+        j.Key(extra == &h.ChannelExtraA ? "ChannelExtraA" : "ChannelExtraB").BeginArray();
+        for (const auto& bytes : *extra) {
+            j.BeginArray();
+            for (std::uint8_t b : bytes)
+                j.Int(b);
+            j.EndArray();
+        }
+        j.EndArray();
+    }
+    j.Field("CutoffFreq", h.CutoffFreq).Field("ChannelMask", h.ChannelMask);
+    j.Field("Quantity", h.Quantity).Field("Reserved102", h.Reserved102);
+    j.Field("Window", h.Window);
+    j.EndObject();
+}
+
+void WriteLines(JsonWriter& j, const TabBuffer& lines, int count) {
+    j.Key("Lines").BeginArray();
+    for (int i = 0; i < count; ++i)
+        j.Float(lines[i]);
+    j.EndArray();
+}
+
+std::string Pad(std::string text, std::size_t width) {
+    // Width in characters of UTF-8 text.
+    std::size_t chars = 0;
+    for (unsigned char c : text)
+        chars += (c & 0xC0) != 0x80;
+    if (chars < width) text.append(width - chars, ' ');
+    return text;
+}
+
+std::string Value4(float v) {
+    return FormatNumber(v, ValueFormat(4, v));
+}
+
+void PrintCommon(const Kind kind, const std::string& record, const ResultHeader& h,
+                 float sampleRate, float freqStep) {
+    std::printf("Kind: %s\n", KindName(kind));
+    std::printf("Record: %s\n", record.c_str());
+    std::printf("Number: %s  Date: %s  Time: %s\n", NumberText(h).c_str(), DateText(h).c_str(),
+                TimeText(h).c_str());
+    std::printf("Object: %s / %s\n", ObjectText(h, 1).c_str(), ObjectText(h, 0).c_str());
+    std::printf("Signal: %s  Range, Hz: %s  Duration, sec: %s\n", SignalText(h, 1).c_str(),
+                RangeText(h).c_str(), DurationText(h).c_str());
+    std::printf("Sample rate: %s Hz  Frequency step: %s Hz  Samples: %u  Window: %u  "
+                "Cut-off: %s Hz\n",
+                JsonFloat(sampleRate).c_str(), JsonFloat(freqStep).c_str(), h.SampleCount, h.Window,
+                JsonFloat(h.CutoffFreq).c_str());
+}
+
+// Spectrum table: frequency column, then one column per present channel.
+void PrintTable(const char* title, int rows, float freqStep, const std::string& freqFormat,
+                std::uint8_t mask, const std::function<std::string(int, int)>& cell) {
+    std::printf("\n%s\n%s", title, Pad("F, Hz", 12).c_str());
+    for (int k = 0; k < kChannelCount; ++k)
+        if ((mask >> k) & 1) std::printf("%s", Pad(std::to_string(k + 1), 14).c_str());
+    std::printf("\n");
+    for (int r = 1; r <= rows; ++r) {
+        const float f = static_cast<float>(r) * freqStep;
+        std::printf("%s", Pad(FormatNumber(f, freqFormat), 12).c_str());
+        for (int k = 0; k < kChannelCount; ++k)
+            if ((mask >> k) & 1) std::printf("%s", Pad(cell(k, r - 1), 14).c_str());
+        std::printf("\n");
+    }
+}
+
+int AnalyseMeas(const Options& o, const ResultHeader& h) {
+    auto tab = std::make_unique<TTabMeasParam>();
+    SetupMeasTab(*tab, h, o.unitItem);
+    for (int ch = 1; ch <= kChannelCount; ++ch)
+        if (h.HasChannel(ch)) LoadChannel(o.container, h, ch, tab->Signal[ch - 1]);
+    for (int ch = 1; ch <= kChannelCount; ++ch) {
+        if (!h.HasChannel(ch)) continue;
+        if (CalcSpectrMeas(*tab, ch, o.range) != 0)
+            throw BadInput("a line count of " + std::to_string(h.LineCount) +
+                           " gives no transform size this program analyses (at most 800 lines "
+                           "in 2048 points, a power of two)");
+    }
+    ComputeMeasReadouts(*tab);
+    const std::string record = GetRecordFileName(static_cast<int>(ResultKind::Meas), h);
+    const int lines = tab->LineCount;
+
+    if (o.json) {
+        JsonWriter j;
+        j.BeginObject().Field("Kind", "Meas").Field("RecordFileName", record);
+        j.Key("Header");
+        WriteHeaderJson(j, h);
+        j.Field("SampleRate", tab->SampleRate).Field("FreqStep", tab->FreqStep);
+        j.Field("ShownParam", tab->ShownParam);
+        j.Key("Channels").BeginArray();
+        for (int k = 0; k < kChannelCount; ++k) {
+            if (!h.HasChannel(k + 1)) continue;
+            j.BeginObject().Field("Channel", k + 1);
+            WriteLines(j, ShownSpectrum(*tab, k), lines);
+            j.Field("PeakFreq", tab->PeakFreq[k]).Field("PeakBin", tab->PeakBin[k]);
+            j.Field("Vrms", tab->Vrms[k]).Field("Sam", tab->Sam[k]);
+            j.EndObject();
+        }
+        j.EndArray().EndObject();
+        std::printf("%s\n", j.Text().c_str());
+        return 0;
+    }
+
+    PrintCommon(Kind::Meas, record, h, tab->SampleRate, tab->FreqStep);
+    static const char* shown[] = {"S, um", "V, mm/s", "-", "U, mV", "A, m/s2"};
+    std::printf("Lines: %d  Shown: %s\n", lines, shown[tab->ShownParam]);
+    std::printf("\n%s", Pad("Parameter", 12).c_str());
+    for (int k = 0; k < kChannelCount; ++k)
+        if (h.HasChannel(k + 1)) std::printf("%s", Pad(std::to_string(k + 1), 14).c_str());
+    std::printf("\n%s", Pad("Fmax, Hz", 12).c_str());
+    for (int k = 0; k < kChannelCount; ++k)
+        if (h.HasChannel(k + 1))
+            std::printf("%s", Pad(FormatNumber(tab->PeakFreq[k], tab->PeakFreqFormat), 14).c_str());
+    if (tab->ShownParam != kShowVoltage) {
+        std::printf("\n%s", Pad("Vrms, mm/s", 12).c_str());
+        for (int k = 0; k < kChannelCount; ++k)
+            if (h.HasChannel(k + 1)) std::printf("%s", Pad(Value4(tab->Vrms[k]), 14).c_str());
+        std::printf("\n%s", Pad("Srms, um", 12).c_str());
+        for (int k = 0; k < kChannelCount; ++k)
+            if (h.HasChannel(k + 1)) std::printf("%s", Pad(Value4(tab->Sam[k]), 14).c_str());
+    }
+    std::printf("\n");
+    PrintTable("Spectrum", lines, tab->FreqStep, tab->FreqFormat, h.ChannelMask,
+               [&](int k, int line) { return Value4(ShownSpectrum(*tab, k)[line]); });
+    return 0;
+}
+
+int AnalyseDecr(const Options& o, const ResultHeader& h) {
+    auto tab = std::make_unique<TTabDecrParam>();
+    SetupDecrTab(*tab, h);
+    for (int ch = 1; ch <= kChannelCount; ++ch)
+        if (h.HasChannel(ch)) LoadChannel(o.container, h, ch, tab->Signal[ch - 1]);
+    for (int ch = 1; ch <= kChannelCount; ++ch)
+        if (h.HasChannel(ch)) CalcSpectrDecr(*tab, ch, o.range);
+    ComputeDecrReadouts(*tab);
+    const std::string record = GetRecordFileName(static_cast<int>(ResultKind::Decr), h);
+
+    if (o.json) {
+        JsonWriter j;
+        j.BeginObject().Field("Kind", "Decr").Field("RecordFileName", record);
+        j.Key("Header");
+        WriteHeaderJson(j, h);
+        j.Field("SampleRate", tab->SampleRate).Field("FreqStep", tab->FreqStep);
+        j.Field("ShownParam", static_cast<int>(kShowSeismic));
+        j.Key("Channels").BeginArray();
+        for (int k = 0; k < kChannelCount; ++k) {
+            if (!h.HasChannel(k + 1)) continue;
+            j.BeginObject().Field("Channel", k + 1);
+            WriteLines(j, tab->SpectrP[k], kDecrLineCount);
+            j.Field("PeakFreq", tab->PeakFreq[k]).Field("PeakBin", tab->PeakBin[k]);
+            j.Field("Decrement", tab->Decrement[k]).Field("Period", tab->Period[k]);
+            j.EndObject();
+        }
+        j.EndArray().EndObject();
+        std::printf("%s\n", j.Text().c_str());
+        return 0;
+    }
+
+    PrintCommon(Kind::Decr, record, h, tab->SampleRate, tab->FreqStep);
+    std::printf("Lines: %d  Shown: normalised power spectrum\n", kDecrLineCount);
+    std::printf("\n%s", Pad("Parameter", 12).c_str());
+    for (int k = 0; k < kChannelCount; ++k)
+        if (h.HasChannel(k + 1)) std::printf("%s", Pad(std::to_string(k + 1), 14).c_str());
+    const struct {
+        const char* title;
+        std::function<std::string(int)> text;
+    } rows[] = {
+        {"Fmax, Hz", [&](int k) { return FormatNumber(tab->PeakFreq[k], tab->PeakFreqFormat); }},
+        {"Decr",
+         [&](int k) { return FormatNumber(tab->Decrement[k], ValueFormat(6, tab->Decrement[k])); }},
+        {"T, sec", [&](int k) { return FormatNumber(tab->Period[k], "0.0000"); }},
+    };
+    for (const auto& row : rows) {
+        std::printf("\n%s", Pad(row.title, 12).c_str());
+        for (int k = 0; k < kChannelCount; ++k)
+            if (h.HasChannel(k + 1)) std::printf("%s", Pad(row.text(k), 14).c_str());
+    }
+    std::printf("\n");
+    PrintTable("Spectrum", kDecrLineCount, tab->FreqStep, tab->FreqFormat, h.ChannelMask,
+               [&](int k, int line) { return FormatNumber(tab->SpectrP[k][line], "0.0000"); });
+    return 0;
+}
+
+} // namespace
+
+int RunAnalyse(const Args& args) {
+    try {
+        const Options o = ParseOptions(args);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(o.container, ec))
+            throw BadInput("no such file: " + o.container);
+        const ResultHeader h = ReadHeader(o.container);
+        return DetectKind(o.container, h) == Kind::Meas ? AnalyseMeas(o, h) : AnalyseDecr(o, h);
+    } catch (const BadInput& e) {
+        std::fprintf(stderr, "quorvel-cli analyse: %s\n", e.what());
+        return kExitBadInput;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvel-cli analyse: %s\n", e.what());
+        return 1;
+    }
+}
+
+} // namespace quorvel::cli

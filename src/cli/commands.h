@@ -1,0 +1,27 @@
+#pragma once
+// Subcommands of quorvel-cli. Each lives in its own cmd_<name>.cpp and is
+// listed once in commands.cpp.
+
+#include <string>
+#include <vector>
+
+namespace quorvel::cli {
+
+using Args = std::vector<std::string>; // arguments after the command name
+
+struct Command {
+    const char* name;
+    const char* usage;   // one line: arguments of the command
+    const char* summary; // one line: what it does
+    int (*run)(const Args& args);
+};
+
+// Every command, in the order --help lists them.
+const std::vector<Command>& Commands();
+
+// Exit status of a command given bad input.
+constexpr int kExitBadInput = 2;
+
+int RunAnalyse(const Args& args);
+
+} // namespace quorvel::cli

@@ -1,0 +1,334 @@
+// Runs the built quorvel-cli on containers written here byte by byte.
+
+#include "cli/json_writer.h"
+#include "dsp/tab_setup.h"
+#include "dsp/tab_spectrum.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& b, std::size_t at, std::uint16_t v) {
+    b[at] = v & 0xFF;
+    b[at + 1] = v >> 8;
+}
+void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = (v >> (8 * i)) & 0xFF;
+}
+void PutFloat(Bytes& b, std::size_t at, float f) {
+    std::uint32_t v;
+    std::memcpy(&v, &f, 4);
+    Put32(b, at, v);
+}
+
+struct HeaderFields {
+    std::uint16_t number = 42;
+    std::uint32_t sampleCount = 2048;
+    std::uint16_t sampleRate = 2560;
+    std::uint16_t lineCount = 800;
+    float scale = 1.0f / 10000.0f;
+    float cutoff = 0.0f;
+    std::uint8_t mask = 0b0001;
+    std::uint8_t quantity = 4;
+    std::uint8_t window = 0;
+};
+
+// The 104-byte header record, little-endian, field by field.
+Bytes HeaderBytes(const HeaderFields& f) {
+    Bytes b(104, 0);
+    Put16(b, 0, f.number);
+    b[2] = 9;  // second
+    b[3] = 3;  // minute
+    b[4] = 14; // hour
+    b[5] = 17; // day
+    b[6] = 5;  // month
+    b[7] = 23; // year
+    Put32(b, 8, f.sampleCount);
+    Put16(b, 12, f.sampleRate);
+    Put16(b, 14, f.lineCount);
+    std::memcpy(&b[16], "\xCC\xEE\xF1\xF2", 4); // "Мост" in Windows-1251
+    std::memcpy(&b[32], "Bridge", 6);
+    for (int k = 0; k < 4; ++k)
+        PutFloat(b, 48 + 4 * k, (f.mask >> k) & 1 ? f.scale : 0.0f);
+    PutFloat(b, 96, f.cutoff);
+    b[100] = f.mask;
+    b[101] = f.quantity;
+    b[103] = f.window;
+    return b;
+}
+
+// Canonical 44-byte WAV header followed by 16-bit samples.
+Bytes WavBytes(std::uint32_t rateField, const std::vector<std::int16_t>& samples) {
+    const std::uint32_t dataSize = static_cast<std::uint32_t>(samples.size() * 2);
+    Bytes b(44 + dataSize, 0);
+    std::memcpy(&b[0], "RIFF", 4);
+    Put32(b, 4, dataSize + 36);
+    std::memcpy(&b[8], "WAVEfmt ", 8);
+    Put32(b, 16, 16);
+    Put16(b, 20, 1);
+    Put16(b, 22, 1);
+    Put32(b, 24, rateField);
+    Put32(b, 28, rateField * 2);
+    Put16(b, 32, 2);
+    Put16(b, 34, 16);
+    std::memcpy(&b[36], "data", 4);
+    Put32(b, 40, dataSize);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        Put16(b, 44 + 2 * i, static_cast<std::uint16_t>(samples[i]));
+    return b;
+}
+
+std::vector<std::int16_t> SineSamples(int n, double amplitude, double freq, double fs) {
+    std::vector<std::int16_t> s(n);
+    for (int i = 0; i < n; ++i)
+        s[i] =
+            static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * M_PI * freq * i / fs)));
+    return s;
+}
+
+void WriteZip(const fs::path& path, const std::map<std::string, Bytes>& entries) {
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
+        ASSERT_NE(src, nullptr);
+        ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+class Analyse : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("quorvel-cli-test-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string Slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    RunResult Run(const std::string& args) {
+        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+        const std::string cmd = std::string("'") + QUORVEL_CLI_PATH + "' " + args + " >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
+        const int raw = std::system(cmd.c_str());
+        RunResult r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = Slurp(out);
+        r.err = Slurp(err);
+        return r;
+    }
+
+    fs::path MeasContainer(const HeaderFields& f, const std::string& name) {
+        const fs::path path = dir / name;
+        WriteZip(path, {{"TmpHdr.bin", HeaderBytes(f)},
+                        {"TmpSignal1.wav", WavBytes(f.sampleRate, SineSamples(f.sampleCount, 10000,
+                                                                              100.0, 2560.0))}});
+        return path;
+    }
+};
+
+// The number after "key": in the JSON text (the first one).
+std::string JsonValue(const std::string& json, const std::string& key, std::size_t from = 0) {
+    const std::string k = "\"" + key + "\": ";
+    const auto at = json.find(k, from);
+    if (at == std::string::npos) return "";
+    const auto start = at + k.size();
+    const auto end = json.find_first_of(",\n}", start);
+    return json.substr(start, end - start);
+}
+
+TEST_F(Analyse, MeasJsonCarriesTheLibraryValues) {
+    HeaderFields f;
+    const fs::path path = MeasContainer(f, "M00042_2023_05_17_14_03_09_800.zip");
+    const RunResult r = Run("analyse '" + path.string() + "' --json --quantity V");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    // The same computation in process.
+    auto tab = std::make_unique<TTabMeasParam>();
+    ResultHeader h;
+    h.SampleCount = f.sampleCount;
+    h.SampleRate = f.sampleRate;
+    h.LineCount = f.lineCount;
+    h.ChannelMask = f.mask;
+    h.Quantity = f.quantity;
+    h.ChannelScale[0] = f.scale;
+    SetupMeasTab(*tab, h, kUnitItemV);
+    const auto samples = SineSamples(f.sampleCount, 10000, 100.0, 2560.0);
+    for (int i = 0; i < 2048; ++i)
+        tab->Signal[0][i] = static_cast<float>(samples[i]) * f.scale;
+    ASSERT_EQ(CalcSpectrMeas(*tab, 1), 0);
+    ComputeMeasReadouts(*tab);
+
+    EXPECT_EQ(JsonValue(r.out, "Kind"), "\"Meas\"");
+    EXPECT_EQ(JsonValue(r.out, "RecordFileName"), "\"M00042_2023_05_17_14_03_09_800\"");
+    EXPECT_NE(r.out.find("\"ObjectName\": [\n      \"Мост\",\n      \"Bridge\"\n    ]"),
+              std::string::npos)
+        << r.out.substr(0, 800);
+    EXPECT_EQ(JsonValue(r.out, "ShownParam"), "1");
+    EXPECT_EQ(JsonValue(r.out, "FreqStep"), "1.25");
+    EXPECT_EQ(JsonValue(r.out, "PeakBin"), "79");
+    EXPECT_EQ(JsonValue(r.out, "Vrms"), cli::JsonFloat(tab->Vrms[0]));
+    EXPECT_EQ(JsonValue(r.out, "Sam"), cli::JsonFloat(tab->Sam[0]));
+    EXPECT_EQ(JsonValue(r.out, "PeakFreq"), cli::JsonFloat(tab->PeakFreq[0]));
+    EXPECT_NEAR(std::stof(JsonValue(r.out, "Vrms")), 1.1254f, 2e-3f);
+    // Line 79 of the velocity spectrum, read back as the very same float.
+    const auto lines = r.out.find("\"Lines\": [");
+    ASSERT_NE(lines, std::string::npos);
+    std::istringstream in(r.out.substr(lines + 10));
+    std::string item;
+    for (int i = 0; i <= 79; ++i)
+        std::getline(in, item, ',');
+    EXPECT_EQ(std::stof(item), tab->SpectrV[0][79]);
+}
+
+TEST_F(Analyse, RangeClearsTheLinesOutsideTheBand) {
+    const fs::path path = MeasContainer(HeaderFields{}, "M1.zip");
+    const RunResult r = Run("analyse '" + path.string() + "' --json --range 200:400");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(std::stof(JsonValue(r.out, "Vrms")), 1e-3f);
+}
+
+TEST_F(Analyse, TextOutputShowsTheTables) {
+    const fs::path path = MeasContainer(HeaderFields{}, "M2.zip");
+    const RunResult r = Run("analyse '" + path.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Kind: Meas"), std::string::npos);
+    EXPECT_NE(r.out.find("Fmax, Hz"), std::string::npos);
+    EXPECT_NE(r.out.find("100.0"), std::string::npos) << r.out.substr(0, 600);
+    EXPECT_NE(r.out.find("\n100.00      1.000"), std::string::npos); // line 79 of SpectrA
+}
+
+TEST_F(Analyse, NameWithoutKindLetterUsesTheQuantity) {
+    HeaderFields f;
+    f.quantity = 2;
+    f.lineCount = 1000;
+    const fs::path path = dir / "result.zip";
+    std::vector<std::int16_t> s(2048);
+    for (int i = 0; i < 2048; ++i) {
+        const double t = i / 204.8, w = 2 * M_PI * 15.0;
+        s[i] = static_cast<std::int16_t>(
+            std::lround(20000 * std::exp(-0.04 * w * t) * std::sin(w * t)));
+    }
+    WriteZip(path, {{"TmpHdr.bin", HeaderBytes(f)}, {"TmpSignal1.wav", WavBytes(204800, s)}});
+    const RunResult r = Run("analyse '" + path.string() + "' --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(JsonValue(r.out, "Kind"), "\"Decr\"");
+    EXPECT_EQ(JsonValue(r.out, "RecordFileName").substr(0, 7), "\"D00042");
+    EXPECT_NEAR(std::stof(JsonValue(r.out, "Period")), 1.0 / 15.0, 1e-3);
+    const double expected = 2 * M_PI * 0.04;
+    EXPECT_NEAR(std::stof(JsonValue(r.out, "Decrement")), expected, 0.05 * expected);
+}
+
+TEST_F(Analyse, HelpListsTheCommand) {
+    const RunResult r = Run("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("analyse"), std::string::npos);
+}
+
+struct BadCase {
+    const char* name;
+    // Writes the input into dir and returns the arguments.
+    std::string (*make)(const fs::path& dir);
+};
+
+std::string Container(const fs::path& dir, const std::map<std::string, Bytes>& entries) {
+    const fs::path p = dir / "M_bad.zip";
+    WriteZip(p, entries);
+    return "analyse '" + p.string() + "'";
+}
+
+const BadCase kBadCases[] = {
+    {"MissingFile",
+     [](const fs::path& d) { return "analyse '" + (d / "none.zip").string() + "'"; }},
+    {"NotAZip",
+     [](const fs::path& d) {
+         std::ofstream(d / "M_text.zip") << "this is not a zip archive";
+         return "analyse '" + (d / "M_text.zip").string() + "'";
+     }},
+    {"NoHeader",
+     [](const fs::path& d) {
+         return Container(d, {{"TmpSignal1.wav", WavBytes(2560, {1, 2})}});
+     }},
+    {"ShortHeader",
+     [](const fs::path& d) {
+         return Container(d, {{"TmpHdr.bin", Bytes(50, 0)}});
+     }},
+    {"QuantityOutOfRange",
+     [](const fs::path& d) {
+         HeaderFields f;
+         f.quantity = 7;
+         return Container(d, {{"TmpHdr.bin", HeaderBytes(f)}});
+     }},
+    {"ShortSignal",
+     [](const fs::path& d) {
+         return Container(d, {{"TmpHdr.bin", HeaderBytes(HeaderFields{})},
+                              {"TmpSignal1.wav", WavBytes(2560, std::vector<std::int16_t>(2000))}});
+     }},
+    {"ChannelWithoutFile",
+     [](const fs::path& d) {
+         HeaderFields f;
+         f.mask = 0b0011;
+         return Container(d, {{"TmpHdr.bin", HeaderBytes(f)},
+                              {"TmpSignal1.wav", WavBytes(2560, std::vector<std::int16_t>(2048))}});
+     }},
+    {"BadQuantityOption",
+     [](const fs::path& d) {
+         return Container(d, {{"TmpHdr.bin", HeaderBytes(HeaderFields{})}}) + " --quantity X";
+     }},
+    {"BadRange",
+     [](const fs::path& d) {
+         return Container(d, {{"TmpHdr.bin", HeaderBytes(HeaderFields{})}}) + " --range 50:10";
+     }},
+    {"NoContainer", [](const fs::path&) { return std::string("analyse"); }},
+};
+
+class AnalyseBadInput : public Analyse, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(AnalyseBadInput, OneLineOnStderrAndStatusTwo) {
+    const RunResult r = Run(GetParam().make(dir));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err; // exactly one line
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnalyseBadInput, ::testing::ValuesIn(kBadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace quorvel
