@@ -64,6 +64,29 @@ std::int16_t S16(const Bytes& b, std::size_t at) {
     return std::int16_t(U16(b, at));
 }
 
+// Amplitude of the component at `frequency` (a whole number of cycles in the
+// signal): 2 |DFT| / N.
+double ToneAmplitude(const std::vector<double>& x, double frequency, double rate) {
+    double re = 0, im = 0;
+    for (std::size_t n = 0; n < x.size(); ++n) {
+        const double phase = 2 * M_PI * frequency * double(n) / rate;
+        re += x[n] * std::cos(phase);
+        im -= x[n] * std::sin(phase);
+    }
+    return 2 * std::hypot(re, im) / double(x.size());
+}
+
+// Lines of a signal.txt file that describe channels, by channel number.
+std::map<unsigned, std::string> ChannelLines(const fs::path& file) {
+    std::ifstream in(file);
+    std::map<unsigned, std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        unsigned channel = 0;
+        if (std::sscanf(line.c_str(), "channel %u:", &channel) == 1) lines[channel] = line;
+    }
+    return lines;
+}
+
 class MeterSimGenerator : public ::testing::Test {
 protected:
     fs::path Dir(const std::string& name) const { return temp.Root() / name; }
@@ -258,6 +281,88 @@ TEST_F(MeterSimGenerator, RegistrationsAreOrdinaryAndSeismic) {
             }
             EXPECT_GT(peak, 100) << "channel " << c + 1;
             EXPECT_GT(F32(meta, 2 + 4 * c), 0.0f);
+        }
+    }
+}
+
+TEST_F(MeterSimGenerator, VibrationTonesAreWhereSignalTxtSays) {
+    Generate(Dir("t"), "--meas 12 --decr 0 --reg 0 --seed 11");
+    constexpr double kRates[3] = {256, 2560, 25600};
+    int tones = 0;
+    for (unsigned i = 0; i < 12; ++i) {
+        const fs::path cell = Dir("t") / "meas" / std::to_string(i);
+        const Bytes p1 = ReadFile(cell / "part1.bin");
+        const unsigned n = U16(p1, 15);
+        const double rate = kRates[p1[12]];
+        for (const auto& [c, line] : ChannelLines(cell / "signal.txt")) {
+            SCOPED_TRACE(line);
+            const float scale = F32(p1, 20 + 4 * (c - 1));
+            const Bytes first = ReadFile(cell / ("part" + std::to_string(2 * c) + ".bin"));
+            const Bytes second = ReadFile(cell / ("part" + std::to_string(2 * c + 1) + ".bin"));
+            const std::size_t base = c == 1 ? 4000 : 0;
+            std::vector<double> x;
+            for (unsigned s = 0; s < n; ++s)
+                x.push_back(scale *
+                            (s < 5120 ? S16(first, base + 2 * s) : S16(second, 2 * (s - 5120))));
+            // "tones: 78.2500 Hz amplitude 164.4249; 10.0000 Hz amplitude 45.1172"
+            const std::string list = line.substr(line.find("tones: ") + 7);
+            double main_amplitude = 0;
+            for (std::size_t at = 0; at < list.size();) {
+                double f = 0, a = 0;
+                ASSERT_EQ(std::sscanf(list.c_str() + at, "%lf Hz amplitude %lf", &f, &a), 2);
+                main_amplitude = std::max(main_amplitude, a);
+                EXPECT_NEAR(ToneAmplitude(x, f, rate), a, 0.01 * a + 0.005 * main_amplitude) << f;
+                ++tones;
+                const auto next = list.find("; ", at);
+                at = next == std::string::npos ? list.size() : next + 2;
+            }
+        }
+    }
+    EXPECT_GT(tones, 20);
+}
+
+TEST_F(MeterSimGenerator, DecrementFrequencyAndDampingAreWhereSignalTxtSays) {
+    Generate(Dir("e"), "--meas 0 --decr 6 --reg 0 --seed 13");
+    const std::size_t offsets[4] = {4000, 8096, 12192, 0};
+    for (unsigned i = 0; i < 6; ++i) {
+        const fs::path cell = Dir("e") / "decr" / std::to_string(i);
+        const Bytes p1 = ReadFile(cell / "part1.bin");
+        const Bytes p3 = ReadFile(cell / "part3.bin");
+        const Bytes p4 = ReadFile(cell / "part4.bin");
+        const double rate = p1[13] == 0 ? 20.48 : 204.8;
+        for (const auto& [c, line] : ChannelLines(cell / "signal.txt")) {
+            SCOPED_TRACE(line);
+            double f = 0, period = 0, decrement = 0, amplitude = 0, onset = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(),
+                                  "channel %*u: frequency %lf Hz, period %lf s, log decrement %lf, "
+                                  "amplitude %lf, onset %lf s",
+                                  &f, &period, &decrement, &amplitude, &onset),
+                      5);
+            const float scale = F32(p1, 16 + 4 * (c - 1));
+            const Bytes& part = c < 4 ? p3 : p4;
+            std::vector<double> x;
+            for (unsigned s = 0; s < 2048; ++s)
+                x.push_back(scale * S16(part, offsets[c - 1] + 2 * s));
+
+            // The spectrum line of the stated frequency is the highest around it.
+            const double df = rate / 2048;
+            const double at_f = ToneAmplitude(x, f, rate);
+            for (double g = f / 2; g < std::min(2 * f, rate / 2); g += df)
+                if (std::abs(g - f) > 1.5 * df) {
+                    EXPECT_LT(ToneAmplitude(x, g, rate), at_f) << g;
+                }
+
+            // Energy of five periods from the onset against the next five:
+            // the ratio is exp(2 * 5 * decrement).
+            auto energy = [&](double from, double to) {
+                double e = 0;
+                for (std::size_t s = std::size_t(std::ceil(from * rate)); s < to * rate; ++s)
+                    e += x[s] * x[s];
+                return e;
+            };
+            const double e1 = energy(onset, onset + 5 / f);
+            const double e2 = energy(onset + 5 / f, onset + 10 / f);
+            EXPECT_NEAR(std::log(e1 / e2) / 10, decrement, 0.1 * decrement);
         }
     }
 }

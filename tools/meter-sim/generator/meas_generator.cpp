@@ -57,11 +57,18 @@ Channel MakeChannel(RandomSource& rng, unsigned quantity, unsigned rate, unsigne
     const int kmin = std::max(4, int(std::ceil(2.0 * low_freq / df)));
     const int kmax = int(lines * 8 / 10);
     const auto [amp_lo, amp_hi] = AmplitudeRange(quantity);
+    // A main tone and up to two weaker ones, each on its own line, so that
+    // every tone's amplitude can be read back from its spectrum line.
     const int count = rng.Int(1, 3);
-    for (int t = 0; t < count; ++t) {
+    std::vector<int> used;
+    while (int(ch.tones.size()) < count) {
+        const int k = rng.Int(kmin, kmax);
+        if (std::find(used.begin(), used.end(), k) != used.end()) continue;
+        used.push_back(k);
         Tone tone;
-        tone.frequency = rng.Int(kmin, kmax) * df;
-        tone.amplitude = rng.Uniform(amp_lo, amp_hi) * (t == 0 ? 1.0 : rng.Uniform(0.2, 0.6));
+        tone.frequency = k * df;
+        tone.amplitude = ch.tones.empty() ? rng.Uniform(amp_lo, amp_hi)
+                                          : ch.tones[0].amplitude * rng.Uniform(0.2, 0.6);
         tone.phase = rng.Uniform(0, 6.283185307179586);
         ch.tones.push_back(tone);
     }
