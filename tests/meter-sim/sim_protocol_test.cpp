@@ -211,6 +211,13 @@ TEST_F(MeterSimProtocol, ScreenLinesComeFromTheFileOrTheTestPicture) {
         EXPECT_TRUE(std::equal(e.reply.begin(), e.reply.end(), screen.begin() + line * 640));
     }
     EXPECT_LT(link.Command(WithCell(0x28, 240), 640, 10).read, 0);
+
+    // A screen file that ends early gives a short line, then none.
+    archive.Write("screen.bin", Pattern(2 * 640 + 100, 9));
+    auto partial = link.Command(WithCell(0x28, 2), 640);
+    ASSERT_EQ(partial.read, 100);
+    EXPECT_EQ(partial.reply, Bytes(screen.begin() + 1280, screen.begin() + 1380));
+    EXPECT_LT(link.Command(WithCell(0x28, 3), 640, 10).read, 0);
 }
 
 TEST_F(MeterSimProtocol, FixedRepliesAndTheirDefaults) {
@@ -232,12 +239,36 @@ TEST_F(MeterSimProtocol, ClockIsSetAndRecorded) {
     EXPECT_EQ(ReadLines(archive.Root() / "clock.txt"),
               std::vector<std::string>{"2023-05-17 14:03:09"});
 
-    // 31 April does not exist: refused with the error reply, the clock stays.
-    e = link.Command({0x32, 0, 0, 0, 31, 4, 24}, 1, 200);
-    ASSERT_EQ(e.read, 1);
-    EXPECT_EQ(e.reply[0], 4);
-    EXPECT_EQ(ReadLines(archive.Root() / "clock.txt"),
-              std::vector<std::string>{"2023-05-17 14:03:09"});
+    // Impossible times are refused with the error reply; the clock stays.
+    struct Case {
+        Bytes frame;
+        std::uint8_t reply;
+    };
+    const Case cases[] = {
+        {{0x32, 0, 0, 0, 31, 4, 24}, 4},  // 31 April
+        {{0x32, 0, 0, 24, 1, 1, 24}, 4},  // hour 24
+        {{0x32, 60, 0, 0, 1, 1, 24}, 4},  // second 60
+        {{0x32, 0, 0, 0, 1, 13, 24}, 4},  // month 13
+        {{0x32, 0, 0, 0, 0, 1, 24}, 4},   // day 0
+        {{0x32, 0, 0, 0, 29, 2, 23}, 4},  // 29 February 2023
+        {{0x32, 0, 0, 0, 29, 2, 100}, 4}, // 29 February 2100
+        {{0x32, 0, 0, 0, 29, 2, 0}, 0},   // 29 February 2000
+        {{0x32, 59, 59, 23, 29, 2, 24}, 0},
+    };
+    std::string last = "2023-05-17 14:03:09";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.frame));
+        e = link.Command(c.frame, 1, 200);
+        ASSERT_EQ(e.read, 1);
+        EXPECT_EQ(e.reply[0], c.reply);
+        if (c.reply == 0) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", 2000 + c.frame[6],
+                          c.frame[5], c.frame[4], c.frame[3], c.frame[2], c.frame[1]);
+            last = text;
+        }
+        EXPECT_EQ(ReadLines(archive.Root() / "clock.txt"), std::vector<std::string>{last});
+    }
 }
 
 TEST_F(MeterSimProtocol, LogHasOneLinePerRequestFrame) {

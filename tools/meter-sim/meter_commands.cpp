@@ -47,13 +47,23 @@ std::vector<std::uint8_t> ObjectTable(const ArchiveFolder& archive) {
 
 Answer ScreenLine(const ArchiveFolder& archive, std::uint32_t line) {
     if (line >= kScreenLines) return Silent();
-    auto screen = archive.Read("screen.bin");
-    const std::vector<std::uint8_t> image = screen ? std::move(*screen) : TestPicture();
     const std::size_t begin = std::size_t(line) * kScreenLineLength;
-    if (begin >= image.size()) return Silent();
-    const std::size_t end = std::min(begin + kScreenLineLength, image.size());
-    return Bytes(std::vector<std::uint8_t>(image.begin() + std::ptrdiff_t(begin),
-                                           image.begin() + std::ptrdiff_t(end)));
+    const auto file = archive.Root() / "screen.bin";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) {
+        // Only the line is read; a file that ends early gives a short line.
+        if (std::filesystem::file_size(file, ec) <= begin || ec) return Silent();
+        Answer a;
+        a.silent = false;
+        a.stream_file = file;
+        a.stream_offset = begin;
+        a.stream_length = kScreenLineLength;
+        return a;
+    }
+    const std::vector<std::uint8_t> image = TestPicture();
+    return Bytes(
+        std::vector<std::uint8_t>(image.begin() + std::ptrdiff_t(begin),
+                                  image.begin() + std::ptrdiff_t(begin + kScreenLineLength)));
 }
 
 bool IsValidClock(std::span<const std::uint8_t> t) {
@@ -61,7 +71,8 @@ bool IsValidClock(std::span<const std::uint8_t> t) {
     const unsigned sec = t[1], min = t[2], hour = t[3], day = t[4], month = t[5], year = t[6];
     if (sec > 59 || min > 59 || hour > 23 || month < 1 || month > 12 || day < 1) return false;
     if (day > kDays[month - 1]) return false;
-    const bool leap = (2000 + year) % 4 == 0 && ((2000 + year) % 100 != 0 || year == 0);
+    const unsigned full_year = 2000 + year;
+    const bool leap = full_year % 4 == 0 && (full_year % 100 != 0 || full_year % 400 == 0);
     return !(month == 2 && day == 29 && !leap);
 }
 
@@ -101,7 +112,8 @@ std::string MeterCommands::Handle(const ArchiveFolder& archive, const FaultSetti
 
     std::uint64_t length;
     if (!answer.stream_file.empty()) {
-        if (!reply.SetFile(answer.stream_file, answer.stream_length)) return note;
+        if (!reply.SetFile(answer.stream_file, answer.stream_offset, answer.stream_length))
+            return note;
         length = reply.Remaining();
     } else {
         length = answer.bytes.size();

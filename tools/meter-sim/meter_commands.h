@@ -33,6 +33,7 @@ public:
         bool silent = true;
         std::vector<std::uint8_t> bytes;
         std::filesystem::path stream_file; // set: stream this file instead of `bytes`
+        std::uint64_t stream_offset = 0;
         std::uint64_t stream_length = 0;
     };
 

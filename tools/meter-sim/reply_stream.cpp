@@ -12,14 +12,19 @@ void ReplyStream::SetBytes(std::vector<std::uint8_t> bytes) {
     remaining_ = bytes_.size();
 }
 
-bool ReplyStream::SetFile(const std::filesystem::path& path, std::uint64_t length) {
+bool ReplyStream::SetFile(const std::filesystem::path& path, std::uint64_t offset,
+                          std::uint64_t length) {
     Clear();
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return false;
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) return false;
-    remaining_ = std::min<std::uint64_t>(length, size);
+    if (offset >= size || fseeko(file_, off_t(offset), SEEK_SET) != 0) {
+        Clear();
+        return false;
+    }
+    remaining_ = std::min<std::uint64_t>(length, size - offset);
     return true;
 }
 

@@ -18,9 +18,9 @@ public:
     ~ReplyStream() { Clear(); }
 
     void SetBytes(std::vector<std::uint8_t> bytes);
-    // Streams the first `length` bytes of a file (fewer when the file is shorter).
-    // False when the file cannot be opened; the stream is then empty.
-    bool SetFile(const std::filesystem::path& path, std::uint64_t length);
+    // Streams `length` bytes of a file from `offset` (fewer when the file is
+    // shorter). False when the file cannot be opened; the stream is then empty.
+    bool SetFile(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t length);
     void Clear();
 
     // Shortens what is left to at most `length` bytes.
