@@ -94,6 +94,19 @@ std::string GetCommentReg(const ProjectStore& store, int index) {
                    [&] { return GetResultComment(store, 2, index); });
 }
 
+std::vector<std::string> GetAllResultComments(const ProjectStore& store, int kind) {
+    std::vector<std::string> comments;
+    if (!IsValidKind(kind) || !store.Folder.IsSet()) return comments;
+    const auto entries =
+        ProfileIni::Load(store.Folder.CommentsFile()).Entries(CommentSectionName(kind));
+    for (const std::string& name : ListedRecordNames(store, kind)) {
+        const auto it = entries.find(ProfileNameFold(name));
+        comments.push_back(it == entries.end() ? std::string{}
+                                               : DecodeCommentText(Cp1251ToUtf8(it->second)));
+    }
+    return comments;
+}
+
 bool WriteResultComment(const ProjectStore& store, int kind, int index, const std::string& text) {
     if (!IsValidKind(kind)) return false;
     const std::string key = GetCommentName(store, kind, index);

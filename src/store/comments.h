@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -42,6 +43,10 @@ std::string GetResultComment(const ProjectStore& store, int kind, int index);
 std::string GetCommentMeas(const ProjectStore& store, int index);
 std::string GetCommentDecr(const ProjectStore& store, int index);
 std::string GetCommentReg(const ProjectStore& store, int index);
+
+// Comments of every row of kind, in row order, with one reading of the
+// comments file and of the headers file (tables, reports, listings).
+std::vector<std::string> GetAllResultComments(const ProjectStore& store, int kind);
 
 // Writes (or, for an empty text, deletes) the comment of result index of kind.
 // False when the row has no readable header or the file cannot be written.

@@ -144,6 +144,13 @@ bool ProfileNamesEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string ProfileNameFold(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
+    return folded;
+}
+
 ProfileIni ProfileIni::Parse(std::string_view bytes) {
     ProfileIni ini;
     std::size_t start = 0;
@@ -289,6 +296,20 @@ std::vector<std::string> ProfileIni::Keys(std::string_view section) const {
         if (p.kind == ParsedLine::Entry && p.value) keys.emplace_back(p.name);
     }
     return keys;
+}
+
+std::unordered_map<std::string, std::string> ProfileIni::Entries(std::string_view section) const {
+    std::unordered_map<std::string, std::string> entries;
+    const std::size_t header = FindSection(section);
+    if (header == npos) return entries;
+    const std::size_t end = SectionEnd(header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const ParsedLine p = ParseLine(lines_[i]);
+        if (p.kind == ParsedLine::Entry)
+            entries.emplace(ProfileNameFold(p.name),
+                            p.value ? StripQuotes(*p.value) : std::string{});
+    }
+    return entries;
 }
 
 std::vector<std::string> ProfileIni::Sections() const {

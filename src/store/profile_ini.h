@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvel {
@@ -51,6 +52,10 @@ public:
     bool Remove(std::string_view section, std::string_view key);
     // Key names of the first section of that name, in file order.
     std::vector<std::string> Keys(std::string_view section) const;
+    // Look-up of every key of the first section of that name by its folded
+    // name (ProfileNameFold), value as Get returns it; the first of equal keys
+    // wins, as for Get. For reading many keys with one pass over the file.
+    std::unordered_map<std::string, std::string> Entries(std::string_view section) const;
     // Section names in file order.
     std::vector<std::string> Sections() const;
 
@@ -66,6 +71,8 @@ private:
 
 // Case-insensitive equality of two Windows-1251 names.
 bool ProfileNamesEqual(std::string_view a, std::string_view b);
+// The name in one letter case, so that equal names fold to equal texts.
+std::string ProfileNameFold(std::string_view name);
 
 // One-shot operations on a file, like GetPrivateProfileString and
 // WritePrivateProfileString. Writes change the file only when its content

@@ -61,7 +61,10 @@ public:
     // Restore the selections, then the active tab, then run each table's
     // select handler with the top row of its selection.
     virtual void RestoreView(const ViewState& /*view*/) {}
-    // Write comments still waiting in the editors (each becomes an undo step).
+    // Write comments still waiting in the editors (each becomes an undo step
+    // through UndoSave). Called at the start of UndoSave, Undo and Redo, so it
+    // must do nothing while such a write is already running (stop the
+    // autosave timer before writing, as the editors do).
     virtual void WritePendingComments() {}
     // Project path or Modified changed.
     virtual void TitleChanged() {}

@@ -137,6 +137,21 @@ TEST_F(Comments, SectionsAndKeysMatchWhateverTheirCase) {
                                "m00042_2023_05_17_14_03_09_800=changed\r\n");
 }
 
+TEST_F(Comments, AllCommentsOfAKindInRowOrder) {
+    const ResultHeader m0 = MakeHeader(42, 9), m1 = MakeHeader(43, 10), m2 = MakeHeader(44, 11);
+    WriteHeaders(0, {m2, m0, m1}); // display order differs from name order
+    WriteCommentsBytes("[CommentMeas]\r\nm00042_2023_05_17_14_03_09_800=a\x01"
+                       "b\r\n"
+                       "M00044_2023_05_17_14_03_11_800=\"  c  \"\r\n"
+                       "M00042_2023_05_17_14_03_09_800=shadowed\r\n");
+    const std::vector<std::string> all = GetAllResultComments(store_, 0);
+    EXPECT_EQ(all, (std::vector<std::string>{"  c  ", "a\r\nb", ""}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(all[i], GetCommentMeas(store_, i)) << i;
+    EXPECT_TRUE(GetAllResultComments(store_, 1).empty());
+    EXPECT_TRUE(GetAllResultComments(store_, 3).empty());
+}
+
 TEST_F(Comments, EmptyCommentDeletesItsKey) {
     const ResultHeader m0 = MakeHeader(42, 9), m1 = MakeHeader(43, 10);
     WriteHeaders(0, {m0, m1});

@@ -153,4 +153,11 @@ TEST(ProfileIniParse, ListsKeysAndSections) {
     EXPECT_EQ(ini.Keys("a"), (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"A", "B"}));
     EXPECT_TRUE(ini.Keys("missing").empty());
+
+    const ProfileIni dup = ProfileIni::Parse("[A]\r\nKey='v'\r\nkey=second\r\n\xC0=1\r\n");
+    const auto entries = dup.Entries("a");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries.at(ProfileNameFold("KEY")), "v"); // first wins, quotes removed
+    EXPECT_EQ(entries.at(ProfileNameFold("\xE0")), "1");
+    EXPECT_EQ(ProfileNameFold("AbC\xC0\xA8"), "abc\xE0\xB8");
 }
