@@ -385,6 +385,29 @@ TEST_F(History, UndoingCreationWithoutProjectReturnsToNoProject) {
     EXPECT_EQ(store_.Record.Modified, 1); // a project came back
 }
 
+TEST_F(History, UndoingCreationBringsThePreviousProjectBack) {
+    ASSERT_TRUE(CreateProject(store_, projectPath_));
+    ReadMeas({7, 8});
+    ASSERT_TRUE(WriteResultComment(store_, 0, 1, "old"));
+    const std::string second = (base_ / "second.qrvl").string();
+    ASSERT_TRUE(CreateProject(store_, second));
+    EXPECT_TRUE(MeasRows().empty());
+    ExpectRowsMatchContainers();
+    ReadMeas({1});
+    ASSERT_TRUE(SaveProject(store_, second));
+    auto entries = ListZipEntries(second);
+    ASSERT_TRUE(entries);
+    std::sort(entries->begin(), entries->end());
+    EXPECT_EQ(*entries, (std::vector<std::string>{Container(1), "TmpComment.arch"}));
+
+    ASSERT_TRUE(history_.Undo()); // the reading
+    ASSERT_TRUE(history_.Undo()); // the creation
+    EXPECT_EQ(store_.ProjectPath, projectPath_);
+    EXPECT_EQ(MeasRows(), (std::vector<std::uint16_t>{7, 8}));
+    EXPECT_EQ(GetCommentMeas(store_, 1), "old");
+    ExpectRowsMatchContainers();
+}
+
 TEST_F(History, UndoingAnAddKeepsRowsAndContainersTogether) {
     ASSERT_TRUE(CreateProject(store_, projectPath_));
     ReadMeas({1});
