@@ -448,6 +448,7 @@ TEST_F(History, UndoingADeleteBringsRowsBackWithResultsAndComments) {
     ASSERT_TRUE(history_.Undo());
     EXPECT_EQ(status_.lines.back(), "Delete rows canceled");
     EXPECT_EQ(MeasRows(), (std::vector<std::uint16_t>{1, 2, 3}));
+    EXPECT_EQ(FileSizeOf(store_.Folder.HeadersFile(0)), 312u);
     ExpectRowsMatchContainers();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(GetCommentMeas(store_, i), "комментарий " + std::to_string(i));
