@@ -19,22 +19,29 @@ constexpr std::uint64_t kRegPointBytesU64 = 12;
 } // namespace
 
 namespace reading_text {
-std::string TotalRecords() { return Tr("Всего записей в приборе: ", "Total records in the device: "); }
-std::string ReadingData() { return Tr("Чтение данных...", "Reading Data..."); }
+std::string TotalRecords() {
+    return Tr("Всего записей в приборе: ", "Total records in the device: ");
+}
+std::string ReadingData() {
+    return Tr("Чтение данных...", "Reading Data...");
+}
 std::string MeasSection() {
     return Tr("Чтение архива виброизмерений", "Reading the vibration measurement archive");
 }
-std::string DecrSection() { return Tr("Чтение архива декремента", "Reading the decrement archive"); }
+std::string DecrSection() {
+    return Tr("Чтение архива декремента", "Reading the decrement archive");
+}
 std::string RegSection() {
     return Tr("Чтение архива регистрации", "Reading the registration archive");
 }
 std::string Converting() {
     return Tr("Преобразование считанных данных процесса...", "Converting read process data...");
 }
-std::string Interrupted() { return Tr("Чтение прервано", "Reading is interrupted"); }
+std::string Interrupted() {
+    return Tr("Чтение прервано", "Reading is interrupted");
+}
 std::string Completed() {
-    return Tr("Чтение завершено. Добавлено записей: ",
-              "The reading is completed. Added entries: ");
+    return Tr("Чтение завершено. Добавлено записей: ", "The reading is completed. Added entries: ");
 }
 std::string MeasurementMode() {
     return Tr("Прибор переведен в режим измерений. Чтение невозможно",
@@ -61,7 +68,9 @@ bool ArchiveReading::Ok(int result) const {
     return result == 0 && commands_.LastCmdStatus.load() == 0;
 }
 
-void ArchiveReading::Status(const std::string& text) { observer_.ShowStatus(text); }
+void ArchiveReading::Status(const std::string& text) {
+    observer_.ShowStatus(text);
+}
 
 void ArchiveReading::Signal(EventId id) {
     if (events_) events_->Get(id)->Set();
@@ -95,9 +104,15 @@ void ArchiveReading::AddToProject(int kind) {
     const ResultHeader& header = decoder_.Header();
     bool added = false;
     switch (kind) {
-    case 0: added = AddResultMeas(store_, header); break;
-    case 1: added = AddResultDecr(store_, header); break;
-    default: added = AddResultReg(store_, header); break;
+    case 0:
+        added = AddResultMeas(store_, header);
+        break;
+    case 1:
+        added = AddResultDecr(store_, header);
+        break;
+    default:
+        added = AddResultReg(store_, header);
+        break;
     }
     if (!added) return;
     store_.Counts.Checked[kind] += 1;
@@ -190,7 +205,8 @@ int ArchiveReading::Run() {
             commands_.RegPoints.CellIndex = i;
             commands_.RegPoints.Points = 0;
             commands_.GetRegCellPointsCmd();
-            commands_.ReadTotalBytes -= std::uint64_t(commands_.RegPoints.Points) * kRegPointBytesU64;
+            commands_.ReadTotalBytes -=
+                std::uint64_t(commands_.RegPoints.Points) * kRegPointBytesU64;
             store_.Counts.Matched[2] += 1;
             store_.Counts.Checked[2] += 1;
         }
@@ -335,8 +351,8 @@ int ArchiveReading::ReadRegSection(std::uint16_t count) {
         const ResultHeader& h = decoder_.Header();
         observer_.ShowRegProgress(RegProgressText(count - i, count, h));
 
-        commands_.RegDataBytes =
-            static_cast<std::uint32_t>(std::uint64_t(commands_.RegPoints.Points) * kRegPointBytesU64);
+        commands_.RegDataBytes = static_cast<std::uint32_t>(
+            std::uint64_t(commands_.RegPoints.Points) * kRegPointBytesU64);
         if (const int rc = commands_.RegGetDataCmd(); rc != 0) return 100 + rc;
         if (commands_.GetFlashChangedCmd() != 0) {
             MeasModeMessage();
@@ -355,9 +371,9 @@ int ArchiveReading::ReadRegSection(std::uint16_t count) {
 }
 
 std::string RegProgressText(int number, int count, const ResultHeader& h) {
-    return std::string(Tr("Процесс ", "Process ")) + std::to_string(number) +
-           Tr(" из ", " from ") + std::to_string(count) + " (" + DateText(h) + ", " +
-           TimeText(h) + ", " + FormatInteger(h.SampleCount, IntegerFormat(h.SampleCount)) +
+    return std::string(Tr("Процесс ", "Process ")) + std::to_string(number) + Tr(" из ", " from ") +
+           std::to_string(count) + " (" + DateText(h) + ", " + TimeText(h) + ", " +
+           FormatInteger(h.SampleCount, IntegerFormat(h.SampleCount)) +
            Tr(" отсчетов)", " counts)");
 }
 

@@ -196,9 +196,13 @@ int LibUSB::OpenDevice() {
     Log("Buses and devices found!");
     Log("Device search...");
 
+    // Changes the presence check saw count as well: they were taken from the
+    // library's counters before this call could see them.
+    const bool changed = busChanges != 0 || deviceChanges != 0 || changeSeen_;
+    changeSeen_ = false;
     struct usb_device* meter = library_ ? FindMeter() : nullptr;
     if (meter) {
-        if (busChanges == 0 && deviceChanges == 0 && handle_) return 0;
+        if (!changed && handle_) return 0;
         // A handle from before the bus changed is released, not leaked.
         if (handle_) Entry<CloseFn>(entries_, kClose)(handle_);
         handle_ = Entry<OpenFn>(entries_, kOpen)(meter);
@@ -225,8 +229,9 @@ int LibUSB::OpenDevice() {
 
 int LibUSB::IsDevicePresent() {
     if (!library_) return 1;
-    Entry<FindFn>(entries_, kFindBusses)();
-    Entry<FindFn>(entries_, kFindDevices)();
+    const int busChanges = Entry<FindFn>(entries_, kFindBusses)();
+    const int deviceChanges = Entry<FindFn>(entries_, kFindDevices)();
+    if (busChanges != 0 || deviceChanges != 0) changeSeen_ = true;
     return FindMeter() ? 0 : 1;
 }
 

@@ -3,6 +3,8 @@
 // meter on the buses, opens it and moves single bulk transfers. Used by the
 // device worker thread only; every step is written to the exchange log.
 
+#include "device/usb_library_path.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -35,7 +37,8 @@ const std::array<const char*, kUsbEntryPointCount>& UsbEntryPointNames();
 class LibUSB {
 public:
     // log may be null (no exchange log); status null means core Status().
-    explicit LibUSB(std::string libraryPath, UsbLog* log = nullptr, StatusSink* status = nullptr);
+    explicit LibUSB(std::string libraryPath = kDefaultUsbLibrary, UsbLog* log = nullptr,
+                    StatusSink* status = nullptr);
     ~LibUSB();
     LibUSB(const LibUSB&) = delete;
     LibUSB& operator=(const LibUSB&) = delete;
@@ -71,6 +74,7 @@ private:
     StatusSink* status_;
     void* library_ = nullptr;
     usb_dev_handle* handle_ = nullptr;
+    bool changeSeen_ = false; // a bus change seen by IsDevicePresent, not yet by OpenDevice
     std::array<void*, kUsbEntryPointCount> entries_{};
 };
 

@@ -12,7 +12,9 @@ namespace {
 constexpr int kMsgUsbError = 97;
 constexpr int kWaitSliceMs = 100;
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 } // namespace
 
 std::string InstrumentConnectedText() {
@@ -61,9 +63,9 @@ private:
 
 USBThread::USBThread(std::shared_ptr<EventSet> events, ProjectStore& store,
                      WorkerObserver& observer, USBThreadOptions options)
-    : events_(std::move(events)), store_(store), observer_(observer),
-      options_(std::move(options)), commandSide_(std::make_unique<CommandSide>(*this)),
-      usb_(options_.LibraryPath, options_.Log), commands_(usb_, *commandSide_),
+    : events_(std::move(events)), store_(store), observer_(observer), options_(std::move(options)),
+      commandSide_(std::make_unique<CommandSide>(*this)), usb_(options_.LibraryPath, options_.Log),
+      commands_(usb_, *commandSide_),
       reading_(commands_, decoder_, store_, observer_, [this] { return TerminationRequested(); }) {
     reading_.SetEvents(events_);
 }
@@ -82,11 +84,14 @@ void USBThread::Start() {
     });
 }
 
-void USBThread::RequestTermination() { terminate_ = true; }
+void USBThread::RequestTermination() {
+    terminate_ = true;
+}
 
 bool USBThread::WaitFor(int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (running_ && std::chrono::steady_clock::now() < deadline) SleepMs(5);
+    while (running_ && std::chrono::steady_clock::now() < deadline)
+        SleepMs(5);
     if (running_) return false;
     if (thread_.joinable()) thread_.join();
     return true;
@@ -94,7 +99,8 @@ bool USBThread::WaitFor(int timeoutMs) {
 
 void USBThread::Execute() {
     // Sleep in slices so a termination request is seen early.
-    for (int waited = 0; waited < options_.StartDelayMs && !terminate_; waited += 10) SleepMs(10);
+    for (int waited = 0; waited < options_.StartDelayMs && !terminate_; waited += 10)
+        SleepMs(10);
     while (!terminate_ && usb_.InitLibrary() != kLibraryReady) {
         for (int waited = 0; waited < options_.InitRetryPauseMs && !terminate_; waited += 10) {
             SleepMs(10);
@@ -134,7 +140,9 @@ void USBThread::Execute() {
 
 void USBThread::Serve(int slot) {
     switch (slot) {
-    case kCheckConnect: CheckDeviceConnection(); break;
+    case kCheckConnect:
+        CheckDeviceConnection();
+        break;
     case kRdVersion:
         if (commands_.RdVersionCmd() != 0) Error("RdVersion");
         break;
@@ -153,7 +161,8 @@ void USBThread::Serve(int slot) {
     case kScreenRd:
         if (commands_.ScreenRdCmd() >= 2) Error("ScreenshotRd");
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -21,10 +21,10 @@ struct ProjectStore;
 
 struct USBThreadOptions {
     std::string LibraryPath = "libusb-0.1.so.4";
-    int StartDelayMs = 1000;     // before the library is loaded
-    int InitRetryPauseMs = 500;  // between library loading attempts
-    int PresencePollMs = 2000;   // slow poll for meters that arrive unannounced
-    UsbLog* Log = nullptr;       // exchange log, may be null
+    int StartDelayMs = 1000;    // before the library is loaded
+    int InitRetryPauseMs = 500; // between library loading attempts
+    int PresencePollMs = 2000;  // slow poll for meters that arrive unannounced
+    UsbLog* Log = nullptr;      // exchange log, may be null
 };
 
 // Texts of the worker.
@@ -58,8 +58,17 @@ public:
     void Execute();
 
     // Index of the wait list (priority order).
-    enum WaitSlot { kTerminate, kCheckConnect, kRdVersion, kSyncDateTime, kDataRd, kObjRd,
-                    kObjWr, kScreenRd, kWaitSlotCount };
+    enum WaitSlot {
+        kTerminate,
+        kCheckConnect,
+        kRdVersion,
+        kSyncDateTime,
+        kDataRd,
+        kObjRd,
+        kObjWr,
+        kScreenRd,
+        kWaitSlotCount
+    };
 
 private:
     class CommandSide;

@@ -106,6 +106,19 @@ TEST_F(LibUsbTest, UnpluggedMeterIsReportedAndNotOpened) {
     EXPECT_EQ(usb_->OpenDevice(), 0);
 }
 
+TEST_F(LibUsbTest, HeldHandleIsReplacedAfterTheMeterWasReplugged) {
+    ASSERT_EQ(usb_->OpenDevice(), 0); // held, as after an unanswered clock command
+    test::WriteBytes(archive_ / "unplugged", {});
+    EXPECT_EQ(usb_->IsDevicePresent(), 1);
+    std::filesystem::remove(archive_ / "unplugged");
+    EXPECT_EQ(usb_->IsDevicePresent(), 0);
+    ClearLog();
+    ASSERT_EQ(usb_->OpenDevice(), 0);
+    EXPECT_EQ(LogLines().back(), "Device found!"); // opened anew
+    const std::uint8_t version[] = {0x01};
+    EXPECT_EQ(usb_->WriteData(version, 1, 1000), 1);
+}
+
 TEST_F(LibUsbTest, TransferLogLinesShowUpToFourBytes) {
     ASSERT_EQ(usb_->OpenDevice(), 0);
     ClearLog();
