@@ -117,9 +117,9 @@ constexpr std::array<TextPair, kMessageCount> kMessages{{
     {"Рамка вокруг окна", "The Border around the window"}, // 89
     {"Выбрано оформление: \"", "Skin selected: \""},       // 90
     {"Нажмите, чтобы открыть окно истории сообщений",
-     "Click to open the message history window"},                                     // 91
-    {"Нажмите, чтобы прервать чтение данных", "Click to interrupt the data reading"}, // 92
-    {"Нажмите, чтобы остановить копирование", "Click to stop copying"},               // 93
+     "Click to open the message history window"},                                    // 91
+    {"Нажмите для прерывания чтения данных", "Click to interrupt the data reading"}, // 92
+    {"Нажмите, чтобы остановить копирование", "Click to stop copying"},              // 93
     {"Нажмите, чтобы пропустить текущий этап чтения",
      "Click to skip reading the current process"}, // 94
     {"Не удалось создать папку во временном каталоге Windows.\n"

@@ -1,0 +1,572 @@
+#include "ui/main_window.h"
+
+#include "core/events.h"
+#include "core/messages.h"
+#include "core/user_prompt.h"
+#include "ui/flag_icons.h"
+#include "ui/status_history.h"
+#include "ui/window_title.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMoveEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTime>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace quorvel {
+namespace {
+
+constexpr std::array<const char*, 10> kSkinNames{
+    "Acryl", "Aluminium",    "Blue Shadows", "Lucky",      "Notes Plastic",
+    "Opus",  "Snow Leopard", "Topaz",        "Vienna Ext", "WEB2"};
+
+// Context-menu and chart actions captioned by MenuFill; their tables and
+// charts give them work.
+constexpr const char* kViewActions[] = {
+    "ACopyAllMeas",
+    "ACopyAllDecr",
+    "ACopyAllReg",
+    "ACopyAllSpectrMeas",
+    "ACopyAllSpectrDecr",
+    "ACopyAllInfoMeas",
+    "ACopyAllInfoDecr",
+    "ACopySelectMeas",
+    "ACopySelectDecr",
+    "ACopySelectReg",
+    "ACopySelectSpectrMeas",
+    "ACopySelectSpectrDecr",
+    "ASortUp",
+    "ASortDn",
+    "ASortBlockUp",
+    "ASortBlockDn",
+    "ADeleteSelectMeas",
+    "ADeleteSelectDecr",
+    "ADeleteSelectReg",
+    "ACopyChartMeasSignal",
+    "ACopyChartMeasSpectr",
+    "ACopyChartDecrSignal",
+    "ACopyChartDecrSpectr",
+    "ACopyChartRegSignal",
+    "ACopyChartDataMeasSignal",
+    "ACopyChartDataMeasSpectr",
+    "ACopyChartDataDecrSignal",
+    "ACopyChartDataDecrSpectr",
+    "ACopyChartDataRegSignal",
+    "APrintChartMeas",
+    "APrintChartSpectrMeas",
+    "APrintChartDecr",
+    "APrintChartSpectrDecr",
+    "APrintChartReg",
+    "APointsMeas",
+    "APointsDecr",
+    "itmSignalSyntMeas",
+};
+
+// An area that the charts and readouts will fill.
+QWidget* NamedPanel(const char* name) {
+    auto* w = new QFrame;
+    w->setObjectName(name);
+    w->setFrameShape(QFrame::StyledPanel);
+    return w;
+}
+
+QSplitter* NamedSplitter(const char* name, Qt::Orientation o) {
+    auto* s = new QSplitter(o);
+    s->setObjectName(name);
+    s->setChildrenCollapsible(false);
+    return s;
+}
+
+// A panel that holds exactly one child filling it.
+QWidget* Holder(const char* name, QWidget* child) {
+    QWidget* w = NamedPanel(name);
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(child);
+    return w;
+}
+
+QTableWidget* NewResultTable(const char* name) {
+    auto* t = new QTableWidget(0, 6);
+    t->setObjectName(name);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->verticalHeader()->hide();
+    t->setContextMenuPolicy(Qt::ActionsContextMenu);
+    return t;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("Form1");
+    SetProgramFolder(QCoreApplication::applicationDirPath());
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateTabs();
+    CreateStatusLine();
+    frmStatus_ = new TfrmStatus(this);
+    Register("frmStatus", frmStatus_);
+    resize(500, 400);
+    MenuFill();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::Register(const QString& name, QObject* object) {
+    named_.insert(name, object);
+}
+
+QAction* TForm1::Action(const QString& name) const {
+    return qobject_cast<QAction*>(named_.value(name));
+}
+
+QMenu* TForm1::Menu(const QString& name) const {
+    return qobject_cast<QMenu*>(named_.value(name));
+}
+
+QAction* TForm1::NewAction(const char* name, const char* menuEntryName) {
+    auto* a = new QAction(this);
+    a->setObjectName(name);
+    Register(name, a);
+    if (menuEntryName) Register(menuEntryName, a);
+    return a;
+}
+
+QMenu* TForm1::NewMenu(QWidget* parent, const char* name) {
+    auto* m = new QMenu(parent);
+    m->setObjectName(name);
+    Register(name, m);
+    return m;
+}
+
+void TForm1::CreateActions() {
+    QStyle* st = style();
+    // File.
+    NewAction("ANewFile")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    Action("ANewFile")->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    NewAction("AOpen")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Action("AOpen")->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+    NewAction("AHistoryClear", "itmHistoryClear");
+    for (int k = 1; k <= 8; ++k) {
+        const QByteArray name = "itmProject" + QByteArray::number(k);
+        QAction* item = NewAction(name.constData());
+        item->setVisible(false);
+    }
+    NewAction("ASave")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Action("ASave")->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    NewAction("ASaveAs", "itmSaveAs");
+    NewAction("AClose")->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+    NewAction("ADeleteProject");
+    NewAction("AReport")->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    NewAction("AExit");
+    connect(Action("AExit"), &QAction::triggered, this, &QWidget::close);
+
+    // The project commands stay off until the project store is wired in.
+    for (const char* name : {"ANewFile", "AOpen", "AHistoryClear", "ASave", "ASaveAs", "AClose",
+                             "ADeleteProject", "AReport"})
+        Action(name)->setEnabled(false);
+
+    // Undo and redo start disabled; the history enables them. They stay
+    // visible: Qt keeps a hidden action disabled and deaf to its shortcut.
+    NewAction("AUndo")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Action("AUndo")->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
+    NewAction("ARedo")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    Action("ARedo")->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
+    Action("AUndo")->setEnabled(false);
+    Action("ARedo")->setEnabled(false);
+
+    // Instrument: served by the device worker.
+    NewAction("AGaugeRead")->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
+    NewAction("AObjectName");
+    NewAction("AScreenshot");
+    NewAction("ASyncDateTime");
+    for (const char* name : {"AGaugeRead", "AObjectName", "AScreenshot", "ASyncDateTime"})
+        Action(name)->setEnabled(false);
+
+    // Parameters.
+    NewAction("ALangRus", "itmLangRus")->setIcon(LanguageFlagIcon(kLangRussian));
+    NewAction("ALangEng", "itmLangEng")->setIcon(LanguageFlagIcon(kLangEnglish));
+    connect(Action("ALangRus"), &QAction::triggered, this, [this] { ALangRusExecute(true); });
+    connect(Action("ALangEng"), &QAction::triggered, this, [this] { ALangEngExecute(true); });
+
+    for (int i = 0; i < int(kSkinNames.size()); ++i) {
+        const QByteArray name = "itmSkin" + QByteArray::number(i + 1);
+        QAction* a = NewAction(name.constData());
+        a->setText(kSkinNames[i]);
+        a->setEnabled(false);
+    }
+    NewAction("itmNoSkin")->setText("Windows");
+    Action("itmNoSkin")->setEnabled(false);
+    NewAction("itmExtraBorder")->setEnabled(false);
+
+    auto* seriesGroup = new QActionGroup(this);
+    for (const char* name :
+         {"itmSpectrSeriesTypeHist", "itmSpectrSeriesTypeLine", "itmSpectrSeriesTypeMix"}) {
+        QAction* a = NewAction(name);
+        a->setCheckable(true);
+        seriesGroup->addAction(a);
+    }
+    Action("itmSpectrSeriesTypeHist")->setChecked(true);
+
+    NewAction("itmConfReportAddProjComment")->setEnabled(false);
+    NewAction("itmConfReportAddComments")->setEnabled(false);
+    NewAction("itmConfReportAutoWidth")->setVisible(false);
+    NewAction("AClockSynchroAuto", "itmAutoTimeSynchro")->setEnabled(false);
+
+    // Help.
+    NewAction("AHelpChm")->setShortcut(QKeySequence::HelpContents);
+    NewAction("AAbout");
+    connect(Action("AHelpChm"), &QAction::triggered, this, &TForm1::AHelpChmExecute);
+    connect(Action("AAbout"), &QAction::triggered, this, &TForm1::AAboutExecute);
+
+    for (const char* name : kViewActions)
+        NewAction(name)->setEnabled(false);
+}
+
+void TForm1::CreateMenus() {
+    QMenuBar* bar = menuBar();
+
+    QMenu* file = NewMenu(bar, "itmFile");
+    file->addAction(Action("ANewFile"));
+    file->addAction(Action("AOpen"));
+    QMenu* last = NewMenu(file, "itmLastOpened");
+    for (int k = 1; k <= 8; ++k)
+        last->addAction(Action(QString("itmProject%1").arg(k)));
+    last->addSeparator();
+    last->addAction(Action("AHistoryClear"));
+    file->addMenu(last);
+    file->addAction(Action("ASave"));
+    file->addAction(Action("ASaveAs"));
+    file->addAction(Action("AClose"));
+    file->addAction(Action("ADeleteProject"));
+    file->addSeparator();
+    file->addAction(Action("AReport"));
+    file->addSeparator();
+    file->addAction(Action("AExit"));
+    bar->addMenu(file);
+
+    QMenu* device = NewMenu(bar, "itmDevice");
+    for (const char* name : {"AGaugeRead", "AObjectName", "AScreenshot", "ASyncDateTime"})
+        device->addAction(Action(name));
+    bar->addMenu(device);
+
+    QMenu* param = NewMenu(bar, "itmParam");
+    QMenu* language = NewMenu(param, "itmLanguage");
+    language->addAction(Action("ALangRus"));
+    language->addAction(Action("ALangEng"));
+    param->addMenu(language);
+    QMenu* skins = NewMenu(param, "itmSkinSelect");
+    for (int i = 1; i <= int(kSkinNames.size()); ++i)
+        skins->addAction(Action(QString("itmSkin%1").arg(i)));
+    skins->addSeparator();
+    skins->addAction(Action("itmNoSkin"));
+    param->addMenu(skins);
+    param->addAction(Action("itmExtraBorder"));
+    QMenu* series = NewMenu(param, "itmSpectrSeriesType");
+    for (const char* name :
+         {"itmSpectrSeriesTypeHist", "itmSpectrSeriesTypeLine", "itmSpectrSeriesTypeMix"})
+        series->addAction(Action(name));
+    param->addMenu(series);
+    QMenu* report = NewMenu(param, "itmReportParam");
+    for (const char* name :
+         {"itmConfReportAddProjComment", "itmConfReportAddComments", "itmConfReportAutoWidth"})
+        report->addAction(Action(name));
+    param->addMenu(report);
+    param->addAction(Action("AClockSynchroAuto"));
+    bar->addMenu(param);
+
+    QMenu* help = NewMenu(bar, "itmHelp");
+    help->addAction(Action("AHelpChm"));
+    help->addAction(Action("AAbout"));
+    bar->addMenu(help);
+}
+
+void TForm1::CreateToolBar() {
+    QToolBar* tb = addToolBar(QString());
+    tb->setObjectName("ToolBar");
+    tb->setMovable(false);
+    for (const char* name : {"ANewFile", "AOpen", "ASave", "AClose", "AReport"})
+        tb->addAction(Action(name));
+    tb->addSeparator();
+    tb->addAction(Action("AUndo"));
+    tb->addAction(Action("ARedo"));
+    tb->addSeparator();
+    tb->addAction(Action("AGaugeRead"));
+}
+
+QWidget* TForm1::CreateResultTab(const char* kind, QTableWidget** table) {
+    const QByteArray k(kind);
+    auto name = [&](const char* pattern) { return QByteArray(pattern).replace("%", k); };
+
+    *table = NewResultTable(name("sg%"));
+    Register(QString::fromLatin1(name("sg%")), *table);
+    for (const char* action : {"ACopyAll%", "ACopySelect%"})
+        (*table)->addAction(Action(QString::fromLatin1(name(action))));
+    for (const char* action : {"ASortUp", "ASortDn", "ASortBlockUp", "ASortBlockDn"})
+        (*table)->addAction(Action(action));
+    (*table)->addAction(Action(QString::fromLatin1(name("ADeleteSelect%"))));
+
+    auto* memo = new QPlainTextEdit;
+    memo->setObjectName(QString::fromLatin1(name("MemoComment%")));
+    memo->setEnabled(false);
+    Register(memo->objectName(), memo);
+
+    QSplitter* tableSplit = NamedSplitter(name("Splitter%MemoComment"), Qt::Vertical);
+    tableSplit->addWidget(*table);
+    tableSplit->addWidget(memo);
+
+    QSplitter* right = NamedSplitter(name("Splitter%RightTopBottom"), Qt::Vertical);
+    right->addWidget(Holder(name("Panel%RightTop"), tableSplit));
+    right->addWidget(NamedPanel(name("Panel%RightBottom")));
+
+    QSplitter* left = NamedSplitter(name("Splitter%LeftTopBottom"), Qt::Vertical);
+    left->addWidget(NamedPanel(name("Panel%LeftTop")));
+    left->addWidget(NamedPanel(name("Panel%LeftBottom")));
+
+    QSplitter* leftRight = NamedSplitter(name("Splitter%LeftRight"), Qt::Horizontal);
+    leftRight->addWidget(Holder(name("Panel%Left"), left));
+    leftRight->addWidget(Holder(name("Panel%Right"), right));
+    for (QSplitter* s : {tableSplit, right, left, leftRight})
+        Register(s->objectName(), s);
+    return leftRight;
+}
+
+void TForm1::CreateTabs() {
+    pageControl_ = new QTabWidget(this);
+    pageControl_->setObjectName("PageControl");
+
+    auto* comment = new QPlainTextEdit;
+    comment->setObjectName("MemoComment");
+    comment->setEnabled(false);
+    Register("MemoComment", comment);
+    QWidget* tabComment = Holder("TabSheetComment", comment);
+
+    QWidget* tabMeas = Holder("TabSheetMeas", CreateResultTab("Meas", &sgMeas_));
+    QWidget* tabDecr = Holder("TabSheetDecr", CreateResultTab("Decr", &sgDecr_));
+
+    sgReg_ = NewResultTable("sgReg");
+    Register("sgReg", sgReg_);
+    for (const char* action : {"ACopyAllReg", "ACopySelectReg"})
+        sgReg_->addAction(Action(action));
+    for (const char* action : {"ASortUp", "ASortDn", "ASortBlockUp", "ASortBlockDn"})
+        sgReg_->addAction(Action(action));
+    sgReg_->addAction(Action("ADeleteSelectReg"));
+    auto* memoReg = new QPlainTextEdit;
+    memoReg->setObjectName("MemoCommentReg");
+    memoReg->setEnabled(false);
+    Register("MemoCommentReg", memoReg);
+    QSplitter* regTable = NamedSplitter("SplitterMemoCommentReg", Qt::Vertical);
+    regTable->addWidget(sgReg_);
+    regTable->addWidget(memoReg);
+
+    QSplitter* reg = NamedSplitter("SplitterRegTopBottom", Qt::Vertical);
+    reg->addWidget(Holder("PanelRegTop", regTable));
+    reg->addWidget(NamedPanel("PanelRegBottom"));
+
+    for (QSplitter* s : {regTable, reg})
+        Register(s->objectName(), s);
+    QWidget* tabReg = Holder("TabSheetReg", reg);
+
+    for (QWidget* page : {tabComment, tabMeas, tabDecr, tabReg}) {
+        pageControl_->addTab(page, QString());
+        Register(page->objectName(), page);
+    }
+    pageControl_->setCurrentWidget(tabMeas);
+    setCentralWidget(pageControl_);
+}
+
+void TForm1::CreateStatusLine() {
+    statusLine_ = new StatusLine(this);
+    statusLine_->setObjectName("StatusBar");
+    setStatusBar(statusLine_);
+    Register("sbStatus", statusLine_->HistoryButton());
+    Register("sbAbort", statusLine_->AbortButton());
+    Register("sbCopyAbort", statusLine_->CopyAbortButton());
+    connect(statusLine_, &StatusLine::historyClicked, this, &TForm1::sbStatusClick);
+    connect(statusLine_, &StatusLine::abortClicked, this, &TForm1::sbAbortClick);
+    connect(statusLine_, &StatusLine::relaidOut, this, [this] {
+        if (frmStatus_ && frmStatus_->DockCode() != kDockFree)
+            frmStatus_->TimerSaveFormParamTimer();
+    });
+}
+
+void TForm1::ApplyDefaultSplitterSizes() {
+    // Halves, a quarter for the comment boxes, two thirds for the Reg table.
+    auto split = [this](const char* name, int first, int second) {
+        if (auto* s = qobject_cast<QSplitter*>(Named(name))) {
+            const int total = s->orientation() == Qt::Horizontal ? s->width() : s->height();
+            const int a = std::max(1, total - s->handleWidth()) * first / (first + second);
+            s->setSizes({a, std::max(1, total - s->handleWidth() - a)});
+        }
+    };
+    for (const char* kind : {"Meas", "Decr"}) {
+        const QByteArray k(kind);
+        split("Splitter" + k + "LeftRight", 1, 1);
+        split("Splitter" + k + "LeftTopBottom", 1, 1);
+        split("Splitter" + k + "RightTopBottom", 1, 1);
+        split("Splitter" + k + "MemoComment", 3, 1);
+    }
+    split("SplitterRegTopBottom", 2, 1);
+    split("SplitterMemoCommentReg", 3, 1);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (splittersPlaced_) return;
+    splittersPlaced_ = true;
+    ApplyDefaultSplitterSizes();
+}
+
+void TForm1::SetProjectState(const std::string& projectPath, bool modified) {
+    projectPath_ = projectPath;
+    modified_ = modified;
+    NewApplicationTitle();
+}
+
+std::string TForm1::NewApplicationTitle() {
+    try {
+        const WindowTitle t = MakeWindowTitle(projectPath_, modified_, GetVersionString());
+        setWindowTitle(QString::fromStdString(t.caption));
+        return t.projectName;
+    } catch (...) {
+        ReportException("TForm1", "NewApplicationTitle");
+        return {};
+    }
+}
+
+void TForm1::PrintStatusBarGeneral(const QString& text) {
+    statusLine_->SetFieldText(0, text);
+    if (frmStatus_) frmStatus_->AddLine(HistoryLine(QTime::currentTime(), text));
+    // Let the text show even while a long command keeps this thread busy.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm1::PrintErrorToStatusBar(const QString& text) {
+    statusLine_->SetFieldText(0, text);
+    statusLine_->ProgressBar()->hide();
+}
+
+void TForm1::SetStatusBarLink(const QString& text) {
+    statusLine_->SetFieldText(3, text);
+    if (frmStatus_) frmStatus_->AddLine(HistoryLine(QTime::currentTime(), text));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm1::SetProgress(int percent) {
+    QProgressBar* bar = statusLine_->ProgressBar();
+    if (percent < 0) {
+        bar->hide();
+        return;
+    }
+    bar->setValue(std::min(percent, 100));
+    bar->show();
+}
+
+void TForm1::ShowAbortButton(bool visible) {
+    statusLine_->AbortButton()->setVisible(visible);
+}
+
+void TForm1::LampGreen() {
+    statusLine_->FlashLamp(LampState::Transfer);
+}
+void TForm1::LampYellow() {
+    statusLine_->FlashLamp(LampState::Checking);
+}
+void TForm1::LampRed() {
+    statusLine_->FlashLamp(LampState::Error);
+}
+
+void TForm1::SetSimulatedMeter(bool simulated) {
+    simulated_ = simulated;
+    statusLine_->SetNote(
+        simulated ? QString::fromUtf8(Tr("(имитатор прибора)", "(simulated meter)")) : QString());
+}
+
+void TForm1::sbStatusClick() {
+    if (frmStatus_) frmStatus_->ToggleFromButton();
+}
+
+void TForm1::sbAbortClick() {
+    try {
+        PromptRequest q;
+        q.text = Tr("Прервать чтение данных?", "Abort data reading?");
+        q.caption = windowTitle().toStdString();
+        q.buttons = PromptButtons::YesNo;
+        q.defaultAnswer = PromptAnswer::No;
+        q.icon = PromptIcon::Question;
+        if (Prompt().Ask(q) != PromptAnswer::Yes) return;
+        if (EventHandle abort = ProgramEvent(EventId::DataRdAbort)) abort->Set();
+        PrintStatusBarGeneral(QString::fromUtf8(
+            Tr("Чтение данных будет прервано по завершении чтения текущего процесса...",
+               "Data reading will be interrupted when the current process completes reading...")));
+    } catch (...) {
+        ReportException("TForm1", "sbAbortClick");
+    }
+}
+
+void TForm1::SetProgramFolder(const QString& folder) {
+    programFolder_ = folder.endsWith('/') ? folder : folder + '/';
+}
+
+QString TForm1::HelpFilePath() const {
+    return programFolder_ + "Help/" + helpFileName_;
+}
+
+void TForm1::AHelpChmExecute() {
+    try {
+        const QString path = HelpFilePath();
+        if (!QFileInfo::exists(path)) {
+            PrintStatusBarGeneral(
+                QString::fromUtf8(Tr("Файл справки не найден: ", "Help file not found: ")) +
+                QDir::toNativeSeparators(path));
+            return;
+        }
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    } catch (...) {
+        ReportException("TForm1", "AHelpChmExecute");
+    }
+}
+
+void TForm1::AAboutExecute() {
+    const QString name = QString::fromStdString(Msg(0));
+    QMessageBox::about(this, QString::fromStdString(Msg(30)).remove("..."),
+                       name + "\n" + QString::fromStdString(GetVersionString()));
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (frmStatus_ && frmStatus_->isVisible())
+        frmStatus_->MainWindowMoved(event->pos() - event->oldPos());
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::FormResize() {
+    if (frmStatus_ && frmStatus_->isVisible() && frmStatus_->DockCode() != kDockFree)
+        frmStatus_->TimerSaveFormParamTimer();
+}
+
+} // namespace quorvel
