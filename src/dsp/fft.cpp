@@ -10,6 +10,7 @@
 #include <array>
 #include <cfenv>
 #include <cstdint>
+#include <cstring>
 #include <immintrin.h>
 #include <mutex>
 #include <utility>
@@ -22,8 +23,6 @@ using namespace dsp;
 namespace {
 
 typedef double v4df __attribute__((vector_size(32)));
-typedef float v8sf __attribute__((vector_size(32)));
-typedef double v8df __attribute__((vector_size(64)));
 
 constexpr int kMaxLog2 = 15; // 32768 points
 static_assert((1 << kMaxLog2) == kMaxTableFftSize);
@@ -79,8 +78,6 @@ const FftTables& TablesFor(int n) {
 
 // Wide vectors never cross a call: these helpers are macros so the clones of
 // Transform keep them in registers whatever the target.
-#define WIDEN4(v) __builtin_convertvector((v), v4df)
-#define NARROW4(v) __builtin_convertvector((v), __m128)
 #define LOADV(type, p)                                                                             \
     ({                                                                                             \
         type v_;                                                                                   \
@@ -89,149 +86,350 @@ const FftTables& TablesFor(int n) {
     })
 #define STOREV(p, v) __builtin_memcpy((p), &(v), sizeof(v))
 
-// Four butterflies: a = k lanes, b = j lanes, twiddles c and s.
-inline __attribute__((always_inline)) void Butterfly4(__m128& ar, __m128& ai, __m128& br,
-                                                      __m128& bi, __m128 c4, __m128 s4) {
-    const __m128 sr = ar + br;
-    const __m128 si = ai + bi;
-    const v4df dr = WIDEN4(ar - br);
-    const v4df di = WIDEN4(ai - bi);
-    const v4df c = WIDEN4(c4);
-    const v4df s = WIDEN4(s4);
-    br = NARROW4(dr * c - di * s);
-    bi = NARROW4(di * c + dr * s);
-    ar = sr;
-    ai = si;
+// Butterflies on whole vectors: a holds the k lanes, b the j = k + h lanes,
+// c and s the twiddles of each lane as doubles. The sums and differences are
+// float operations; the twiddle products are formed and combined in double
+// and rounded once, exactly as the scalar code does. Each instruction set has
+// its own spelling; the arithmetic is the same.
+#define BUTTERFLY_GENERIC(ar, ai, br, bi, c, s)                                                    \
+    do {                                                                                           \
+        const v4df dr_ = __builtin_convertvector((ar) - (br), v4df);                               \
+        const v4df di_ = __builtin_convertvector((ai) - (bi), v4df);                               \
+        (ar) = (ar) + (br);                                                                        \
+        (ai) = (ai) + (bi);                                                                        \
+        (br) = __builtin_convertvector(dr_ * (c)-di_ * (s), __m128);                               \
+        (bi) = __builtin_convertvector(di_ * (c) + dr_ * (s), __m128);                             \
+    } while (0)
+
+#define BUTTERFLY_AVX(ar, ai, br, bi, c, s)                                                        \
+    do {                                                                                           \
+        const __m256d dr_ = _mm256_cvtps_pd(_mm_sub_ps((ar), (br)));                               \
+        const __m256d di_ = _mm256_cvtps_pd(_mm_sub_ps((ai), (bi)));                               \
+        (ar) = _mm_add_ps((ar), (br));                                                             \
+        (ai) = _mm_add_ps((ai), (bi));                                                             \
+        (br) = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_mul_pd(dr_, (c)), _mm256_mul_pd(di_, (s))));   \
+        (bi) = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(di_, (c)), _mm256_mul_pd(dr_, (s))));   \
+    } while (0)
+
+#define BUTTERFLY_AVX512(ar, ai, br, bi, c, s)                                                     \
+    do {                                                                                           \
+        const __m512d dr_ = _mm512_cvtps_pd(_mm256_sub_ps((ar), (br)));                            \
+        const __m512d di_ = _mm512_cvtps_pd(_mm256_sub_ps((ai), (bi)));                            \
+        (ar) = _mm256_add_ps((ar), (br));                                                          \
+        (ai) = _mm256_add_ps((ai), (bi));                                                          \
+        (br) = _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_mul_pd(dr_, (c)), _mm512_mul_pd(di_, (s))));   \
+        (bi) = _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(di_, (c)), _mm512_mul_pd(dr_, (s))));   \
+    } while (0)
+
+#define GENERIC_LOAD_D(p) LOADV(v4df, p)
+#define AVX_LOAD_D(p) _mm256_loadu_pd(p)
+#define AVX512_LOAD_D(p) _mm512_loadu_pd(p)
+
+// The stages whose half span is at least 8, LANES butterflies per step;
+// returns the first stage left. An odd count of such stages starts with one
+// stage alone; the rest go two per pass (half spans h and q = h/2): the four
+// points t, t+q, t+h, t+h+q of a group only meet each other in these two
+// stages, so doing both while they sit in registers gives the same floats as
+// two passes and halves the memory traffic.
+#define WIDE_STAGES_BODY(LANES, FV, LOADF, STOREF, LOADD, BUTTERFLY)                               \
+    const int wideStages = __builtin_ctz(static_cast<unsigned>(n)) - 3;                            \
+    int stage = 0;                                                                                 \
+    int h = n / 2;                                                                                 \
+    if (wideStages % 2 == 1) {                                                                     \
+        const double* ca = tb.cosD.data() + tb.stageOffset[stage];                                 \
+        const double* sa = tb.sinD.data() + tb.stageOffset[stage];                                 \
+        for (int g = 0; g < n; g += 2 * h) {                                                       \
+            float* r = re + g;                                                                     \
+            float* i = im + g;                                                                     \
+            for (int t = 0; t < h; t += LANES) {                                                   \
+                FV ar = LOADF(r + t), ai = LOADF(i + t);                                           \
+                FV br = LOADF(r + h + t), bi = LOADF(i + h + t);                                   \
+                const auto c = LOADD(ca + t), s = LOADD(sa + t);                                   \
+                BUTTERFLY(ar, ai, br, bi, c, s);                                                   \
+                STOREF(r + t, ar);                                                                 \
+                STOREF(i + t, ai);                                                                 \
+                STOREF(r + h + t, br);                                                             \
+                STOREF(i + h + t, bi);                                                             \
+            }                                                                                      \
+        }                                                                                          \
+        ++stage;                                                                                   \
+        h /= 2;                                                                                    \
+    }                                                                                              \
+    for (; stage + 1 < wideStages; stage += 2, h /= 4) {                                           \
+        const int q = h / 2;                                                                       \
+        const double* ca = tb.cosD.data() + tb.stageOffset[stage];                                 \
+        const double* sa = tb.sinD.data() + tb.stageOffset[stage];                                 \
+        const double* cb = tb.cosD.data() + tb.stageOffset[stage + 1];                             \
+        const double* sb = tb.sinD.data() + tb.stageOffset[stage + 1];                             \
+        for (int g = 0; g < n; g += 2 * h) {                                                       \
+            float* r = re + g;                                                                     \
+            float* i = im + g;                                                                     \
+            for (int t = 0; t < q; t += LANES) {                                                   \
+                FV r0 = LOADF(r + t), i0 = LOADF(i + t);                                           \
+                FV r1 = LOADF(r + t + q), i1 = LOADF(i + t + q);                                   \
+                FV r2 = LOADF(r + t + h), i2 = LOADF(i + t + h);                                   \
+                FV r3 = LOADF(r + t + h + q), i3 = LOADF(i + t + h + q);                           \
+                const auto c0 = LOADD(ca + t), s0 = LOADD(sa + t);                                 \
+                const auto c1 = LOADD(ca + t + q), s1 = LOADD(sa + t + q);                         \
+                BUTTERFLY(r0, i0, r2, i2, c0, s0);                                                 \
+                BUTTERFLY(r1, i1, r3, i3, c1, s1);                                                 \
+                const auto cq = LOADD(cb + t), sq = LOADD(sb + t);                                 \
+                BUTTERFLY(r0, i0, r1, i1, cq, sq);                                                 \
+                BUTTERFLY(r2, i2, r3, i3, cq, sq);                                                 \
+                STOREF(r + t, r0);                                                                 \
+                STOREF(i + t, i0);                                                                 \
+                STOREF(r + t + q, r1);                                                             \
+                STOREF(i + t + q, i1);                                                             \
+                STOREF(r + t + h, r2);                                                             \
+                STOREF(i + t + h, i2);                                                             \
+                STOREF(r + t + h + q, r3);                                                         \
+                STOREF(i + t + h + q, i3);                                                         \
+            }                                                                                      \
+        }                                                                                          \
+    }                                                                                              \
+    return stage;
+
+// The last three stages (half spans 4, 2, 1) inside each block of eight
+// points, with four lanes.
+#define LAST_STAGES_BODY(DV, MAKE_D, BUTTERFLY)                                                    \
+    const int o4 = tb.stageOffset[stage], o2 = tb.stageOffset[stage + 1];                          \
+    const int o1 = tb.stageOffset[stage + 2];                                                      \
+    const auto& C = tb.cosD;                                                                       \
+    const auto& S = tb.sinD;                                                                       \
+    const DV c4 = MAKE_D(C[o4], C[o4 + 1], C[o4 + 2], C[o4 + 3]);                                  \
+    const DV s4 = MAKE_D(S[o4], S[o4 + 1], S[o4 + 2], S[o4 + 3]);                                  \
+    const DV c2 = MAKE_D(C[o2], C[o2 + 1], C[o2], C[o2 + 1]);                                      \
+    const DV s2 = MAKE_D(S[o2], S[o2 + 1], S[o2], S[o2 + 1]);                                      \
+    const DV c1 = MAKE_D(C[o1], C[o1], C[o1], C[o1]);                                              \
+    const DV s1 = MAKE_D(S[o1], S[o1], S[o1], S[o1]);                                              \
+    for (int g = 0; g < n; g += 8) {                                                               \
+        /* Half span 4: points 0..3 against 4..7. */                                               \
+        __m128 ar = _mm_loadu_ps(re + g), br = _mm_loadu_ps(re + g + 4);                           \
+        __m128 ai = _mm_loadu_ps(im + g), bi = _mm_loadu_ps(im + g + 4);                           \
+        BUTTERFLY(ar, ai, br, bi, c4, s4);                                                         \
+        /* Half span 2: {0,1,4,5} against {2,3,6,7}. */                                            \
+        __m128 xr = _mm_shuffle_ps(ar, br, _MM_SHUFFLE(1, 0, 1, 0));                               \
+        __m128 yr = _mm_shuffle_ps(ar, br, _MM_SHUFFLE(3, 2, 3, 2));                               \
+        __m128 xi = _mm_shuffle_ps(ai, bi, _MM_SHUFFLE(1, 0, 1, 0));                               \
+        __m128 yi = _mm_shuffle_ps(ai, bi, _MM_SHUFFLE(3, 2, 3, 2));                               \
+        BUTTERFLY(xr, xi, yr, yi, c2, s2);                                                         \
+        /* Half span 1: {0,4,2,6} against {1,5,3,7}. */                                            \
+        __m128 ur = _mm_shuffle_ps(xr, yr, _MM_SHUFFLE(2, 0, 2, 0));                               \
+        __m128 vr = _mm_shuffle_ps(xr, yr, _MM_SHUFFLE(3, 1, 3, 1));                               \
+        __m128 ui = _mm_shuffle_ps(xi, yi, _MM_SHUFFLE(2, 0, 2, 0));                               \
+        __m128 vi = _mm_shuffle_ps(xi, yi, _MM_SHUFFLE(3, 1, 3, 1));                               \
+        BUTTERFLY(ur, ui, vr, vi, c1, s1);                                                         \
+        /* Back to points 0..7. */                                                                 \
+        const __m128 lr = _mm_unpacklo_ps(ur, vr), hr = _mm_unpackhi_ps(ur, vr);                   \
+        const __m128 li = _mm_unpacklo_ps(ui, vi), hi = _mm_unpackhi_ps(ui, vi);                   \
+        _mm_storeu_ps(re + g, _mm_shuffle_ps(lr, hr, _MM_SHUFFLE(1, 0, 1, 0)));                    \
+        _mm_storeu_ps(re + g + 4, _mm_shuffle_ps(lr, hr, _MM_SHUFFLE(3, 2, 3, 2)));                \
+        _mm_storeu_ps(im + g, _mm_shuffle_ps(li, hi, _MM_SHUFFLE(1, 0, 1, 0)));                    \
+        _mm_storeu_ps(im + g + 4, _mm_shuffle_ps(li, hi, _MM_SHUFFLE(3, 2, 3, 2)));                \
+    }
+
+// Spectrum pass. After the butterflies bin b sits at the bit-reversed
+// position of b: bins 1 .. n/2-1 at even positions, bins n/2 .. n-1 at odd
+// ones. im takes the amplitudes at even positions and the real parts (which
+// the upper half returns) at odd ones; the amplitude of bin n/2 (position 1)
+// is kept aside. One gather then puts everything into re in natural order.
+// The values are those of amplitudes taken after an explicit permutation.
+
+#define GENERIC_MAKE_D(a, b, c, d)                                                                 \
+    v4df {                                                                                         \
+        (a), (b), (c), (d)                                                                         \
+    }
+#define AVX_MAKE_D(a, b, c, d) _mm256_setr_pd((a), (b), (c), (d))
+#define GENERIC_LOAD_F(p) _mm_loadu_ps(p)
+#define GENERIC_STORE_F(p, v) _mm_storeu_ps((p), (v))
+
+int WideStagesGeneric(float* re, float* im, int n, const FftTables& tb) {
+    WIDE_STAGES_BODY(4, __m128, GENERIC_LOAD_F, GENERIC_STORE_F, GENERIC_LOAD_D, BUTTERFLY_GENERIC)
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void
-Transform(float* re, float* im, int n, const FftTables& tb) {
-    int stage = 0;
-    int span = n;
-    // Stages whose half span is at least eight: eight lanes along t.
-    for (; span >= 16; span /= 2, ++stage) {
-        const int h = span / 2;
-        const double* cs = tb.cosD.data() + tb.stageOffset[stage];
-        const double* sn = tb.sinD.data() + tb.stageOffset[stage];
-        for (int g = 0; g < n; g += span) {
-            float* rk = re + g;
-            float* ik = im + g;
-            float* rj = rk + h;
-            float* ij = ik + h;
-            for (int t = 0; t < h; t += 8) {
-                const v8sf ar = LOADV(v8sf, rk + t), ai = LOADV(v8sf, ik + t);
-                const v8sf br = LOADV(v8sf, rj + t), bi = LOADV(v8sf, ij + t);
-                const v8df c = LOADV(v8df, cs + t), s = LOADV(v8df, sn + t);
-                const v8df dr = __builtin_convertvector(ar - br, v8df);
-                const v8df di = __builtin_convertvector(ai - bi, v8df);
-                const v8sf sr = ar + br, si = ai + bi;
-                STOREV(rk + t, sr);
-                STOREV(ik + t, si);
-                const v8sf xr = __builtin_convertvector(dr * c - di * s, v8sf);
-                const v8sf xi = __builtin_convertvector(di * c + dr * s, v8sf);
-                STOREV(rj + t, xr);
-                STOREV(ij + t, xi);
-            }
-        }
-    }
-    // Half span four: four lanes along t.
-    for (; span >= 8; span /= 2, ++stage) {
-        const int h = span / 2;
-        const float* cs = tb.cosT.data() + tb.stageOffset[stage];
-        const float* sn = tb.sinT.data() + tb.stageOffset[stage];
-        for (int g = 0; g < n; g += span) {
-            float* rk = re + g;
-            float* ik = im + g;
-            float* rj = rk + h;
-            float* ij = ik + h;
-            for (int t = 0; t < h; t += 4) {
-                __m128 ar = _mm_loadu_ps(rk + t), ai = _mm_loadu_ps(ik + t);
-                __m128 br = _mm_loadu_ps(rj + t), bi = _mm_loadu_ps(ij + t);
-                Butterfly4(ar, ai, br, bi, _mm_loadu_ps(cs + t), _mm_loadu_ps(sn + t));
-                _mm_storeu_ps(rk + t, ar);
-                _mm_storeu_ps(ik + t, ai);
-                _mm_storeu_ps(rj + t, br);
-                _mm_storeu_ps(ij + t, bi);
-            }
-        }
-    }
-    // Half span 2: pairs (0,2) (1,3) inside each group of four.
-    {
-        const int off = tb.stageOffset[stage];
-        const float c0 = tb.cosT[off], c1 = tb.cosT[off + 1];
-        const float s0 = tb.sinT[off], s1 = tb.sinT[off + 1];
-        const __m128 c4 = {c0, c1, c0, c1};
-        const __m128 s4 = {s0, s1, s0, s1};
-        for (int g = 0; g < n; g += 8) {
-            const __m128 r0 = _mm_loadu_ps(re + g), r1 = _mm_loadu_ps(re + g + 4);
-            const __m128 i0 = _mm_loadu_ps(im + g), i1 = _mm_loadu_ps(im + g + 4);
-            __m128 ar = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(1, 0, 1, 0));
-            __m128 br = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(3, 2, 3, 2));
-            __m128 ai = _mm_shuffle_ps(i0, i1, _MM_SHUFFLE(1, 0, 1, 0));
-            __m128 bi = _mm_shuffle_ps(i0, i1, _MM_SHUFFLE(3, 2, 3, 2));
-            Butterfly4(ar, ai, br, bi, c4, s4);
-            _mm_storeu_ps(re + g, _mm_shuffle_ps(ar, br, _MM_SHUFFLE(1, 0, 1, 0)));
-            _mm_storeu_ps(re + g + 4, _mm_shuffle_ps(ar, br, _MM_SHUFFLE(3, 2, 3, 2)));
-            _mm_storeu_ps(im + g, _mm_shuffle_ps(ai, bi, _MM_SHUFFLE(1, 0, 1, 0)));
-            _mm_storeu_ps(im + g + 4, _mm_shuffle_ps(ai, bi, _MM_SHUFFLE(3, 2, 3, 2)));
-        }
-        ++stage;
-    }
-    // Half span 1: neighbouring pairs, all with the twiddle of index 0.
-    {
-        const int off = tb.stageOffset[stage];
-        const __m128 c4 = _mm_set1_ps(tb.cosT[off]);
-        const __m128 s4 = _mm_set1_ps(tb.sinT[off]);
-        for (int g = 0; g < n; g += 8) {
-            const __m128 r0 = _mm_loadu_ps(re + g), r1 = _mm_loadu_ps(re + g + 4);
-            const __m128 i0 = _mm_loadu_ps(im + g), i1 = _mm_loadu_ps(im + g + 4);
-            __m128 ar = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(2, 0, 2, 0));
-            __m128 br = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(3, 1, 3, 1));
-            __m128 ai = _mm_shuffle_ps(i0, i1, _MM_SHUFFLE(2, 0, 2, 0));
-            __m128 bi = _mm_shuffle_ps(i0, i1, _MM_SHUFFLE(3, 1, 3, 1));
-            Butterfly4(ar, ai, br, bi, c4, s4);
-            _mm_storeu_ps(re + g, _mm_unpacklo_ps(ar, br));
-            _mm_storeu_ps(re + g + 4, _mm_unpackhi_ps(ar, br));
-            _mm_storeu_ps(im + g, _mm_unpacklo_ps(ai, bi));
-            _mm_storeu_ps(im + g + 4, _mm_unpackhi_ps(ai, bi));
-        }
-    }
+__attribute__((target("avx2"))) int WideStagesAvx2(float* re, float* im, int n,
+                                                   const FftTables& tb) {
+    WIDE_STAGES_BODY(4, __m128, _mm_loadu_ps, _mm_storeu_ps, AVX_LOAD_D, BUTTERFLY_AVX)
+}
 
-    // Spectrum pass. Bins 1 .. n/2-1 sit at even positions, bins n/2 .. n-1
-    // at odd ones, so the amplitudes replace the real parts at even positions
-    // while the odd positions keep the real parts the upper half returns. The
-    // amplitude of bin n/2 (position 1, odd) is kept aside. Values are the
-    // same floats as amplitudes taken after an explicit permutation.
+// GCC 12's headers trip its own may-be-uninitialised check on the 512-bit
+// conversions.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f"))) int WideStagesAvx512(float* re, float* im, int n,
+                                                        const FftTables& tb) {
+    WIDE_STAGES_BODY(8, __m256, _mm256_loadu_ps, _mm256_storeu_ps, AVX512_LOAD_D, BUTTERFLY_AVX512)
+}
+#pragma GCC diagnostic pop
+
+// The last three stages on two blocks of eight at once: the low 128 bits of
+// each vector belong to block g, the high ones to block g + 8. The in-lane
+// shuffles of 256-bit vectors move both halves exactly as the 128-bit code
+// moves one block.
+#define LOAD_PAIR(p) _mm256_set_m128(_mm_loadu_ps((p) + 8), _mm_loadu_ps(p))
+#define STORE_PAIR(p, v)                                                                           \
+    do {                                                                                           \
+        _mm_storeu_ps((p), _mm256_castps256_ps128(v));                                             \
+        _mm_storeu_ps((p) + 8, _mm256_extractf128_ps((v), 1));                                     \
+    } while (0)
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f"))) void LastStagesAvx512(float* re, float* im, int n,
+                                                         const FftTables& tb, int stage) {
+    const int o4 = tb.stageOffset[stage], o2 = tb.stageOffset[stage + 1];
+    const int o1 = tb.stageOffset[stage + 2];
+    const auto& C = tb.cosD;
+    const auto& S = tb.sinD;
+    const __m512d c4 = _mm512_setr_pd(C[o4], C[o4 + 1], C[o4 + 2], C[o4 + 3], C[o4], C[o4 + 1],
+                                      C[o4 + 2], C[o4 + 3]);
+    const __m512d s4 = _mm512_setr_pd(S[o4], S[o4 + 1], S[o4 + 2], S[o4 + 3], S[o4], S[o4 + 1],
+                                      S[o4 + 2], S[o4 + 3]);
+    const __m512d c2 =
+        _mm512_setr_pd(C[o2], C[o2 + 1], C[o2], C[o2 + 1], C[o2], C[o2 + 1], C[o2], C[o2 + 1]);
+    const __m512d s2 =
+        _mm512_setr_pd(S[o2], S[o2 + 1], S[o2], S[o2 + 1], S[o2], S[o2 + 1], S[o2], S[o2 + 1]);
+    const __m512d c1 = _mm512_set1_pd(C[o1]);
+    const __m512d s1 = _mm512_set1_pd(S[o1]);
+    for (int g = 0; g < n; g += 16) {
+        __m256 ar = LOAD_PAIR(re + g), br = LOAD_PAIR(re + g + 4);
+        __m256 ai = LOAD_PAIR(im + g), bi = LOAD_PAIR(im + g + 4);
+        BUTTERFLY_AVX512(ar, ai, br, bi, c4, s4);
+        __m256 xr = _mm256_shuffle_ps(ar, br, _MM_SHUFFLE(1, 0, 1, 0));
+        __m256 yr = _mm256_shuffle_ps(ar, br, _MM_SHUFFLE(3, 2, 3, 2));
+        __m256 xi = _mm256_shuffle_ps(ai, bi, _MM_SHUFFLE(1, 0, 1, 0));
+        __m256 yi = _mm256_shuffle_ps(ai, bi, _MM_SHUFFLE(3, 2, 3, 2));
+        BUTTERFLY_AVX512(xr, xi, yr, yi, c2, s2);
+        __m256 ur = _mm256_shuffle_ps(xr, yr, _MM_SHUFFLE(2, 0, 2, 0));
+        __m256 vr = _mm256_shuffle_ps(xr, yr, _MM_SHUFFLE(3, 1, 3, 1));
+        __m256 ui = _mm256_shuffle_ps(xi, yi, _MM_SHUFFLE(2, 0, 2, 0));
+        __m256 vi = _mm256_shuffle_ps(xi, yi, _MM_SHUFFLE(3, 1, 3, 1));
+        BUTTERFLY_AVX512(ur, ui, vr, vi, c1, s1);
+        const __m256 lr = _mm256_unpacklo_ps(ur, vr), hr = _mm256_unpackhi_ps(ur, vr);
+        const __m256 li = _mm256_unpacklo_ps(ui, vi), hi = _mm256_unpackhi_ps(ui, vi);
+        STORE_PAIR(re + g, _mm256_shuffle_ps(lr, hr, _MM_SHUFFLE(1, 0, 1, 0)));
+        STORE_PAIR(re + g + 4, _mm256_shuffle_ps(lr, hr, _MM_SHUFFLE(3, 2, 3, 2)));
+        STORE_PAIR(im + g, _mm256_shuffle_ps(li, hi, _MM_SHUFFLE(1, 0, 1, 0)));
+        STORE_PAIR(im + g + 4, _mm256_shuffle_ps(li, hi, _MM_SHUFFLE(3, 2, 3, 2)));
+    }
+}
+
+__attribute__((target("avx512f"))) void SpectrumPassAvx512(float* re, float* im, int n,
+                                                           const FftTables& tb) {
     const float nyquist = detail::Amplitude(re[1], im[1]);
-    for (int p = 0; p < n; p += 8) {
-        const v8sf r = LOADV(v8sf, re + p);
-        const v8sf q = LOADV(v8sf, im + p);
-        const v8df rd = __builtin_convertvector(r, v8df);
-        const v8df qd = __builtin_convertvector(q, v8df);
-        const v8sf sum = __builtin_convertvector(rd * rd + qd * qd, v8sf);
-        v8sf amp;
-        for (int l = 0; l < 8; ++l)
-            amp[l] = __builtin_sqrtf(sum[l]);
-        amp = amp + amp;
-        const v8sf merged = {amp[0], r[1], amp[2], r[3], amp[4], r[5], amp[6], r[7]};
-        STOREV(re + p, merged);
+    const __m512 two = _mm512_set1_ps(2.0f);
+    for (int p = 0; p < n; p += 16) {
+        const __m512 r = _mm512_loadu_ps(re + p);
+        const __m512 q = _mm512_loadu_ps(im + p);
+        const __m512d rl = _mm512_cvtps_pd(_mm512_castps512_ps256(r));
+        const __m512d rh =
+            _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(r), 1)));
+        const __m512d ql = _mm512_cvtps_pd(_mm512_castps512_ps256(q));
+        const __m512d qh =
+            _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(q), 1)));
+        const __m256 sl =
+            _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(rl, rl), _mm512_mul_pd(ql, ql)));
+        const __m256 sh =
+            _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(rh, rh), _mm512_mul_pd(qh, qh)));
+        const __m512 sum = _mm512_castpd_ps(_mm512_insertf64x4(
+            _mm512_castpd256_pd512(_mm256_castps_pd(sl)), _mm256_castps_pd(sh), 1));
+        const __m512 amp = _mm512_mul_ps(two, _mm512_sqrt_ps(sum));
+        _mm512_storeu_ps(im + p, _mm512_mask_blend_ps(0xAAAA, amp, r));
+    }
+    const std::uint32_t* src = tb.source.data();
+    for (int x = 0; x < n; x += 16) {
+        const __m512i idx = _mm512_loadu_si512(src + x);
+        _mm512_storeu_ps(re + x, _mm512_i32gather_ps(idx, im, 4));
+    }
+    re[n / 2 - 1] = nyquist;
+}
+#pragma GCC diagnostic pop
+
+void FinishGeneric(float* re, float* im, int n, const FftTables& tb, int stage) {
+    LAST_STAGES_BODY(v4df, GENERIC_MAKE_D, BUTTERFLY_GENERIC)
+    const float nyquist = detail::Amplitude(re[1], im[1]);
+    for (int p = 0; p < n; p += 2) {
+        im[p] = detail::Amplitude(re[p], im[p]);
+        im[p + 1] = re[p + 1];
     }
     const std::uint32_t* src = tb.source.data();
     for (int x = 0; x < n; ++x)
-        im[x] = re[src[x]];
-    im[n / 2 - 1] = nyquist;
-    __builtin_memcpy(re, im, sizeof(float) * static_cast<std::size_t>(n));
+        re[x] = im[src[x]];
+    re[n / 2 - 1] = nyquist;
+}
+
+__attribute__((target("avx2"))) void FinishAvx2(float* re, float* im, int n, const FftTables& tb,
+                                                int stage) {
+    LAST_STAGES_BODY(__m256d, AVX_MAKE_D, BUTTERFLY_AVX)
+    const float nyquist = detail::Amplitude(re[1], im[1]);
+    const __m256 two = _mm256_set1_ps(2.0f);
+    for (int p = 0; p < n; p += 8) {
+        const __m256 r = _mm256_loadu_ps(re + p);
+        const __m256 q = _mm256_loadu_ps(im + p);
+        const __m256d rl = _mm256_cvtps_pd(_mm256_castps256_ps128(r));
+        const __m256d rh = _mm256_cvtps_pd(_mm256_extractf128_ps(r, 1));
+        const __m256d ql = _mm256_cvtps_pd(_mm256_castps256_ps128(q));
+        const __m256d qh = _mm256_cvtps_pd(_mm256_extractf128_ps(q, 1));
+        const __m128 sl =
+            _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(rl, rl), _mm256_mul_pd(ql, ql)));
+        const __m128 sh =
+            _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(rh, rh), _mm256_mul_pd(qh, qh)));
+        const __m256 amp = _mm256_mul_ps(two, _mm256_sqrt_ps(_mm256_set_m128(sh, sl)));
+        _mm256_storeu_ps(im + p, _mm256_blend_ps(amp, r, 0xAA));
+    }
+    const std::uint32_t* src = tb.source.data();
+    for (int x = 0; x < n; x += 8) {
+        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+        _mm256_storeu_ps(re + x, _mm256_i32gather_ps(im, idx, 4));
+    }
+    re[n / 2 - 1] = nyquist;
+}
+
+bool Supported(FftPath path) {
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    switch (path) {
+    case FftPath::Avx512:
+        return avx512;
+    case FftPath::Avx2:
+        return avx2;
+    default:
+        return true;
+    }
+}
+
+void Transform(FftPath path, float* re, float* im, int n, const FftTables& tb) {
+    if (path == FftPath::Auto)
+        path = Supported(FftPath::Avx512) ? FftPath::Avx512
+               : Supported(FftPath::Avx2) ? FftPath::Avx2
+                                          : FftPath::Generic;
+    switch (path) {
+    case FftPath::Avx512:
+        LastStagesAvx512(re, im, n, tb, WideStagesAvx512(re, im, n, tb));
+        SpectrumPassAvx512(re, im, n, tb);
+        break;
+    case FftPath::Avx2:
+        FinishAvx2(re, im, n, tb, WideStagesAvx2(re, im, n, tb));
+        break;
+    default:
+        FinishGeneric(re, im, n, tb, WideStagesGeneric(re, im, n, tb));
+        break;
+    }
 }
 
 } // namespace
 
-bool FftEx(float* re, float* im, int n, float fs, float fcut) {
-    if (!IsPowerOfTwo(n)) return false;
-    if (n < 8 || n > kMaxTableFftSize) return FftExReference(re, im, n, fs, fcut);
+bool FftExOnPath(FftPath path, float* re, float* im, int n, float fs, float fcut) {
+    if (!IsPowerOfTwo(n) || !Supported(path)) return false;
+    if (n < 16 || n > kMaxTableFftSize) return FftExReference(re, im, n, fs, fcut);
     std::fesetenv(FE_DFL_ENV);
-    Transform(re, im, n, TablesFor(n));
+    Transform(path, re, im, n, TablesFor(n));
     detail::ApplyLowCut(re, n, fs, fcut);
     return true;
+}
+
+bool FftEx(float* re, float* im, int n, float fs, float fcut) {
+    return FftExOnPath(FftPath::Auto, re, im, n, fs, fcut);
 }
 
 } // namespace quorvel

@@ -10,9 +10,16 @@
 namespace quorvel {
 
 // The transform (fast path). N must be a power of two >= 2; any other N
-// leaves both arrays untouched and returns false. Yields bit for bit the
-// floats of FftExReference. Allocation-free after the first call for a size.
+// leaves both arrays untouched and returns false. Leaves in re bit for
+// bit the floats of FftExReference (im is scratch). Allocation-free after the first call for a
+// size.
 bool FftEx(float* re, float* im, int n, float fs, float fcut);
+
+// Instruction-set paths of FftEx; all give the same floats.
+enum class FftPath { Auto, Generic, Avx2, Avx512 };
+// FftEx on a chosen path (for tests and benchmarks). False, with nothing
+// done, when n is not a power of two or this processor lacks the path.
+bool FftExOnPath(FftPath path, float* re, float* im, int n, float fs, float fcut);
 
 // The same transform written as plainly as possible, twiddle factors
 // computed on the fly. It defines the floats FftEx must reproduce.

@@ -52,6 +52,31 @@ TEST(FftEx, MatchesReferenceBitForBit) {
     }
 }
 
+// Every instruction-set path the processor offers gives the same floats.
+TEST(FftEx, EveryPathMatchesTheReference) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    for (FftPath path : {FftPath::Generic, FftPath::Avx2, FftPath::Avx512}) {
+        for (int n = 2; n <= 32768; n *= 2) {
+            std::vector<float> re(n), im(n);
+            for (int i = 0; i < n; ++i) {
+                re[i] = value(rng);
+                im[i] = value(rng);
+            }
+            std::vector<float> re2 = re, im2 = im;
+            if (!FftExOnPath(path, re.data(), im.data(), n, 204.8f, 0.0f)) {
+                ASSERT_NE(path, FftPath::Generic);
+                break; // not on this processor
+            }
+            ASSERT_TRUE(FftExReference(re2.data(), im2.data(), n, 204.8f, 0.0f));
+            int differing = 0;
+            for (int i = 0; i < n; ++i)
+                differing += !SameBits(re[i], re2[i]);
+            EXPECT_EQ(differing, 0) << "path " << static_cast<int>(path) << " n=" << n;
+        }
+    }
+}
+
 TEST(FftEx, RefusesSizesThatAreNotPowersOfTwo) {
     std::vector<float> re(12, 1.0f), im(12, 0.0f);
     EXPECT_FALSE(FftEx(re.data(), im.data(), 12, 100.0f, 0.0f));
