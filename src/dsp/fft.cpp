@@ -317,24 +317,22 @@ __attribute__((target("avx512f"))) void LastStagesAvx512(float* re, float* im, i
 __attribute__((target("avx512f"))) void SpectrumPassAvx512(float* re, float* im, int n,
                                                            const FftTables& tb) {
     const float nyquist = detail::Amplitude(re[1], im[1]);
-    const __m512 two = _mm512_set1_ps(2.0f);
+    // Only the even positions need an amplitude: gather them into eight
+    // lanes, take eight square roots, and expand them back between the odd
+    // positions' real parts.
+    const __m256 two = _mm256_set1_ps(2.0f);
+    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
     for (int p = 0; p < n; p += 16) {
         const __m512 r = _mm512_loadu_ps(re + p);
         const __m512 q = _mm512_loadu_ps(im + p);
-        const __m512d rl = _mm512_cvtps_pd(_mm512_castps512_ps256(r));
-        const __m512d rh =
-            _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(r), 1)));
-        const __m512d ql = _mm512_cvtps_pd(_mm512_castps512_ps256(q));
-        const __m512d qh =
-            _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(q), 1)));
-        const __m256 sl =
-            _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(rl, rl), _mm512_mul_pd(ql, ql)));
-        const __m256 sh =
-            _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(rh, rh), _mm512_mul_pd(qh, qh)));
-        const __m512 sum = _mm512_castpd_ps(_mm512_insertf64x4(
-            _mm512_castpd256_pd512(_mm256_castps_pd(sl)), _mm256_castps_pd(sh), 1));
-        const __m512 amp = _mm512_mul_ps(two, _mm512_sqrt_ps(sum));
-        _mm512_storeu_ps(im + p, _mm512_mask_blend_ps(0xAAAA, amp, r));
+        const __m512d re8 =
+            _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_permutexvar_ps(evens, r)));
+        const __m512d im8 =
+            _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_permutexvar_ps(evens, q)));
+        const __m256 sum =
+            _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(re8, re8), _mm512_mul_pd(im8, im8)));
+        const __m256 amp = _mm256_mul_ps(two, _mm256_sqrt_ps(sum));
+        _mm512_storeu_ps(im + p, _mm512_mask_expand_ps(r, 0x5555, _mm512_castps256_ps512(amp)));
     }
     const std::uint32_t* src = tb.source.data();
     for (int x = 0; x < n; x += 16) {
