@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "cli/cmd_project.h"
+
 namespace quorvel::cli {
 
 const std::vector<Command>& Commands() {
@@ -7,6 +9,14 @@ const std::vector<Command>& Commands() {
         {"analyse", "CONTAINER.zip [--quantity A|V|S] [--range MIN:MAX] [--json]",
          "spectra, peak frequencies and vibration values or decrements of one result container",
          &RunAnalyse},
+        {"info", "PROJECT [--json] [--lang en|ru]",
+         "result counts of a project file and whether it opened cleanly", &RunInfoCommand},
+        {"list", "PROJECT [--kind meas|decr|reg] [--lang en|ru] [--json]",
+         "rows of the result tables as the window shows them, with comments", &RunListCommand},
+        {"delete", "PROJECT --kind meas|decr|reg --rows A:B",
+         "delete rows A to B (1-based) of a table and save the project", &RunDeleteCommand},
+        {"sort", "PROJECT --kind meas|decr|reg --column 0-5|key [--descending] [--lang en|ru]",
+         "sort a table by a column and save the project", &RunSortCommand},
     };
     return commands;
 }

@@ -1,0 +1,412 @@
+#include "cli/cmd_project.h"
+
+#include "cli/cmd_project_rows.h"
+#include "cli/json_writer.h"
+#include "core/messages.h"
+#include "core/status_sink.h"
+#include "core/user_prompt.h"
+#include "store/comments.h"
+#include "store/file_ops.h"
+#include "store/project.h"
+#include "store/results_archive.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
+namespace quorvel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitDone = 0;
+constexpr int kExitUsage = 2; // bad input, like a file that cannot be read
+constexpr int kExitProject = 2;
+constexpr int kExitFailed = 3;
+
+// Nobody answers on the command line: every question takes its default
+// button, and texts are kept so that the command can print the one that matters.
+class QuietPrompt : public UserPrompt {
+public:
+    PromptAnswer Ask(const PromptRequest& request) override {
+        texts.push_back(request.text);
+        return request.defaultAnswer;
+    }
+    std::vector<std::string> texts;
+};
+
+class QuietStatus : public StatusSink {
+public:
+    void PrintStatusBarGeneral(const std::string& text) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+};
+
+struct Options {
+    std::string project;
+    std::map<std::string, std::string> values; // "--kind" → "meas"
+    bool json = false;
+    bool descending = false;
+    std::string error;
+};
+
+Options ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& valued) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--json") {
+            o.json = true;
+        } else if (a == "--descending") {
+            o.descending = true;
+        } else if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
+            if (i + 1 >= args.size()) {
+                o.error = a + " needs a value";
+                return o;
+            }
+            o.values[a] = args[++i];
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            o.error = "unknown option " + a;
+            return o;
+        } else if (o.project.empty()) {
+            o.project = a;
+        } else {
+            o.error = "unexpected argument " + a;
+            return o;
+        }
+    }
+    if (o.project.empty()) o.error = "missing PROJECT";
+    return o;
+}
+
+std::optional<int> KindOf(const std::string& name) {
+    if (name == "meas") return 0;
+    if (name == "decr") return 1;
+    if (name == "reg") return 2;
+    return std::nullopt;
+}
+
+const char* KindName(int kind) {
+    static const char* names[] = {"Meas", "Decr", "Reg"};
+    return names[kind];
+}
+
+bool IsPlaceholder(const std::string& path) {
+    if (FileSizeOf(path) != kProjectRecordSize) return false;
+    std::ifstream in(path, std::ios::binary);
+    char bytes[kProjectRecordSize] = {};
+    in.read(bytes, sizeof bytes);
+    return in.gcount() == static_cast<std::streamsize>(sizeof bytes) &&
+           std::all_of(std::begin(bytes), std::end(bytes), [](char c) { return c == 0; });
+}
+
+// An open project in a working folder of its own, removed at the end.
+class Session {
+public:
+    Session() : previousPrompt_(SetPrompt(&prompt_)), previousStatus_(SetStatus(&status_)) {}
+    ~Session() {
+        RemoveWorkingFolder(store.Folder);
+        SetPrompt(previousPrompt_);
+        SetStatus(previousStatus_);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Opens path; on trouble writes one line to err and gives the exit status.
+    // clean tells whether the file opened without problems.
+    std::optional<int> Open(const std::string& path, std::ostream& err, bool& clean) {
+        std::error_code ec;
+        if (!fs::exists(path, ec)) {
+            err << Msg(83) << "\n";
+            return kExitProject;
+        }
+        const std::string cannotOpen = Msg(78) + "\"" + path + "\"";
+        if (!fs::is_regular_file(path, ec) || !std::ifstream(path, std::ios::binary)) {
+            err << cannotOpen << "\n";
+            return kExitProject;
+        }
+        if (!CreateTempDir(store.Folder)) {
+            err << Msg(77) << "\"" << SystemTempFolder() << "\"\n";
+            return kExitFailed;
+        }
+        if (!OpenProject(store, path)) {
+            err << cannotOpen << "\n";
+            return kExitProject;
+        }
+        // A never-saved project's placeholder is an empty project, not damage.
+        clean = store.OpenedCleanly || IsPlaceholder(path);
+        return std::nullopt;
+    }
+
+    // The last text a failing operation put in front of the user.
+    std::string LastMessage() const {
+        if (!prompt_.texts.empty()) return prompt_.texts.back();
+        if (!status_.lines.empty()) return status_.lines.back();
+        return {};
+    }
+
+    ProjectStore store;
+
+private:
+    QuietPrompt prompt_;
+    QuietStatus status_;
+    UserPrompt* previousPrompt_;
+    StatusSink* previousStatus_;
+};
+
+// Sets the language of texts and messages from --lang (default English).
+bool ApplyLanguage(const Options& o, std::ostream& err) {
+    const auto it = o.values.find("--lang");
+    const std::string lang = it == o.values.end() ? "en" : it->second;
+    if (lang != "en" && lang != "ru") {
+        err << "--lang takes en or ru\n";
+        return false;
+    }
+    SetLanguageFlag(lang == "ru" ? kLangRussian : kLangEnglish);
+    return true;
+}
+
+// Opens the project for a change; a damaged file is refused, since saving
+// would drop what could not be read.
+std::optional<int> OpenForChange(Session& session, const Options& o, std::ostream& err) {
+    bool clean = false;
+    if (auto status = session.Open(o.project, err, clean)) return status;
+    if (!clean) {
+        err << Msg(78) << "\"" << o.project << "\"\n";
+        return kExitProject;
+    }
+    return std::nullopt;
+}
+
+int Usage(std::ostream& err, const std::string& problem, const char* usage) {
+    err << problem << " (usage: quorvel-cli " << usage << ")\n";
+    return kExitUsage;
+}
+
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\n') {
+            out += "\\n";
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+bool SaveOrReport(Session& session, std::ostream& err) {
+    if (SaveProject(session.store, session.store.ProjectPath)) return true;
+    err << session.LastMessage() << "\n";
+    return false;
+}
+
+} // namespace
+
+int RunProjectInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    static const char* usage = "info PROJECT [--json] [--lang en|ru]";
+    const Options o = ParseOptions(args, {"--lang"});
+    if (!o.error.empty()) return Usage(err, o.error, usage);
+    if (!ApplyLanguage(o, err)) return kExitUsage;
+    Session session;
+    bool clean = false;
+    if (auto status = session.Open(o.project, err, clean)) return *status;
+    const ProjectRecord& r = session.store.Record;
+    if (o.json) {
+        cli::JsonWriter json;
+        json.BeginObject()
+            .Field("Project", o.project)
+            .Field("MeasCount", r.MeasCount)
+            .Field("DecrCount", r.DecrCount)
+            .Field("RegCount", r.RegCount)
+            .Field("OpenedCleanly", clean)
+            .EndObject();
+        out << json.Text() << "\n";
+    } else {
+        out << "Project: " << o.project << "\nMeas: " << r.MeasCount << "\nDecr: " << r.DecrCount
+            << "\nReg: " << r.RegCount << "\nOpened cleanly: " << (clean ? "yes" : "no") << "\n";
+    }
+    if (!clean) {
+        err << Msg(78) << "\"" << o.project << "\"\n";
+        return kExitProject;
+    }
+    return kExitDone;
+}
+
+int RunProjectList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    static const char* usage = "list PROJECT [--kind meas|decr|reg] [--lang en|ru] [--json]";
+    const Options o = ParseOptions(args, {"--kind", "--lang"});
+    if (!o.error.empty()) return Usage(err, o.error, usage);
+    if (!ApplyLanguage(o, err)) return kExitUsage;
+    std::vector<int> kinds = {0, 1, 2};
+    if (const auto it = o.values.find("--kind"); it != o.values.end()) {
+        const auto kind = KindOf(it->second);
+        if (!kind) return Usage(err, "unknown kind " + it->second, usage);
+        kinds = {*kind};
+    }
+    Session session;
+    bool clean = false;
+    if (auto status = session.Open(o.project, err, clean)) return *status;
+    if (!clean) {
+        err << Msg(78) << "\"" << o.project << "\"\n";
+        return kExitProject;
+    }
+    const int lang = LanguageFlag();
+    const std::string projectComment = ReadProjectComment(session.store);
+    if (o.json) {
+        cli::JsonWriter json;
+        json.BeginObject().Field("ProjectComment", projectComment);
+        for (int kind : kinds) {
+            json.Key(KindName(kind)).BeginArray();
+            for (const TableRow& row : ReadTableRows(session.store, kind, lang)) {
+                json.BeginObject()
+                    .Field("Row", row.Row)
+                    .Field("RecordFileName", row.RecordFileName)
+                    .Key("Cells")
+                    .BeginArray();
+                for (const std::string& cell : row.Cells)
+                    json.String(cell);
+                json.EndArray().Field("Comment", row.Comment).EndObject();
+            }
+            json.EndArray();
+        }
+        json.EndObject();
+        out << json.Text() << "\n";
+        return kExitDone;
+    }
+    out << "Project comment: " << OneLine(projectComment) << "\n";
+    for (int kind : kinds) {
+        out << "\n[" << KindName(kind) << "]\nRow";
+        for (const std::string& title : ColumnTitles(kind, lang))
+            out << "\t" << title;
+        out << "\tComment\n";
+        for (const TableRow& row : ReadTableRows(session.store, kind, lang)) {
+            out << row.Row;
+            for (const std::string& cell : row.Cells)
+                out << "\t" << cell;
+            out << "\t" << OneLine(row.Comment) << "\n";
+        }
+    }
+    return kExitDone;
+}
+
+int RunProjectDelete(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    static const char* usage = "delete PROJECT --kind meas|decr|reg --rows A:B";
+    const Options o = ParseOptions(args, {"--kind", "--rows", "--lang"});
+    if (!o.error.empty()) return Usage(err, o.error, usage);
+    if (!ApplyLanguage(o, err)) return kExitUsage;
+    const auto kindIt = o.values.find("--kind");
+    const auto rowsIt = o.values.find("--rows");
+    if (kindIt == o.values.end() || rowsIt == o.values.end()) {
+        return Usage(err, "--kind and --rows are needed", usage);
+    }
+    const auto kind = KindOf(kindIt->second);
+    if (!kind) return Usage(err, "unknown kind " + kindIt->second, usage);
+    int first = 0, last = 0;
+    {
+        const std::string& rows = rowsIt->second;
+        const std::size_t colon = rows.find(':');
+        try {
+            std::size_t used = 0;
+            const std::string a = rows.substr(0, colon);
+            first = std::stoi(a, &used);
+            if (used != a.size()) throw std::invalid_argument(a);
+            last = first;
+            if (colon != std::string::npos) {
+                const std::string b = rows.substr(colon + 1);
+                last = std::stoi(b, &used);
+                if (used != b.size()) throw std::invalid_argument(b);
+            }
+        } catch (const std::exception&) {
+            return Usage(err, "--rows takes A:B, 1-based", usage);
+        }
+    }
+    Session session;
+    if (auto status = OpenForChange(session, o, err)) return *status;
+    const auto count = static_cast<int>(session.store.Record.Count(*kind));
+    if (first < 1 || last < first || last > count) {
+        err << "rows " << first << ":" << last << " are not within 1:" << count << "\n";
+        return kExitUsage;
+    }
+    const int status = DeleteResults(session.store, *kind, first - 1, last - 1);
+    if (status != kDeleteDone) {
+        err << session.LastMessage() << (session.LastMessage().empty() ? "" : " ")
+            << "(delete status " << status << ")\n";
+        return kExitFailed;
+    }
+    if (!SaveOrReport(session, err)) return kExitFailed;
+    out << Msg(71) << ": " << (last - first + 1) << "; " << KindName(*kind) << " "
+        << session.store.Record.Count(*kind) << "\n";
+    return kExitDone;
+}
+
+int RunProjectSort(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    static const char* usage =
+        "sort PROJECT --kind meas|decr|reg --column 0-5|key [--descending] [--lang en|ru]";
+    const Options o = ParseOptions(args, {"--kind", "--column", "--lang"});
+    if (!o.error.empty()) return Usage(err, o.error, usage);
+    if (!ApplyLanguage(o, err)) return kExitUsage;
+    const auto kindIt = o.values.find("--kind");
+    const auto columnIt = o.values.find("--column");
+    if (kindIt == o.values.end() || columnIt == o.values.end()) {
+        return Usage(err, "--kind and --column are needed", usage);
+    }
+    const auto kind = KindOf(kindIt->second);
+    if (!kind) return Usage(err, "unknown kind " + kindIt->second, usage);
+    int column = kCompositeKeyColumn;
+    if (columnIt->second != "key") {
+        const std::string& c = columnIt->second;
+        if (c.size() != 1 || c[0] < '0' || c[0] > '5') {
+            return Usage(err, "--column takes 0 to 5 or key", usage);
+        }
+        column = c[0] - '0';
+    }
+    Session session;
+    if (auto status = OpenForChange(session, o, err)) return *status;
+    const int lang = LanguageFlag();
+    std::vector<RowCells> cells;
+    for (const TableRow& row : ReadTableRows(session.store, *kind, lang))
+        cells.push_back(row.Cells);
+    const int n = static_cast<int>(cells.size());
+    std::vector<int> order = SortOrder(*kind, column, o.descending, cells, 0, n - 1);
+    bool changed = false;
+    for (int i = 0; i < n; ++i)
+        changed = changed || order[static_cast<std::size_t>(i)] != i;
+    if (changed) {
+        const int status =
+            ReorderResults(session.store, session.store.Folder.HeadersFile(*kind), order, n);
+        if (status != kReorderDone) {
+            err << session.LastMessage() << (session.LastMessage().empty() ? "" : " ")
+                << "(sort status " << status << ")\n";
+            return kExitFailed;
+        }
+        if (!SaveOrReport(session, err)) return kExitFailed;
+    }
+    out << KindName(*kind) << ": " << n << (changed ? " rows sorted" : " rows already in order")
+        << "\n";
+    return kExitDone;
+}
+
+namespace cli {
+
+int RunInfoCommand(const std::vector<std::string>& args) {
+    return RunProjectInfo(args, std::cout, std::cerr);
+}
+int RunListCommand(const std::vector<std::string>& args) {
+    return RunProjectList(args, std::cout, std::cerr);
+}
+int RunDeleteCommand(const std::vector<std::string>& args) {
+    return RunProjectDelete(args, std::cout, std::cerr);
+}
+int RunSortCommand(const std::vector<std::string>& args) {
+    return RunProjectSort(args, std::cout, std::cerr);
+}
+
+} // namespace cli
+
+} // namespace quorvel
