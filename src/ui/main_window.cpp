@@ -3,6 +3,7 @@
 #include "core/events.h"
 #include "core/messages.h"
 #include "core/user_prompt.h"
+#include "store/project.h"
 #include "ui/flag_icons.h"
 #include "ui/status_history.h"
 #include "ui/window_title.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -181,7 +183,17 @@ void TForm1::CreateActions() {
     NewAction("AExit");
     connect(Action("AExit"), &QAction::triggered, this, &QWidget::close);
 
-    // The project commands stay off until the project store is wired in.
+    connect(Action("ANewFile"), &QAction::triggered, this, &TForm1::ANewFileExecute);
+    connect(Action("AOpen"), &QAction::triggered, this, &TForm1::AOpenExecute);
+    connect(Action("ASave"), &QAction::triggered, this, &TForm1::ASaveExecute);
+    connect(Action("ASaveAs"), &QAction::triggered, this, &TForm1::ASaveAsExecute);
+    connect(Action("AClose"), &QAction::triggered, this, &TForm1::ACloseExecute);
+    connect(Action("ADeleteProject"), &QAction::triggered, this, &TForm1::ADeleteProjectExecute);
+    connect(Action("AHistoryClear"), &QAction::triggered, this, &TForm1::AHistoryClearExecute);
+    for (int k = 1; k <= 8; ++k)
+        connect(Action(QString("itmProject%1").arg(k)), &QAction::triggered, this,
+                [this, k] { itmProjectClick(k); });
+    // The project commands stay off until the project store is given.
     for (const char* name : {"ANewFile", "AOpen", "AHistoryClear", "ASave", "ASaveAs", "AClose",
                              "ADeleteProject", "AReport"})
         Action(name)->setEnabled(false);
@@ -194,6 +206,8 @@ void TForm1::CreateActions() {
     Action("ARedo")->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
     Action("AUndo")->setEnabled(false);
     Action("ARedo")->setEnabled(false);
+    connect(Action("AUndo"), &QAction::triggered, this, &TForm1::AUndoExecute);
+    connect(Action("ARedo"), &QAction::triggered, this, &TForm1::ARedoExecute);
 
     // Instrument: served by the device worker.
     NewAction("AGaugeRead")->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
@@ -445,6 +459,10 @@ void TForm1::SetProjectState(const std::string& projectPath, bool modified) {
 
 std::string TForm1::NewApplicationTitle() {
     try {
+        if (store_) {
+            projectPath_ = store_->ProjectPath;
+            modified_ = store_->Record.Modified != 0;
+        }
         const WindowTitle t = MakeWindowTitle(projectPath_, modified_, GetVersionString());
         setWindowTitle(QString::fromStdString(t.caption));
         return t.projectName;
@@ -551,6 +569,23 @@ void TForm1::AAboutExecute() {
     const QString name = QString::fromStdString(Msg(0));
     QMessageBox::about(this, QString::fromStdString(Msg(30)).remove("..."),
                        name + "\n" + QString::fromStdString(GetVersionString()));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    try {
+        // Cancel in the save question keeps the program running unchanged.
+        if (store_) store_->Events().WritePendingComments();
+        if (store_ && CheckModifyProject(*store_) == 2) {
+            event->ignore();
+            return;
+        }
+        hide();
+        if (frmStatus_) frmStatus_->hide();
+        if (hooks_.closing) hooks_.closing();
+    } catch (...) {
+        ReportException("TForm1", "FormClose");
+    }
+    event->accept();
 }
 
 void TForm1::moveEvent(QMoveEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 // TForm1: the main window with its menus, tool bar, four tabs and status line.
 
+#include "ui/recent_projects.h"
 #include "ui/status_line.h"
 
 #include <QHash>
@@ -18,7 +19,11 @@ class QTableWidget;
 
 namespace quorvel {
 
+class ProjectDialogs;
+class SettingsFile;
 class TfrmStatus;
+class UndoHistory;
+struct ProjectStore;
 
 // What the window asks of the rest of the program. Unset members do nothing.
 struct MainWindowHooks {
@@ -26,6 +31,13 @@ struct MainWindowHooks {
     std::function<void(const std::array<std::string, 4>&)> undoSave;
     // A language was applied (0 Russian, 1 English): keep it in the settings.
     std::function<void(int language)> languageApplied;
+    // Empty the three result tables and forget their current rows.
+    std::function<void()> clearAllTables;
+    // Show the counts of the project just opened (the reading summary).
+    std::function<void()> showReadSummary;
+    // The window is closing for good (the modified question was answered):
+    // save what has to be saved.
+    std::function<void()> closing;
 };
 
 class TForm1 : public QMainWindow {
@@ -52,7 +64,37 @@ public:
     // Writes every language-dependent caption and hint of the window.
     void MenuFill();
 
-    // The open project as the title shows it (path empty: none open).
+    // The project, the settings file (recent list, last folder) and the
+    // dialogs the project commands work with. Until they are given, the
+    // commands stay disabled. None is owned.
+    void SetProjectContext(ProjectStore* store, SettingsFile* settings, ProjectDialogs* dialogs);
+    void SetUndoHistory(UndoHistory* history) { history_ = history; }
+
+    // Project commands.
+    void ANewFileExecute();
+    void AOpenExecute();
+    // The "Open project..." command without its dialog: the program's
+    // arguments joined with blanks are the project path.
+    void CommandString(const QStringList& arguments);
+    void itmProjectClick(int item); // 1..8
+    void ASaveExecute();
+    void ASaveAsExecute();
+    void ACloseExecute();
+    void ADeleteProjectExecute();
+    void AHistoryClearExecute();
+    void AUndoExecute();
+    void ARedoExecute();
+    // Enable the Undo / Redo commands and refresh their hints.
+    void UndoCommandsChanged(bool undoEnabled, bool redoEnabled);
+
+    // The recent list from the settings file (start-up).
+    void FillLastOpened();
+    void NewLastOpened(const std::string& path);
+    void DelLastOpened(const std::string& path);
+    const RecentProjectList& RecentList() const { return recent_; }
+
+    // The open project as the title shows it (path empty: none open); only
+    // used while no project store is set.
     void SetProjectState(const std::string& projectPath, bool modified);
     // Rebuilds the window title; returns the project's name.
     std::string NewApplicationTitle();
@@ -87,6 +129,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -103,6 +146,12 @@ private:
     void ApplyLanguage(int language, bool byUser);
     void ApplyCaptionTable();
     void FormResize();
+    void OpenProjectPath(const std::string& path);
+    void ShowRecentItems();
+    void WriteRecentList();
+    void ClearAllTables();
+    void ReportStatus(const std::string& text);
+    bool ProjectReady() const { return store_ && settings_ && dialogs_; }
 
     MainWindowHooks hooks_;
     QHash<QString, QObject*> named_;
@@ -118,6 +167,11 @@ private:
     bool modified_ = false;
     bool simulated_ = false;
     bool splittersPlaced_ = false;
+    ProjectStore* store_ = nullptr;
+    SettingsFile* settings_ = nullptr;
+    ProjectDialogs* dialogs_ = nullptr;
+    UndoHistory* history_ = nullptr;
+    RecentProjectList recent_;
 };
 
 } // namespace quorvel
