@@ -5,6 +5,8 @@
 // code, so every stored float is identical.
 
 #include "dsp/fft.h"
+
+#include "core/user_prompt.h"
 #include "dsp/fft_detail.h"
 
 #include <array>
@@ -420,10 +422,16 @@ void Transform(FftPath path, float* re, float* im, int n, const FftTables& tb) {
 bool FftExOnPath(FftPath path, float* re, float* im, int n, float fs, float fcut) {
     if (!IsPowerOfTwo(n) || !Supported(path)) return false;
     if (n < 16 || n > kMaxTableFftSize) return FftExReference(re, im, n, fs, fcut);
-    std::fesetenv(FE_DFL_ENV);
-    Transform(path, re, im, n, TablesFor(n));
-    detail::ApplyLowCut(re, n, fs, fcut);
-    return true;
+    try {
+        const FftTables& tables = TablesFor(n); // built (and allocated) on first use only
+        std::fesetenv(FE_DFL_ENV);
+        Transform(path, re, im, n, tables);
+        detail::ApplyLowCut(re, n, fs, fcut);
+        return true;
+    } catch (...) {
+        ReportException("", "__fftEx");
+        return false;
+    }
 }
 
 bool FftEx(float* re, float* im, int n, float fs, float fcut) {

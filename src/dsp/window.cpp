@@ -1,5 +1,6 @@
 #include "dsp/window.h"
 
+#include "core/user_prompt.h"
 #include "dsp/fft.h"
 #include "dsp/numeric_rules.h"
 
