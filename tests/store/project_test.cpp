@@ -131,6 +131,37 @@ TEST_F(ProjectTest, OpeningRebuildsRowsInNameOrderWithCounts) {
     EXPECT_TRUE(ListFilesInFolder(store.Folder.PackFolder()).empty());
     EXPECT_EQ(observer.cleared, 1);
     EXPECT_EQ(observer.fills, kFillMemoComment | kFillAllTables);
+    // Saved again, the file keeps what it carried, the foreign entry too.
+    const std::string copy = ProjectFile("order-copy.qrvl");
+    ASSERT_TRUE(SaveProject(store, copy));
+    EXPECT_EQ(SortedEntries(copy), SortedEntries(path));
+}
+
+TEST_F(ProjectTest, UnsafeEntriesOfAProjectFileAreSkippedAndReported) {
+    const std::string folder = base.path + "hostile/";
+    fs::create_directories(folder);
+    const ResultHeader h = MakeHeader(0, 1, 1);
+    WriteContainer(folder, 0, h, folder + "s/");
+    const std::string name = GetRecordFileName(0, h) + ".zip";
+    const std::string path = ProjectFile("hostile.qrvl");
+    {
+        // WriteZip refuses unsafe names, so the entry is renamed in place.
+        ASSERT_TRUE(WriteZip(path, {{folder + name, name, ZipMethod::Store},
+                                    {folder + name, "evil.zip", ZipMethod::Store}}));
+        std::string bytes = ReadBytes(path);
+        for (std::size_t at = bytes.find("evil.zip"); at != std::string::npos;
+             at = bytes.find("evil.zip", at)) {
+            bytes.replace(at, 8, "../x.zip");
+        }
+        WriteBytes(path, bytes);
+    }
+    ASSERT_TRUE(OpenProject(store, path));
+    EXPECT_FALSE(store.OpenedCleanly);
+    EXPECT_EQ(store.Record.MeasCount, 1u);
+    EXPECT_FALSE(fs::exists(store.Folder.Path() + "../x.zip"));
+    EXPECT_FALSE(fs::exists(store.Folder.PackFolder() + "../x.zip"));
+    ASSERT_FALSE(status.lines.empty());
+    EXPECT_EQ(status.lines.back(), Msg(87) + "\"" + path + ": ../x.zip\"");
 }
 
 TEST_F(ProjectTest, PlaceholderOpensAsAnEmptyProjectAfterMessage78) {
