@@ -187,34 +187,32 @@ TEST_F(MenuFillTest, MenuSwitchRecordsUndoInOldLanguageAndReports) {
     hooks.undoSave = [&](const std::array<std::string, 4>& t) { undoSteps.push_back(t); };
     hooks.languageApplied = [&](int lang) { applied.push_back(lang); };
     form.SetHooks(hooks);
-}
-});
 
-form.Action("ALangEng")->trigger();
-ASSERT_EQ(undoSteps.size(), 1u);
-EXPECT_EQ(undoSteps[0][0], MainWindowTextIn(1, kLangRussian));
-EXPECT_EQ(undoSteps[0][3], MainWindowTextIn(4, kLangRussian));
-EXPECT_EQ(LanguageFlag(), kLangEnglish);
-EXPECT_EQ(form.StatusBarLine()->FieldText(0), "English is selected. Restart the program");
-EXPECT_TRUE(form.HelpFilePath().endsWith("/Help/Quorvel_Eng.chm"));
+    form.Action("ALangEng")->trigger();
+    ASSERT_EQ(undoSteps.size(), 1u);
+    EXPECT_EQ(undoSteps[0][0], MainWindowTextIn(1, kLangRussian));
+    EXPECT_EQ(undoSteps[0][3], MainWindowTextIn(4, kLangRussian));
+    EXPECT_EQ(LanguageFlag(), kLangEnglish);
+    EXPECT_EQ(form.StatusBarLine()->FieldText(0), "English is selected. Restart the program");
+    EXPECT_TRUE(form.HelpFilePath().endsWith("/Help/Quorvel_Eng.chm"));
 
-form.Action("ALangRus")->trigger();
-ASSERT_EQ(undoSteps.size(), 2u);
-EXPECT_EQ(undoSteps[1][0], "The language change has been canceled");
-EXPECT_EQ(undoSteps[1][1], "The language change has been restored");
-EXPECT_EQ(undoSteps[1][2], "Undo the language change");
-EXPECT_EQ(undoSteps[1][3], "Redo the language change");
-EXPECT_EQ(form.StatusBarLine()->FieldText(0),
-          QString::fromUtf8("Выбран русский язык. Перезапустите программу"));
-EXPECT_TRUE(form.HelpFilePath().endsWith("/Help/Quorvel_Rus.chm"));
-EXPECT_EQ(applied, (std::vector<int>{kLangEnglish, kLangRussian}));
+    form.Action("ALangRus")->trigger();
+    ASSERT_EQ(undoSteps.size(), 2u);
+    EXPECT_EQ(undoSteps[1][0], "The language change has been canceled");
+    EXPECT_EQ(undoSteps[1][1], "The language change has been restored");
+    EXPECT_EQ(undoSteps[1][2], "Undo the language change");
+    EXPECT_EQ(undoSteps[1][3], "Redo the language change");
+    EXPECT_EQ(form.StatusBarLine()->FieldText(0),
+              QString::fromUtf8("Выбран русский язык. Перезапустите программу"));
+    EXPECT_TRUE(form.HelpFilePath().endsWith("/Help/Quorvel_Rus.chm"));
+    EXPECT_EQ(applied, (std::vector<int>{kLangEnglish, kLangRussian}));
 
-// Undo, redo and start-up apply a language silently.
-form.StatusBarLine()->SetFieldText(0, "unchanged");
-form.ALangEngExecute(false);
-EXPECT_EQ(undoSteps.size(), 2u);
-EXPECT_EQ(form.StatusBarLine()->FieldText(0), "unchanged");
-EXPECT_EQ(applied.back(), kLangEnglish);
+    // Undo, redo and start-up apply a language silently.
+    form.StatusBarLine()->SetFieldText(0, "unchanged");
+    form.ALangEngExecute(false);
+    EXPECT_EQ(undoSteps.size(), 2u);
+    EXPECT_EQ(form.StatusBarLine()->FieldText(0), "unchanged");
+    EXPECT_EQ(applied.back(), kLangEnglish);
 }
 
 TEST_F(MenuFillTest, TitleFollowsProjectAndModifiedFlag) {
