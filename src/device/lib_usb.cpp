@@ -264,6 +264,7 @@ int LibUSB::ReadData(std::uint8_t* buffer, int length, int timeoutMs) {
             handle_, kMeterEndpointIn, reinterpret_cast<char*>(buffer), length, timeoutMs);
     }
     LogTransfer("ReadData", buffer, length, result);
+    if (result > 0) bytesRead_ += static_cast<std::uint64_t>(result);
     return result;
 }
 

@@ -61,6 +61,9 @@ public:
     bool LibraryLoaded() const { return library_ != nullptr; }
     bool DeviceOpen() const { return handle_ != nullptr; }
     const std::string& LibraryPath() const { return libraryPath_; }
+    // Bytes received from the meter since the library was loaded (what the
+    // link had to carry; used to judge the program's own share of a reading).
+    std::uint64_t BytesRead() const { return bytesRead_; }
 
 private:
     void Log(const std::string& line) const;
@@ -73,6 +76,7 @@ private:
     UsbLog* log_;
     StatusSink* status_;
     void* library_ = nullptr;
+    std::uint64_t bytesRead_ = 0;
     usb_dev_handle* handle_ = nullptr;
     bool changeSeen_ = false; // a bus change seen by IsDevicePresent, not yet by OpenDevice
     std::array<void*, kUsbEntryPointCount> entries_{};
