@@ -39,6 +39,29 @@ void BM_FftEx(benchmark::State& state) {
 }
 BENCHMARK(BM_FftEx)->Arg(2048)->Arg(32768);
 
+// The same transform on each instruction-set path (skipped where missing).
+void BM_FftExPath(benchmark::State& state) {
+    const auto path = static_cast<FftPath>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    const std::vector<float> input = TestSignal(n);
+    std::vector<float> re(n), im(n);
+    if (!FftExOnPath(path, re.data(), im.data(), n, 2560.0f, 0.0f)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    for (auto _ : state) {
+        std::memcpy(re.data(), input.data(), sizeof(float) * n);
+        std::memset(im.data(), 0, sizeof(float) * n);
+        FftExOnPath(path, re.data(), im.data(), n, 2560.0f, 0.0f);
+        benchmark::DoNotOptimize(re.data());
+    }
+}
+BENCHMARK(BM_FftExPath)
+    ->ArgNames({"path", "n"})
+    ->Args({static_cast<int>(FftPath::Generic), 2048})
+    ->Args({static_cast<int>(FftPath::Avx2), 2048})
+    ->Args({static_cast<int>(FftPath::Avx512), 2048});
+
 void BM_FftExReference(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<float> input = TestSignal(n);
