@@ -1,8 +1,9 @@
-// Fast path of the transform. Same butterflies, same order of operations and
-// the same float twiddles as FftExReference, but with the twiddles, the bit
-// reversal permutation kept in per-size tables and the butterflies computed
-// four at a time. Vector lanes carry the double intermediates of the scalar
-// code, so every stored float is identical.
+// Fast path of the transform. Same butterflies and the same float twiddles as
+// FftExReference, but with the twiddles and the bit-reversal permutation kept
+// in per-size tables, two (or three) stages done per pass over the data, and
+// the butterflies computed four or eight at a time (generic, AVX2 and AVX-512
+// code, chosen at run time). Vector lanes carry the double intermediates of
+// the scalar code, so every stored float of the spectrum is identical.
 
 #include "dsp/fft.h"
 
@@ -30,10 +31,11 @@ constexpr int kMaxLog2 = 15; // 32768 points
 static_assert((1 << kMaxLog2) == kMaxTableFftSize);
 
 struct FftTables {
-    std::vector<float> cosT, sinT;  // stage after stage, h entries each
-    std::vector<double> cosD, sinD; // the same floats, widened once
-    std::vector<int> stageOffset;   // start of each stage in the tables
-    // Output slot x of the spectrum pass takes re[source[x]] (see Transform).
+    // Twiddles stage after stage (h entries each): float values held as
+    // doubles, since the butterflies multiply in double.
+    std::vector<double> cosD, sinD;
+    std::vector<int> stageOffset; // start of each stage in the tables
+    // Output slot x of the spectrum pass takes the value at source[x].
     std::vector<std::uint32_t> source;
 };
 
@@ -41,13 +43,11 @@ void BuildTables(FftTables& tb, int n) {
     std::int64_t m = 1;
     for (int span = n; span >= 2; span /= 2, m *= 2) {
         const int h = span / 2;
-        tb.stageOffset.push_back(static_cast<int>(tb.cosT.size()));
+        tb.stageOffset.push_back(static_cast<int>(tb.cosD.size()));
         for (int t = 0; t < h; ++t) {
             const std::int64_t k = (t * m) % n;
-            tb.cosT.push_back(detail::TwiddleCos(k, n));
-            tb.sinT.push_back(detail::TwiddleSin(k, n));
-            tb.cosD.push_back(tb.cosT.back());
-            tb.sinD.push_back(tb.sinT.back());
+            tb.cosD.push_back(detail::TwiddleCos(k, n));
+            tb.sinD.push_back(detail::TwiddleSin(k, n));
         }
     }
     // Position of each bin after the butterflies: the bit-reversed index,
@@ -78,15 +78,15 @@ const FftTables& TablesFor(int n) {
     return tables[log2n];
 }
 
-// Wide vectors never cross a call: these helpers are macros so the clones of
-// Transform keep them in registers whatever the target.
+// Unaligned load of a generic vector. The kernels below are macros rather
+// than functions so that wide vectors never cross a call boundary and each
+// instruction-set variant is compiled for its own target.
 #define LOADV(type, p)                                                                             \
     ({                                                                                             \
         type v_;                                                                                   \
         __builtin_memcpy(&v_, (p), sizeof v_);                                                     \
         v_;                                                                                        \
     })
-#define STOREV(p, v) __builtin_memcpy((p), &(v), sizeof(v))
 
 // Butterflies on whole vectors: a holds the k lanes, b the j = k + h lanes,
 // c and s the twiddles of each lane as doubles. The sums and differences are
