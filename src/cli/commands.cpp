@@ -17,6 +17,11 @@ const std::vector<Command>& Commands() {
          "delete rows A to B (1-based) of a table and save the project", &RunDeleteCommand},
         {"sort", "PROJECT --kind meas|decr|reg --column 0-5|key [--descending] [--lang en|ru]",
          "sort a table by a column and save the project", &RunSortCommand},
+        {"read", "PROJECT [--usb-library PATH] [--lang en|ru] [--json]",
+         "read every new result of the meter into the project (created when missing) and save it",
+         &RunReadCommand},
+        {"clock", "[--usb-library PATH] [--lang en|ru] [--json]",
+         "set the meter's clock from this computer", &RunClockCommand},
     };
     return commands;
 }

@@ -23,5 +23,7 @@ const std::vector<Command>& Commands();
 constexpr int kExitBadInput = 2;
 
 int RunAnalyse(const Args& args);
+int RunReadCommand(const Args& args);
+int RunClockCommand(const Args& args);
 
 } // namespace quorvel::cli
