@@ -57,6 +57,9 @@ MainWindowSettings CurrentWindowSettings(const TForm1& form, MainWindowSettings 
                                         OpenTab::Reg};
     const int tab = form.PageControl()->currentIndex();
     if (tab >= 0 && tab < 4) w.openTab = kTabs[tab];
+    w.skinNumber = form.GetSkinNumber();
+    w.border = form.Options().rim;
+    w.spectrSeriesType = static_cast<SpectrSeriesType>(form.SpectrSeriesType());
     w.statusWindowHeight = form.frmStatus()->height();
     w.statusWindowWidth = form.frmStatus()->width();
     return w;
@@ -111,6 +114,15 @@ int main(int argc, char** argv) {
     form.SetHooks(hooks);
     form.SetUndoHistory(&history);
     form.SetProjectContext(&store, &settings, &dialogs);
+
+    WindowOptions options;
+    options.reportAddProjComment = loaded.config.reportAddProjComment;
+    options.reportAddComments = loaded.config.reportAddComments;
+    options.clockSynchro = loaded.config.clockSynchro;
+    options.rim = loaded.window.border;
+    form.SetOptions(options);
+    form.SetSpectrSeriesType(static_cast<int>(loaded.window.spectrSeriesType));
+    form.ActivateSkin(loaded.window.skinNumber);
 
     // The language the settings chose, silently; this captions everything.
     if (LanguageFlagFor(loaded.config.language) == kLangRussian)

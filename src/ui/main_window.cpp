@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "app/app_settings.h"
 #include "core/events.h"
 #include "core/messages.h"
 #include "core/user_prompt.h"
@@ -35,10 +36,6 @@
 
 namespace quorvel {
 namespace {
-
-constexpr std::array<const char*, 10> kSkinNames{
-    "Acryl", "Aluminium",    "Blue Shadows", "Lucky",      "Notes Plastic",
-    "Opus",  "Snow Leopard", "Topaz",        "Vienna Ext", "WEB2"};
 
 // Context-menu and chart actions captioned by MenuFill; their tables and
 // charts give them work.
@@ -129,6 +126,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     frmStatus_ = new TfrmStatus(this);
     Register("frmStatus", frmStatus_);
     resize(500, 400);
+    ShowOptions();
     MenuFill();
 }
 
@@ -223,15 +221,23 @@ void TForm1::CreateActions() {
     connect(Action("ALangRus"), &QAction::triggered, this, [this] { ALangRusExecute(true); });
     connect(Action("ALangEng"), &QAction::triggered, this, [this] { ALangEngExecute(true); });
 
-    for (int i = 0; i < int(kSkinNames.size()); ++i) {
+    auto* skinGroup = new QActionGroup(this);
+    for (int i = 0; i < kSkinCount; ++i) {
         const QByteArray name = "itmSkin" + QByteArray::number(i + 1);
         QAction* a = NewAction(name.constData());
         a->setText(kSkinNames[i]);
-        a->setEnabled(false);
+        a->setCheckable(true);
+        skinGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] { itmNewSkinClick(i + 1); });
     }
-    NewAction("itmNoSkin")->setText("Windows");
-    Action("itmNoSkin")->setEnabled(false);
-    NewAction("itmExtraBorder")->setEnabled(false);
+    NewAction("itmNoSkin")->setText(kNoSkinName);
+    Action("itmNoSkin")->setCheckable(true);
+    Action("itmNoSkin")->setChecked(true);
+    skinGroup->addAction(Action("itmNoSkin"));
+    connect(Action("itmNoSkin"), &QAction::triggered, this, &TForm1::itmNoSkinClick);
+    NewAction("itmExtraBorder")->setCheckable(true);
+    connect(Action("itmExtraBorder"), &QAction::triggered, this,
+            [this] { itmExtraBorderClick(true); });
 
     auto* seriesGroup = new QActionGroup(this);
     for (const char* name :
@@ -240,12 +246,22 @@ void TForm1::CreateActions() {
         a->setCheckable(true);
         seriesGroup->addAction(a);
     }
+    // The spectrum charts redraw from the checked entry.
     Action("itmSpectrSeriesTypeHist")->setChecked(true);
 
-    NewAction("itmConfReportAddProjComment")->setEnabled(false);
-    NewAction("itmConfReportAddComments")->setEnabled(false);
+    NewAction("itmConfReportAddProjComment");
+    NewAction("itmConfReportAddComments");
     NewAction("itmConfReportAutoWidth")->setVisible(false);
-    NewAction("AClockSynchroAuto", "itmAutoTimeSynchro")->setEnabled(false);
+    NewAction("AClockSynchroAuto", "itmAutoTimeSynchro");
+    const std::pair<const char*, void (TForm1::*)(bool)> toggles[] = {
+        {"itmConfReportAddProjComment", &TForm1::itmConfReportAddProjCommentClick},
+        {"itmConfReportAddComments", &TForm1::itmConfReportAddCommentsClick},
+        {"itmConfReportAutoWidth", &TForm1::itmConfReportAutoWidthClick},
+        {"AClockSynchroAuto", &TForm1::AClockSynchroAutoExecute}};
+    for (const auto& [name, handler] : toggles) {
+        Action(name)->setCheckable(true);
+        connect(Action(name), &QAction::triggered, this, [this, h = handler] { (this->*h)(true); });
+    }
 
     // Help.
     NewAction("AHelpChm")->setShortcut(QKeySequence::HelpContents);
@@ -290,7 +306,7 @@ void TForm1::CreateMenus() {
     language->addAction(Action("ALangEng"));
     param->addMenu(language);
     QMenu* skins = NewMenu(param, "itmSkinSelect");
-    for (int i = 1; i <= int(kSkinNames.size()); ++i)
+    for (int i = 1; i <= kSkinCount; ++i)
         skins->addAction(Action(QString("itmSkin%1").arg(i)));
     skins->addSeparator();
     skins->addAction(Action("itmNoSkin"));

@@ -25,6 +25,23 @@ class TfrmStatus;
 class UndoHistory;
 struct ProjectStore;
 
+// The on/off options of the "Parameters" menu.
+struct WindowOptions {
+    bool reportAddProjComment = true;
+    bool reportAddComments = false;
+    bool reportAutoWidth = false;
+    bool clockSynchro = true;
+    bool rim = true;
+};
+
+enum class WindowOption {
+    ReportAddProjComment,
+    ReportAddComments,
+    ReportAutoWidth,
+    ClockSynchro,
+    Rim
+};
+
 // What the window asks of the rest of the program. Unset members do nothing.
 struct MainWindowHooks {
     // Record an undo step: texts after undo, after redo, undo hint, redo hint.
@@ -63,6 +80,30 @@ public:
     void ALangEngExecute(bool byUser);
     // Writes every language-dependent caption and hint of the window.
     void MenuFill();
+
+    // Options. byUser: chosen from the menu (records an undo step and
+    // reports the change); false from start-up, undo and redo.
+    void itmConfReportAddProjCommentClick(bool byUser);
+    void itmConfReportAddCommentsClick(bool byUser);
+    void itmConfReportAutoWidthClick(bool byUser);
+    void AClockSynchroAutoExecute(bool byUser);
+    void itmExtraBorderClick(bool byUser);
+    const WindowOptions& Options() const { return options_; }
+    // Start-up: the stored states, shown without writing or reporting.
+    void SetOptions(const WindowOptions& options);
+
+    // Skins: 1..10 in menu order, 0 "Windows".
+    void itmNewSkinClick(int number);
+    void itmNoSkinClick();
+    // From undo and redo: no undo step.
+    void SetSkinNumber(int number);
+    int GetSkinNumber() const { return skinNumber_; }
+    // Start-up: activates and checks the skin without reporting it.
+    void ActivateSkin(int number);
+
+    // Spectrum chart style: 0 histogram, 1 line, 2 mixed.
+    void SetSpectrSeriesType(int type);
+    int SpectrSeriesType() const;
 
     // The project, the settings file (recent list, last folder) and the
     // dialogs the project commands work with. Until they are given, the
@@ -146,6 +187,8 @@ private:
     void ApplyLanguage(int language, bool byUser);
     void ApplyCaptionTable();
     void FormResize();
+    void ToggleOption(WindowOption option, bool byUser);
+    void ShowOptions();
     void OpenProjectPath(const std::string& path);
     void ShowRecentItems();
     void WriteRecentList();
@@ -172,6 +215,8 @@ private:
     ProjectDialogs* dialogs_ = nullptr;
     UndoHistory* history_ = nullptr;
     RecentProjectList recent_;
+    WindowOptions options_;
+    int skinNumber_ = 0;
 };
 
 } // namespace quorvel

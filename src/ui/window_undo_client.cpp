@@ -27,12 +27,47 @@ ViewState WindowUndoClient::CurrentView() const {
     return v;
 }
 
+UndoSettings WindowUndoClient::CurrentSettings() const {
+    const WindowOptions& o = form_.Options();
+    UndoSettings s;
+    s.Language = LanguageFlag();
+    s.ClockSynchro = o.clockSynchro;
+    s.ReportAddProjComment = o.reportAddProjComment;
+    s.ReportAddComments = o.reportAddComments;
+    s.ReportAutoWidth = o.reportAutoWidth;
+    s.Skin = std::int16_t(form_.GetSkinNumber());
+    s.Rim = o.rim;
+    return s;
+}
+
 void WindowUndoClient::ApplyOption(UndoOption option, const UndoSettings& stored) {
-    if (option != UndoOption::Language) return;
-    if (stored.Language == kLangRussian)
-        form_.ALangRusExecute(false);
-    else
-        form_.ALangEngExecute(false);
+    // Each option switches through its own command, without a new step.
+    switch (option) {
+    case UndoOption::Language:
+        if (stored.Language == kLangRussian)
+            form_.ALangRusExecute(false);
+        else
+            form_.ALangEngExecute(false);
+        break;
+    case UndoOption::ClockSynchro:
+        form_.AClockSynchroAutoExecute(false);
+        break;
+    case UndoOption::ReportAddProjComment:
+        form_.itmConfReportAddProjCommentClick(false);
+        break;
+    case UndoOption::ReportAddComments:
+        form_.itmConfReportAddCommentsClick(false);
+        break;
+    case UndoOption::ReportAutoWidth:
+        form_.itmConfReportAutoWidthClick(false);
+        break;
+    case UndoOption::Skin:
+        form_.SetSkinNumber(stored.Skin);
+        break;
+    case UndoOption::Rim:
+        form_.itmExtraBorderClick(false);
+        break;
+    }
 }
 
 void WindowUndoClient::ClearAllTables() {

@@ -13,6 +13,7 @@ class WindowUndoClient : public UndoClient {
 public:
     explicit WindowUndoClient(TForm1& form) : form_(form) {}
 
+    UndoSettings CurrentSettings() const override;
     ViewState CurrentView() const override;
     void ApplyOption(UndoOption option, const UndoSettings& stored) override;
     void ClearAllTables() override;
