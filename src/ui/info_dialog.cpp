@@ -19,9 +19,9 @@ TfrmInfo::TfrmInfo(const ReadCounts& counts, QWidget* parent) : QDialog(parent) 
     grid->setHorizontalSpacing(18);
     const char* const heads[3][2] = {
         {"Проверено", "Checked"}, {"Добавлено", "Added"}, {"Совпадений", "Matched"}};
-    const char* const rows[3][2] = {
-        {"Виброизмерения", "Vibration measurements"}, {"Декремент", "Decrement"},
-        {"Регистрация", "Recording"}};
+    const char* const rows[3][2] = {{"Виброизмерения", "Vibration measurements"},
+                                    {"Декремент", "Decrement"},
+                                    {"Регистрация", "Recording"}};
     for (int c = 0; c < 3; ++c) {
         auto* head = new QLabel(QString::fromUtf8(Tr(heads[c][0], heads[c][1])));
         head->setAlignment(Qt::AlignRight);

@@ -46,14 +46,17 @@ ReadOutcome AGaugeReadExecute(ReadCommandContext& c) {
             }
         }
 
-        c.form->PrintStatusBarGeneral(QString::fromUtf8(Tr("Чтение из прибора", "Read from instrument")));
+        c.form->PrintStatusBarGeneral(
+            QString::fromUtf8(Tr("Чтение из прибора", "Read from instrument")));
         if (c.history) c.history->UndoSave(ReadUndoTexts());
 
         const EventHandle done = c.events->Get(EventId::DataReaded);
         done->Reset();
         c.events->Get(EventId::DataRd)->Set();
-        const auto pump = c.processEvents ? c.processEvents : [] { QCoreApplication::processEvents(); };
-        while (!done->Wait(1)) pump();
+        const auto pump =
+            c.processEvents ? c.processEvents : [] { QCoreApplication::processEvents(); };
+        while (!done->Wait(1))
+            pump();
         c.events->ReleaseBusy();
         c.form->NewApplicationTitle();
 

@@ -21,9 +21,9 @@ struct ReadCommandContext {
     std::shared_ptr<EventSet> events;
     std::function<void()> writePendingComment; // comment timer running: write now
     std::function<void()> clearAllTables;
-    std::function<void()> saveAs;               // "Save project as..."
-    std::function<void()> processEvents;        // the window's message pump
-    bool showInfo = true;                       // the counts window (tests turn it off)
+    std::function<void()> saveAs;        // "Save project as..."
+    std::function<void()> processEvents; // the window's message pump
+    bool showInfo = true;                // the counts window (tests turn it off)
 };
 
 // Outcome of one Read command.

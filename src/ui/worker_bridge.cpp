@@ -27,7 +27,8 @@ void WindowWorkerObserver::ShowStatus(const std::string& text) {
 }
 
 void WindowWorkerObserver::ShowStatusPanel(const std::string& text) {
-    OnWindow([text](TForm1& f) { f.StatusBarLine()->SetFieldText(0, QString::fromStdString(text)); });
+    OnWindow(
+        [text](TForm1& f) { f.StatusBarLine()->SetFieldText(0, QString::fromStdString(text)); });
 }
 
 void WindowWorkerObserver::LampGreen() {

@@ -1,0 +1,174 @@
+#include "ui/program_shell.h"
+
+#include "app/data_folder.h"
+#include "core/events.h"
+#include "core/messages.h"
+#include "core/status_sink.h"
+#include "core/user_prompt.h"
+#include "store/undo_redo.h"
+#include "store/working_folder.h"
+#include "ui/main_window.h"
+#include "ui/message_box_prompt.h"
+#include "ui/project_dialogs.h"
+#include "ui/status_history.h"
+#include "ui/window_status_sink.h"
+#include "ui/window_undo_client.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTabWidget>
+
+namespace quorvel {
+namespace {
+
+ScreenSize PrimaryScreenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    return {screen->geometry().width(), screen->geometry().height()};
+}
+
+// Page order of the tabs: comment, Meas, Decr, Reg.
+int TabIndexOf(OpenTab tab) {
+    switch (tab) {
+    case OpenTab::Meas:
+        return 1;
+    case OpenTab::Decr:
+        return 2;
+    case OpenTab::Reg:
+        return 3;
+    case OpenTab::Comment:
+        break;
+    }
+    return 0;
+}
+
+void PlaceWindow(TForm1& form, const MainWindowSettings& w) {
+    form.resize(w.width, w.height);
+    form.move(w.left, w.top);
+    if (w.maximized) form.setWindowState(Qt::WindowMaximized);
+    form.PageControl()->setCurrentIndex(TabIndexOf(w.openTab));
+    form.frmStatus()->resize(form.frmStatus()->width(), w.statusWindowHeight);
+}
+
+// The loaded settings updated with what the window shows now.
+MainWindowSettings CurrentWindowSettings(const TForm1& form, MainWindowSettings w) {
+    w.maximized = form.isMaximized();
+    if (!w.maximized) {
+        w.width = form.width();
+        w.height = form.height();
+        w.left = form.x();
+        w.top = form.y();
+    }
+    static constexpr OpenTab kTabs[] = {OpenTab::Comment, OpenTab::Meas, OpenTab::Decr,
+                                        OpenTab::Reg};
+    const int tab = form.PageControl()->currentIndex();
+    if (tab >= 0 && tab < 4) w.openTab = kTabs[tab];
+    w.skinNumber = form.GetSkinNumber();
+    w.border = form.Options().rim;
+    w.spectrSeriesType = static_cast<SpectrSeriesType>(form.SpectrSeriesType());
+    w.statusWindowHeight = form.frmStatus()->height();
+    w.statusWindowWidth = form.frmStatus()->width();
+    return w;
+}
+
+} // namespace
+
+ShellPlaces DefaultShellPlaces() {
+    return {ProgramFolder(), UserDocumentsFolder(), HomeFolder(), SystemTempFolder()};
+}
+
+ProgramShell::ProgramShell(ShellPlaces places, LanguageChooser chooseLanguage,
+                           bool installUserInterface)
+    : places_(std::move(places)), chooseLanguage_(std::move(chooseLanguage)),
+      installUserInterface_(installUserInterface) {
+    form_ = std::make_unique<TForm1>();
+    if (installUserInterface_) {
+        prompt_ = std::make_unique<MessageBoxPrompt>(form_.get());
+        sink_ = std::make_unique<WindowStatusSink>(form_.get());
+        SetPrompt(prompt_.get());
+        SetStatus(sink_.get());
+    }
+}
+
+ProgramShell::~ProgramShell() {
+    store_.Observer = nullptr;
+    if (form_) form_->SetUndoHistory(nullptr);
+    RemoveWorkingFolder(store_.Folder);
+    CloseEvents();
+    if (installUserInterface_) {
+        SetStatus(nullptr);
+        SetPrompt(nullptr);
+    }
+}
+
+bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter) {
+    TForm1& form = *form_;
+    try {
+        form.SetProgramFolder(QString::fromStdString(places_.programFolder));
+        dataFolder_ = CheckAndCreateMyDoc(
+            {places_.programFolder, places_.documentsFolder, places_.homeFolder});
+        settings_ = std::make_unique<SettingsFile>(SettingsFilePath(dataFolder_));
+        loaded_ = LoadAppSettings(*settings_, PrimaryScreenSize(), dataFolder_, chooseLanguage_);
+        PlaceWindow(form, loaded_.window);
+    } catch (...) {
+        ReportException("TForm1", "FormCreate");
+        if (!settings_) settings_ = std::make_unique<SettingsFile>();
+    }
+
+    // Without a working folder nothing can be done.
+    store_.LastProjectDir = loaded_.lastProjectDir;
+    if (!CreateTempDir(store_.Folder, places_.tempBase)) {
+        ShowMessage(Msg(95), PromptIcon::Error);
+        return false;
+    }
+
+    try {
+        undoClient_ = std::make_unique<WindowUndoClient>(form);
+        history_ = std::make_unique<UndoHistory>(store_, *undoClient_);
+        store_.Observer = history_.get();
+        dialogs_ = std::make_unique<QtProjectDialogs>(&form);
+
+        MainWindowHooks hooks;
+        hooks.undoSave = [this](const std::array<std::string, 4>& t) {
+            history_->UndoSave(t[0], t[1], t[2], t[3]);
+        };
+        hooks.languageApplied = [this](int language) { WriteLanguage(*settings_, language); };
+        hooks.closing = [this] { Closing(); };
+        form.SetHooks(hooks);
+        form.SetUndoHistory(history_.get());
+        form.SetProjectContext(&store_, settings_.get(), dialogs_.get());
+
+        WindowOptions options;
+        options.reportAddProjComment = loaded_.config.reportAddProjComment;
+        options.reportAddComments = loaded_.config.reportAddComments;
+        options.clockSynchro = loaded_.config.clockSynchro;
+        options.rim = loaded_.window.border;
+        form.SetOptions(options);
+        form.SetSpectrSeriesType(static_cast<int>(loaded_.window.spectrSeriesType));
+        form.ActivateSkin(loaded_.window.skinNumber);
+
+        // The language the settings chose, applied silently; it captions everything.
+        if (LanguageFlagFor(loaded_.config.language) == kLangRussian)
+            form.ALangRusExecute(false);
+        else
+            form.ALangEngExecute(false);
+        form.FillLastOpened();
+        CreateEvents();
+
+        form.SetSimulatedMeter(simulatedMeter);
+        form.StatusBarLine()->SetFieldText(0, QString());
+        form.show();
+    } catch (...) {
+        ReportException("TForm1", "FormCreate");
+    }
+    // A project named on the command line opens once the window exists.
+    form.CommandString(arguments);
+    return true;
+}
+
+void ProgramShell::Closing() {
+    CloseEvents();
+    SaveMainWindowSettings(*settings_, CurrentWindowSettings(*form_, loaded_.window));
+}
+
+} // namespace quorvel

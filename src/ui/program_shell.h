@@ -1,0 +1,72 @@
+#pragma once
+// The windowed program's start-up and shut-down around the main window:
+// folders, settings, working folder, undo history, events, and what is saved
+// when the window closes.
+
+#include "app/app_settings.h"
+#include "app/settings_file.h"
+#include "store/project.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <string>
+
+namespace quorvel {
+
+class MessageBoxPrompt;
+class QtProjectDialogs;
+class TForm1;
+class UndoHistory;
+class WindowStatusSink;
+class WindowUndoClient;
+
+struct ShellPlaces {
+    std::string programFolder;
+    std::string documentsFolder; // empty: the home-folder fallback
+    std::string homeFolder;
+    std::string tempBase; // where the working folder is made
+};
+
+// The places of this user and this executable.
+ShellPlaces DefaultShellPlaces();
+
+class ProgramShell {
+public:
+    // installUserInterface: make the window's message boxes and status line
+    // the core's prompt and status sink (tests install their own).
+    ProgramShell(ShellPlaces places, LanguageChooser chooseLanguage,
+                 bool installUserInterface = true);
+    ~ProgramShell();
+    ProgramShell(const ProgramShell&) = delete;
+    ProgramShell& operator=(const ProgramShell&) = delete;
+
+    // Runs the start-up up to showing the window and opening a project named
+    // by the arguments. False when the working folder cannot be made
+    // (message 95 was shown): the program must end with exit code 1.
+    bool Start(const QStringList& arguments, bool simulatedMeter);
+
+    TForm1& Form() { return *form_; }
+    ProjectStore& Store() { return store_; }
+    SettingsFile& Settings() { return *settings_; }
+    const std::string& DataFolder() const { return dataFolder_; }
+
+private:
+    void Closing();
+
+    ShellPlaces places_;
+    LanguageChooser chooseLanguage_;
+    bool installUserInterface_;
+    std::string dataFolder_;
+    AppSettings loaded_;
+    ProjectStore store_;
+    std::unique_ptr<SettingsFile> settings_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MessageBoxPrompt> prompt_;
+    std::unique_ptr<WindowStatusSink> sink_;
+    std::unique_ptr<WindowUndoClient> undoClient_;
+    std::unique_ptr<UndoHistory> history_;
+    std::unique_ptr<QtProjectDialogs> dialogs_;
+};
+
+} // namespace quorvel
