@@ -72,7 +72,8 @@ USBThread::USBThread(std::shared_ptr<EventSet> events, ProjectStore& store,
 
 USBThread::~USBThread() {
     RequestTermination();
-    if (thread_.joinable()) thread_.join();
+    if (events_) events_->Get(EventId::USBTerminate)->Set();
+    if (!WaitFor(6000) && thread_.joinable()) thread_.detach();
 }
 
 void USBThread::Start() {
@@ -88,10 +89,12 @@ void USBThread::RequestTermination() {
     terminate_ = true;
 }
 
-bool USBThread::WaitFor(int timeoutMs) {
+bool USBThread::WaitFor(int timeoutMs, const std::function<void()>& pump) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (running_ && std::chrono::steady_clock::now() < deadline)
+    while (running_ && std::chrono::steady_clock::now() < deadline) {
+        if (pump) pump();
         SleepMs(5);
+    }
     if (running_) return false;
     if (thread_.joinable()) thread_.join();
     return true;

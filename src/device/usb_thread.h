@@ -11,6 +11,7 @@
 #include "device/worker_observer.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,7 +38,10 @@ public:
     // must not change the project while a reading runs (the busy flag).
     USBThread(std::shared_ptr<EventSet> events, ProjectStore& store, WorkerObserver& observer,
               USBThreadOptions options = {});
-    ~USBThread(); // requests termination and joins
+    // Requests termination and waits for the thread. A thread that does not
+    // end within seconds is abandoned: this only happens while the process
+    // ends, with the worker stuck in a transfer.
+    ~USBThread();
     USBThread(const USBThread&) = delete;
     USBThread& operator=(const USBThread&) = delete;
 
@@ -45,8 +49,10 @@ public:
     // Asks the thread to end (between records of a reading at the latest).
     void RequestTermination();
     bool TerminationRequested() const { return terminate_.load(); }
-    // Waits up to timeoutMs for the thread to end; true when it has.
-    bool WaitFor(int timeoutMs);
+    // Waits up to timeoutMs for the thread to end; true when it has. pump,
+    // when given, runs on every pass: the window passes its event loop so a
+    // callback the worker is blocked in can still run.
+    bool WaitFor(int timeoutMs, const std::function<void()>& pump = {});
     bool Running() const { return running_.load(); }
 
     // The command set (read the values it fetched after a completion event).

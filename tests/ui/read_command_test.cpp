@@ -91,7 +91,12 @@ protected:
         ASSERT_TRUE(DeviceConnected());
     }
     void TearDown() override {
+        // The worker may be blocked in a call to the window: keep the window's
+        // events running while it ends.
         bridge->Detach();
+        events->Get(EventId::USBTerminate)->Set();
+        worker->RequestTermination();
+        EXPECT_TRUE(worker->WaitFor(10000, [] { QApplication::processEvents(); }));
         worker.reset();
         form.reset();
         store.Observer = nullptr;
