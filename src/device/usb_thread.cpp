@@ -110,6 +110,10 @@ void USBThread::Execute() {
         }
     }
 
+    // Device arrival and removal notices set "CheckDeviceConnect"; without
+    // them the slow presence poll below finds the meter.
+    if (!terminate_) hotplug_.Start(events_->Get(EventId::CheckDeviceConnect));
+
     const std::vector<EventHandle> waitList = {
         events_->Get(EventId::USBTerminate), events_->Get(EventId::CheckDeviceConnect),
         events_->Get(EventId::RdVersion),    events_->Get(EventId::SyncDateTime),
@@ -120,6 +124,7 @@ void USBThread::Execute() {
     while (!terminate_) {
         const int slot = WaitForAnyEvent(waitList, kWaitSliceMs);
         if (slot == kTerminate) {
+            hotplug_.Stop();
             usb_.CloseDevice();
             usb_.CloseLibrary();
             return;
@@ -137,6 +142,7 @@ void USBThread::Execute() {
             CheckDeviceConnection();
         }
     }
+    hotplug_.Stop();
     usb_.CloseDevice();
     usb_.CloseLibrary();
 }

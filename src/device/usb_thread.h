@@ -8,6 +8,7 @@
 #include "device/device_commands.h"
 #include "device/lib_usb.h"
 #include "device/record_decoder.h"
+#include "device/usb_hotplug_monitor.h"
 #include "device/worker_observer.h"
 
 #include <atomic>
@@ -92,6 +93,7 @@ private:
     DeviceCommands commands_;
     RecordDecoder decoder_;
     ArchiveReading reading_;
+    UsbHotplugMonitor hotplug_;
     std::atomic<bool> terminate_{false};
     std::atomic<bool> running_{false};
     std::thread thread_;

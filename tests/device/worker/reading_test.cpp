@@ -11,7 +11,8 @@ namespace {
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string s;
-    for (int v : values) s += static_cast<char>(v);
+    for (int v : values)
+        s += static_cast<char>(v);
     return s;
 }
 
@@ -36,11 +37,12 @@ protected:
         part1[16] = static_cast<char>(n >> 8);
         part1[19] = static_cast<char>(mask);
         const float scale = 0.001f;
-        for (int c = 0; c < 4; ++c) std::memcpy(&part1[20 + 4 * c], &scale, 4);
+        for (int c = 0; c < 4; ++c)
+            std::memcpy(&part1[20 + 4 * c], &scale, 4);
         WriteFile(dir + "part1.bin", part1);
         WriteFile(dir + "part2.bin", std::string(14240, '\x01'));
-        for (int k = 3; k <= 9; ++k) WriteFile(dir + "part" + std::to_string(k) + ".bin",
-                                               std::string(10240, '\x02'));
+        for (int k = 3; k <= 9; ++k)
+            WriteFile(dir + "part" + std::to_string(k) + ".bin", std::string(10240, '\x02'));
     }
 
     // One registration of `points` points in cell `cell`.
@@ -55,7 +57,8 @@ protected:
         WriteFile(dir + "meta.bin", meta);
         WriteFile(dir + "param.bin", Bytes({1}));
         std::string data(points * 12, '\0');
-        for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<char>(i * 7);
         WriteFile(dir + "data.bin", data);
     }
 
@@ -104,9 +107,21 @@ TEST_F(ReadingTest, OneNewRegistrationSendsExactlyTheseRequests) {
     Read();
     const auto lines = LogLines();
     const std::vector<std::string> expected = {
-        "29", "17", "18", "1A", "31", "1C 00 00 00 00", "20", "25", "29",
-        "1C 00 00 00 00", "1E 00 00 00 00", "1D 00 00 00 00", "30 00 00 00 00",
-        "1F 00 00 00 00 A0 8C 00 00", "29",
+        "29",
+        "17",
+        "18",
+        "1A",
+        "31",
+        "1C 00 00 00 00",
+        "20",
+        "25",
+        "29",
+        "1C 00 00 00 00",
+        "1E 00 00 00 00",
+        "1D 00 00 00 00",
+        "30 00 00 00 00",
+        "1F 00 00 00 00 A0 8C 00 00",
+        "29",
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(store.Record.RegCount, 1u);
@@ -132,14 +147,15 @@ TEST_F(ReadingTest, AnUnchangedMeterReadTwiceAddsNothing) {
     // Only dates and the point count of the known recording travelled.
     for (const std::string& line : LogLines()) {
         const std::string code = line.substr(0, 2);
-        EXPECT_TRUE(code == "29" || code == "17" || code == "18" || code == "1A" ||
-                    code == "31" || code == "21" || code == "1C" || code == "1E")
+        EXPECT_TRUE(code == "29" || code == "17" || code == "18" || code == "1A" || code == "31" ||
+                    code == "21" || code == "1C" || code == "1E")
             << line;
     }
 }
 
 TEST_F(ReadingTest, NewCellsAreReadFromTheLastDown) {
-    for (int i = 0; i < 3; ++i) AddMeasCell(i, 10 + i, 10 + i, 0x01, 512);
+    for (int i = 0; i < 3; ++i)
+        AddMeasCell(i, 10 + i, 10 + i, 0x01, 512);
     AddRegCell(0, 1, 200);
     AddRegCell(1, 2, 200);
     StartConnected();
@@ -195,14 +211,15 @@ TEST_F(ReadingTest, ArchiveChangingAfterARecordEndsOnlyThatSection) {
     StartConnected();
     ASSERT_TRUE(CreateProject(store, base + "p.qrvl"));
     Read();
-    EXPECT_TRUE(observer.Has(
-        "box: The device is switched to measurement mode. Reading is not possible"));
+    EXPECT_TRUE(
+        observer.Has("box: The device is switched to measurement mode. Reading is not possible"));
     EXPECT_EQ(store.Record.MeasCount, 0u); // the record after which the flag changed is dropped
     EXPECT_TRUE(observer.Has("status: Reading the registration archive"));
 }
 
 TEST_F(ReadingTest, MeterUnpluggedInTheMiddleKeepsWhatWasRead) {
-    for (int i = 0; i < 3; ++i) AddMeasCell(i, 10 + i, 10 + i, 0x01, 512);
+    for (int i = 0; i < 3; ++i)
+        AddMeasCell(i, 10 + i, 10 + i, 0x01, 512);
     StartConnected();
     ASSERT_TRUE(CreateProject(store, base + "p.qrvl"));
     // Transfers (a write and a read each exchange): 10 for the flag and the

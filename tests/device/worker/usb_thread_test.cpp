@@ -55,7 +55,7 @@ TEST_F(USBThreadTest, ClockOutcomesAndAMissingReply) {
         const char* faults;
         int message;
     } cases[] = {
-        {"clock_reply = 1", 106}, {"clock_reply = 2", 107}, {"clock_reply = 3", 108},
+        {"clock_reply = 1", 106}, {"clock_reply = 2", 107},    {"clock_reply = 3", 108},
         {"clock_reply = 4", 109}, {"clock_no_reply = 1", 110},
     };
     for (const Case& c : cases) {

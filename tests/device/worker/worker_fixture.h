@@ -124,13 +124,15 @@ protected:
     std::vector<std::string> LogLines() {
         std::ifstream in(simLog);
         std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
     // The command byte of each request frame logged.
     std::vector<std::string> LoggedCommands() {
         std::vector<std::string> codes;
-        for (const std::string& line : LogLines()) codes.push_back(line.substr(0, 2));
+        for (const std::string& line : LogLines())
+            codes.push_back(line.substr(0, 2));
         return codes;
     }
     void ClearLog() { std::ofstream(simLog, std::ios::trunc); }
