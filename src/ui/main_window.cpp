@@ -90,7 +90,8 @@ QWidget* NamedPanel(const char* name) {
 QSplitter* NamedSplitter(const char* name, Qt::Orientation o) {
     auto* s = new QSplitter(o);
     s->setObjectName(name);
-    s->setChildrenCollapsible(false);
+    // A stored size of 0 must be able to close a panel completely.
+    s->setChildrenCollapsible(true);
     return s;
 }
 
@@ -127,6 +128,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Register("frmStatus", frmStatus_);
     resize(500, 400);
     ShowOptions();
+    WatchTableLayout();
     MenuFill();
 }
 
@@ -440,31 +442,14 @@ void TForm1::CreateStatusLine() {
     });
 }
 
-void TForm1::ApplyDefaultSplitterSizes() {
-    // Halves, a quarter for the comment boxes, two thirds for the Reg table.
-    auto split = [this](const char* name, int first, int second) {
-        if (auto* s = qobject_cast<QSplitter*>(Named(name))) {
-            const int total = s->orientation() == Qt::Horizontal ? s->width() : s->height();
-            const int a = std::max(1, total - s->handleWidth()) * first / (first + second);
-            s->setSizes({a, std::max(1, total - s->handleWidth() - a)});
-        }
-    };
-    for (const char* kind : {"Meas", "Decr"}) {
-        const QByteArray k(kind);
-        split("Splitter" + k + "LeftRight", 1, 1);
-        split("Splitter" + k + "LeftTopBottom", 1, 1);
-        split("Splitter" + k + "RightTopBottom", 1, 1);
-        split("Splitter" + k + "MemoComment", 3, 1);
-    }
-    split("SplitterRegTopBottom", 2, 1);
-    split("SplitterMemoCommentReg", 3, 1);
-}
-
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (splittersPlaced_) return;
     splittersPlaced_ = true;
-    ApplyDefaultSplitterSizes();
+    ApplySplitterPositions();
+    SetColWidthMeas();
+    SetColWidthDecr();
+    SetColWidthReg();
 }
 
 void TForm1::SetProjectState(const std::string& projectPath, bool modified) {

@@ -1,6 +1,7 @@
 #pragma once
 // TForm1: the main window with its menus, tool bar, four tabs and status line.
 
+#include "app/app_settings.h"
 #include "ui/recent_projects.h"
 #include "ui/status_line.h"
 
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -164,13 +166,28 @@ public:
     void AHelpChmExecute();
     void AAboutExecute();
 
-    // Splitter positions before the settings give any: halves, a quarter
-    // for comment boxes, two thirds for the Reg table. Run at the first show.
-    void ApplyDefaultSplitterSizes();
+    // Panel sizes kept by the ten splitters (Splitter order; nullopt: the
+    // default of its rule). Applied at once when the window is shown, else
+    // at its first show.
+    using SplitterSizes = std::array<std::optional<int>, kSplitterCount>;
+    void SetSplitterPositions(const SplitterSizes& stored);
+    SplitterSizes SplitterPositions() const;
+    // A double-click on a splitter: back to its default.
+    void SplitterDblClick(Splitter splitter);
+
+    // Column proportions of the three result tables and their layout.
+    void SetColumnProportions(const std::array<ColumnProportions, 3>& proportions);
+    const std::array<ColumnProportions, 3>& ColumnProportionsOfTables() const { return columns_; }
+    void SetColWidthMeas();
+    void SetColWidthDecr();
+    void SetColWidthReg();
+    // After the user dragged column borders: the widths become the proportions.
+    void TableColumnsDragged(ResultTable table);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -188,6 +205,10 @@ private:
     void ApplyCaptionTable();
     void FormResize();
     void ToggleOption(WindowOption option, bool byUser);
+    void ApplySplitterPositions();
+    void LayoutTable(ResultTable table);
+    QTableWidget* TableOf(ResultTable table) const;
+    void WatchTableLayout();
     void ShowOptions();
     void OpenProjectPath(const std::string& path);
     void ShowRecentItems();
@@ -210,6 +231,12 @@ private:
     bool modified_ = false;
     bool simulated_ = false;
     bool splittersPlaced_ = false;
+    SplitterSizes pendingSplitters_{};
+    std::array<ColumnProportions, 3> columns_{DefaultColumnProportions(ResultTable::Meas),
+                                              DefaultColumnProportions(ResultTable::Decr),
+                                              DefaultColumnProportions(ResultTable::Reg)};
+    bool layingOutColumns_ = false;
+    std::array<bool, 3> columnsDragged_{};
     ProjectStore* store_ = nullptr;
     SettingsFile* settings_ = nullptr;
     ProjectDialogs* dialogs_ = nullptr;

@@ -48,6 +48,8 @@ void PlaceWindow(TForm1& form, const MainWindowSettings& w) {
     if (w.maximized) form.setWindowState(Qt::WindowMaximized);
     form.PageControl()->setCurrentIndex(TabIndexOf(w.openTab));
     form.frmStatus()->resize(form.frmStatus()->width(), w.statusWindowHeight);
+    form.SetSplitterPositions(w.splitters);
+    form.SetColumnProportions(w.columns);
 }
 
 // The loaded settings updated with what the window shows now.
@@ -66,6 +68,8 @@ MainWindowSettings CurrentWindowSettings(const TForm1& form, MainWindowSettings 
     w.skinNumber = form.GetSkinNumber();
     w.border = form.Options().rim;
     w.spectrSeriesType = static_cast<SpectrSeriesType>(form.SpectrSeriesType());
+    w.splitters = form.SplitterPositions();
+    w.columns = form.ColumnProportionsOfTables();
     w.statusWindowHeight = form.frmStatus()->height();
     w.statusWindowWidth = form.frmStatus()->width();
     return w;

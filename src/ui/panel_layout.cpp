@@ -1,0 +1,182 @@
+// Splitter positions and result-table column widths of the main window.
+
+#include "app/column_layout.h"
+#include "app/settings_file.h"
+#include "ui/main_window.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QTableWidget>
+
+namespace quorvel {
+namespace {
+
+// Which panel of which splitter each stored size belongs to.
+struct SplitterPanel {
+    Splitter splitter;
+    const char* name;
+    int panel; // 0 the first (left or upper) widget, 1 the second
+};
+
+constexpr SplitterPanel kSplitterPanels[kSplitterCount] = {
+    {Splitter::MeasLeftRight, "SplitterMeasLeftRight", 1},
+    {Splitter::MeasLeftTopBottom, "SplitterMeasLeftTopBottom", 0},
+    {Splitter::MeasRightTopBottom, "SplitterMeasRightTopBottom", 0},
+    {Splitter::MeasMemoComment, "SplitterMeasMemoComment", 1},
+    {Splitter::DecrLeftRight, "SplitterDecrLeftRight", 1},
+    {Splitter::DecrLeftTopBottom, "SplitterDecrLeftTopBottom", 0},
+    {Splitter::DecrRightTopBottom, "SplitterDecrRightTopBottom", 0},
+    {Splitter::DecrMemoComment, "SplitterDecrMemoComment", 1},
+    {Splitter::RegTopBottom, "SplitterRegTopBottom", 0},
+    {Splitter::MemoCommentReg, "SplitterMemoCommentReg", 1},
+};
+
+// The room the two panels share.
+int ExtentOf(const QSplitter* s) {
+    const int total = s->orientation() == Qt::Horizontal ? s->width() : s->height();
+    return std::max(0, total - s->handleWidth());
+}
+
+void SetPanelSize(QSplitter* s, int panel, int size) {
+    const int extent = ExtentOf(s);
+    size = std::clamp(size, 0, extent);
+    if (panel == 0)
+        s->setSizes({size, extent - size});
+    else
+        s->setSizes({extent - size, size});
+}
+
+} // namespace
+
+void TForm1::SetSplitterPositions(const SplitterSizes& stored) {
+    pendingSplitters_ = stored;
+    if (splittersPlaced_) ApplySplitterPositions();
+}
+
+void TForm1::ApplySplitterPositions() {
+    for (const SplitterPanel& p : kSplitterPanels) {
+        auto* s = qobject_cast<QSplitter*>(Named(p.name));
+        if (!s) continue;
+        const std::optional<int> stored = pendingSplitters_[static_cast<int>(p.splitter)];
+        SetPanelSize(s, p.panel, SplitterPosition(stored, RuleOf(p.splitter), ExtentOf(s)));
+    }
+}
+
+TForm1::SplitterSizes TForm1::SplitterPositions() const {
+    SplitterSizes out = pendingSplitters_;
+    if (!splittersPlaced_) return out;
+    for (const SplitterPanel& p : kSplitterPanels) {
+        auto* s = qobject_cast<QSplitter*>(Named(p.name));
+        if (!s || s->sizes().size() != 2) continue;
+        out[static_cast<int>(p.splitter)] = s->sizes()[p.panel];
+    }
+    return out;
+}
+
+void TForm1::SplitterDblClick(Splitter splitter) {
+    const SplitterPanel& p = kSplitterPanels[static_cast<int>(splitter)];
+    auto* s = qobject_cast<QSplitter*>(Named(p.name));
+    if (!s) return;
+    const int extent = ExtentOf(s);
+    // The Reg table panel goes to half here, not to its start-up two thirds.
+    const int size = splitter == Splitter::RegTopBottom
+                         ? extent / 2
+                         : SplitterPosition(std::nullopt, RuleOf(splitter), extent);
+    SetPanelSize(s, p.panel, size);
+    if (splitter == Splitter::MeasLeftRight) SetColWidthMeas();
+    if (splitter == Splitter::DecrLeftRight) SetColWidthDecr();
+}
+
+QTableWidget* TForm1::TableOf(ResultTable table) const {
+    switch (table) {
+    case ResultTable::Meas:
+        return sgMeas_;
+    case ResultTable::Decr:
+        return sgDecr_;
+    case ResultTable::Reg:
+        break;
+    }
+    return sgReg_;
+}
+
+void TForm1::SetColumnProportions(const std::array<ColumnProportions, 3>& proportions) {
+    columns_ = proportions;
+    SetColWidthMeas();
+    SetColWidthDecr();
+    SetColWidthReg();
+}
+
+void TForm1::SetColWidthMeas() {
+    LayoutTable(ResultTable::Meas);
+}
+void TForm1::SetColWidthDecr() {
+    LayoutTable(ResultTable::Decr);
+}
+void TForm1::SetColWidthReg() {
+    LayoutTable(ResultTable::Reg);
+}
+
+void TForm1::LayoutTable(ResultTable table) {
+    QTableWidget* t = TableOf(table);
+    if (!t) return;
+    const int k = static_cast<int>(table);
+    const std::array<int, 6> widths =
+        LayoutColumns(t->viewport()->width(), columns_[k], DefaultColumnProportions(table));
+    // Our own resizing is no column drag.
+    layingOutColumns_ = true;
+    for (int c = 0; c < 6; ++c)
+        t->setColumnWidth(c, widths[c]);
+    layingOutColumns_ = false;
+}
+
+void TForm1::TableColumnsDragged(ResultTable table) {
+    if (layingOutColumns_) return;
+    QTableWidget* t = TableOf(table);
+    if (!t) return;
+    const int k = static_cast<int>(table);
+    for (int c = 0; c < 6; ++c)
+        columns_[k][c] = float(t->columnWidth(c));
+    if (settings_) WriteColumnProportions(*settings_, table, columns_[k]);
+    LayoutTable(table);
+}
+
+void TForm1::WatchTableLayout() {
+    for (ResultTable table : {ResultTable::Meas, ResultTable::Decr, ResultTable::Reg}) {
+        QTableWidget* t = TableOf(table);
+        const int k = static_cast<int>(table);
+        t->viewport()->installEventFilter(this);
+        t->horizontalHeader()->viewport()->installEventFilter(this);
+        connect(t->horizontalHeader(), &QHeaderView::sectionResized, this, [this, k] {
+            if (!layingOutColumns_) columnsDragged_[k] = true;
+        });
+    }
+    for (const SplitterPanel& p : kSplitterPanels)
+        if (auto* s = qobject_cast<QSplitter*>(Named(p.name)))
+            s->handle(1)->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    for (ResultTable table : {ResultTable::Meas, ResultTable::Decr, ResultTable::Reg}) {
+        QTableWidget* t = TableOf(table);
+        const int k = static_cast<int>(table);
+        if (!t) continue;
+        if (watched == t->viewport() && event->type() == QEvent::Resize) {
+            LayoutTable(table);
+        } else if (watched == t->horizontalHeader()->viewport() &&
+                   event->type() == QEvent::MouseButtonRelease && columnsDragged_[k]) {
+            columnsDragged_[k] = false;
+            TableColumnsDragged(table);
+        }
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (const SplitterPanel& p : kSplitterPanels) {
+            auto* s = qobject_cast<QSplitter*>(Named(p.name));
+            if (s && watched == s->handle(1)) SplitterDblClick(p.splitter);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace quorvel
