@@ -159,7 +159,8 @@ void USBThread::Serve(int slot) {
         if (commands_.SyncDateTimeCmd() >= 2) Error("SetTime");
         break;
     case kDataRd:
-        if (reading_.DataRdCmd() >= 2) Error("DataRd");
+        // A reading cut short by shut-down is not an error to report.
+        if (reading_.DataRdCmd() >= 2 && !ShuttingDown()) Error("DataRd");
         break;
     case kObjRd:
         if (commands_.GetObjectsCmd() != 0) Error("ObjRd");
@@ -173,6 +174,10 @@ void USBThread::Serve(int slot) {
     default:
         break;
     }
+}
+
+bool USBThread::ShuttingDown() const {
+    return terminate_ || events_->Get(EventId::USBTerminate)->IsSet();
 }
 
 void USBThread::CheckDeviceConnection() {

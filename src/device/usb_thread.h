@@ -81,6 +81,7 @@ private:
     class CommandSide;
 
     void CheckDeviceConnection();
+    bool ShuttingDown() const;
     void Error(const std::string& name);
     void Serve(int slot);
 

@@ -235,3 +235,39 @@ TEST_F(ReadingTest, MeterUnpluggedInTheMiddleKeepsWhatWasRead) {
     EXPECT_EQ(h.Number, 12); // the last cell comes first
     EXPECT_EQ(fs::file_size(store.Folder.HeadersFile(0)), 104u);
 }
+
+TEST_F(ReadingTest, AShortPartEndsTheReadingWithItsCode) {
+    AddMeasCell(0, 1, 1, 0x01, 512);
+    AddMeasCell(1, 2, 2, 0x01, 512);
+    WriteFile("faults.ini", "[faults]\nshort_reply = 0x15 2\n");
+    StartConnected();
+    ASSERT_TRUE(CreateProject(store, base + "p.qrvl"));
+    Read();
+    EXPECT_EQ(worker->Reading().LastResult(), 11); // the fetch of part 2
+    EXPECT_TRUE(Eventually([&] { return observer.Has("status: " + Msg(97) + " (DataRd)"); }));
+    EXPECT_EQ(store.Record.MeasCount, 0u);
+    EXPECT_EQ(ContainerCount(), 0u);
+}
+
+TEST_F(ReadingTest, ShutDownDuringAReadingStopsBetweenRecords) {
+    for (int i = 0; i < 4; ++i) AddRegCell(i, i, 20000);
+    WriteFile("faults.ini", "[faults]\nbytes_per_second = 600000\n");
+    StartConnected();
+    ASSERT_TRUE(CreateProject(store, base + "p.qrvl"));
+    events->Get(EventId::DataRd)->Set();
+    ASSERT_TRUE(Eventually([&] {
+        for (const auto& l : observer.Lines())
+            if (l.starts_with("reg: Process 1 from 4")) return true;
+        return false;
+    }));
+    // What the window does on close: drop requests, ask the worker to end.
+    events->ResetRequestEvents();
+    events->Get(EventId::USBTerminate)->Set();
+    EXPECT_TRUE(worker->WaitFor(10000));
+    EXPECT_TRUE(events->Get(EventId::DataReaded)->IsSet());
+    EXPECT_EQ(worker->Reading().LastResult(), 35);
+    EXPECT_FALSE(observer.Has("status: " + Msg(97) + " (DataRd)")); // no error on the way out
+    // The recording being fetched was finished and stored; nothing else was.
+    EXPECT_EQ(store.Record.RegCount, 1u);
+    EXPECT_EQ(ContainerCount(), 1u);
+}
