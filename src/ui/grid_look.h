@@ -1,0 +1,51 @@
+#pragma once
+// The look shared by every table of the main window: cells and the fixed
+// header row are painted by the program, so the tables look alike whatever
+// style or colour scheme is active.
+//
+// A table using this look keeps its fixed row 0 in the horizontal header and
+// every other row as items (a row-label column is ordinary column 0).
+
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+
+class QTableWidget;
+
+namespace quorvel {
+
+inline constexpr int kGridRowHeight = 18;
+inline constexpr int kGridColumnWidth = 50;
+inline constexpr int kGridTextInset = 3;
+
+// Ordinary cells: highlight colours when selected, window colours otherwise,
+// grid lines in the button-face colour, text left-aligned with an inset and
+// centred vertically on one line.
+class GridCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
+
+// Fixed cells: button-face background with a raised edge and black text. The
+// header row is centred unless its text is wider than the cell; row labels
+// of a vertical header are left-aligned.
+class GridHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit GridHeaderView(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+};
+
+// Alignment of a fixed cell's text: centred when it fits, else left.
+Qt::Alignment FixedCellAlignment(int textWidth, int cellWidth);
+
+// Gives table the shared look: the painted cells and header, row height 18,
+// column width 50, no editing, whole rows selected (a range of rows allowed),
+// only a vertical scroll bar.
+void ApplyGridLook(QTableWidget* table);
+
+} // namespace quorvel
