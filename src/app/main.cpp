@@ -1,5 +1,6 @@
 // The windowed program.
 
+#include "device/usb_library_path.h"
 #include "ui/language_window.h"
 #include "ui/program_shell.h"
 
@@ -11,10 +12,22 @@ int main(int argc, char** argv) {
 
     quorvel::ProgramShell shell(quorvel::DefaultShellPlaces(),
                                 [] { return quorvel::AskFirstLanguage(); });
+    // "--usb-library PATH" names the libusb 0.1 library (the meter simulator,
+    // for one); every other argument is part of a project path.
+    const std::string usbLibrary = quorvel::ResolveUsbLibraryPath(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+    for (int i = 0; i < arguments.size();) {
+        if (arguments[i] == QLatin1String(quorvel::kUsbLibraryOption)) {
+            arguments.remove(i, std::min<qsizetype>(2, arguments.size() - i));
+        } else if (arguments[i].startsWith(QLatin1String(quorvel::kUsbLibraryOption) + '=')) {
+            arguments.remove(i);
+        } else {
+            ++i;
+        }
+    }
     // scripts/run sets this when it starts the program on the meter simulator.
     const bool simulated = qEnvironmentVariable("QUORVEL_SIMULATED") == QLatin1String("1");
-    if (!shell.Start(arguments, simulated)) return 1;
+    if (!shell.Start(arguments, simulated, usbLibrary)) return 1;
     return app.exec();
 }

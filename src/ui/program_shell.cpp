@@ -5,15 +5,21 @@
 #include "core/messages.h"
 #include "core/status_sink.h"
 #include "core/user_prompt.h"
+#include "device/usb_log.h"
+#include "device/usb_thread.h"
 #include "store/undo_redo.h"
 #include "store/working_folder.h"
 #include "ui/main_window.h"
 #include "ui/message_box_prompt.h"
 #include "ui/project_dialogs.h"
+#include "ui/read_command.h"
 #include "ui/status_history.h"
 #include "ui/window_status_sink.h"
 #include "ui/window_undo_client.h"
+#include "ui/worker_bridge.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabWidget>
@@ -95,6 +101,7 @@ ProgramShell::ProgramShell(ShellPlaces places, LanguageChooser chooseLanguage,
 }
 
 ProgramShell::~ProgramShell() {
+    StopDeviceWorker();
     store_.Observer = nullptr;
     if (form_) form_->SetUndoHistory(nullptr);
     RemoveWorkingFolder(store_.Folder);
@@ -105,7 +112,8 @@ ProgramShell::~ProgramShell() {
     }
 }
 
-bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter) {
+bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
+                         const std::string& usbLibrary) {
     TForm1& form = *form_;
     try {
         form.SetProgramFolder(QString::fromStdString(places_.programFolder));
@@ -158,6 +166,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter) {
             form.ALangEngExecute(false);
         form.FillLastOpened();
         CreateEvents();
+        StartDeviceWorker(usbLibrary);
 
         form.SetSimulatedMeter(simulatedMeter);
         form.StatusBarLine()->SetFieldText(0, QString());
@@ -170,7 +179,63 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter) {
     return true;
 }
 
+void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
+    events_ = ProgramEvents();
+    if (usbLibrary.empty() || !events_) return;
+    TForm1& form = *form_;
+
+    usbLog_ = std::make_unique<UsbLog>();
+    usbLog_->SetDataFolder(dataFolder_);
+    usbLog_->LogBegin(settings_->ReadString("Debug", "LogUSB"));
+
+    bridge_ = std::make_unique<WindowWorkerObserver>(&form);
+    USBThreadOptions options;
+    options.LibraryPath = usbLibrary;
+    options.Log = usbLog_.get();
+    worker_ = std::make_unique<USBThread>(events_, store_, *bridge_, options);
+    worker_->Start();
+    // Look for the meter at once.
+    events_->Get(EventId::CheckDeviceConnect)->Set();
+
+    QAction* read = form.Action("AGaugeRead");
+    QAction* clock = form.Action("ASyncDateTime");
+    read->setEnabled(true);
+    clock->setEnabled(true);
+    QObject::connect(read, &QAction::triggered, &form, [this] { ReadFromInstrument(); });
+    QObject::connect(clock, &QAction::triggered, &form, [this] {
+        if (events_) events_->Get(EventId::SyncDateTime)->Set();
+    });
+}
+
+void ProgramShell::ReadFromInstrument() {
+    if (!worker_ || !events_) return;
+    ReadCommandContext context;
+    context.form = form_.get();
+    context.store = &store_;
+    context.history = history_.get();
+    context.events = events_;
+    context.saveAs = [this] { form_->ASaveAsExecute(); };
+    AGaugeReadExecute(context);
+}
+
+void ProgramShell::StopDeviceWorker() {
+    if (!worker_) return;
+    // The worker may be blocked in a call to the window: the window's events
+    // keep running while it ends.
+    if (events_) {
+        events_->ResetRequestEvents();
+        events_->Get(EventId::GrFillAbort)->Set();
+        events_->Get(EventId::USBTerminate)->Set();
+    }
+    bridge_->Detach();
+    worker_->RequestTermination();
+    worker_->WaitFor(6000, [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    worker_.reset();
+    bridge_.reset();
+}
+
 void ProgramShell::Closing() {
+    StopDeviceWorker();
     CloseEvents();
     SaveMainWindowSettings(*settings_, CurrentWindowSettings(*form_, loaded_.window));
 }

@@ -14,7 +14,11 @@
 
 namespace quorvel {
 
+class EventSet;
 class MessageBoxPrompt;
+class USBThread;
+class UsbLog;
+class WindowWorkerObserver;
 class QtProjectDialogs;
 class TForm1;
 class UndoHistory;
@@ -44,15 +48,24 @@ public:
     // Runs the start-up up to showing the window and opening a project named
     // by the arguments. False when the working folder cannot be made
     // (message 95 was shown): the program must end with exit code 1.
-    bool Start(const QStringList& arguments, bool simulatedMeter);
+    // usbLibrary: the file that provides the libusb 0.1 interface; empty
+    // starts no device worker (tests of the window alone).
+    bool Start(const QStringList& arguments, bool simulatedMeter,
+               const std::string& usbLibrary = {});
 
     TForm1& Form() { return *form_; }
     ProjectStore& Store() { return store_; }
     SettingsFile& Settings() { return *settings_; }
     const std::string& DataFolder() const { return dataFolder_; }
 
+    // The device worker; null when none was started.
+    USBThread* Worker() { return worker_.get(); }
+
 private:
     void Closing();
+    void StartDeviceWorker(const std::string& usbLibrary);
+    void StopDeviceWorker();
+    void ReadFromInstrument();
 
     ShellPlaces places_;
     LanguageChooser chooseLanguage_;
@@ -67,6 +80,10 @@ private:
     std::unique_ptr<WindowUndoClient> undoClient_;
     std::unique_ptr<UndoHistory> history_;
     std::unique_ptr<QtProjectDialogs> dialogs_;
+    std::shared_ptr<EventSet> events_;
+    std::unique_ptr<UsbLog> usbLog_;
+    std::unique_ptr<WindowWorkerObserver> bridge_;
+    std::unique_ptr<USBThread> worker_;
 };
 
 } // namespace quorvel
