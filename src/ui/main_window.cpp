@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include "ui/result_grid.h"
+
 #include "app/app_settings.h"
 #include "core/events.h"
 #include "core/messages.h"
@@ -104,13 +106,11 @@ QWidget* Holder(const char* name, QWidget* child) {
     return w;
 }
 
-QTableWidget* NewResultTable(const char* name) {
-    auto* t = new QTableWidget(0, 6);
+// The result tables draw their rows themselves and carry their own context
+// menus (copy, sort, delete).
+QTableWidget* NewResultTable(const char* name, int kind) {
+    auto* t = new ResultGrid(kind);
     t->setObjectName(name);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->verticalHeader()->hide();
-    t->setContextMenuPolicy(Qt::ActionsContextMenu);
     return t;
 }
 
@@ -350,13 +350,8 @@ QWidget* TForm1::CreateResultTab(const char* kind, QTableWidget** table) {
     const QByteArray k(kind);
     auto name = [&](const char* pattern) { return QByteArray(pattern).replace("%", k); };
 
-    *table = NewResultTable(name("sg%"));
+    *table = NewResultTable(name("sg%"), k == "Meas" ? 0 : 1);
     Register(QString::fromLatin1(name("sg%")), *table);
-    for (const char* action : {"ACopyAll%", "ACopySelect%"})
-        (*table)->addAction(Action(QString::fromLatin1(name(action))));
-    for (const char* action : {"ASortUp", "ASortDn", "ASortBlockUp", "ASortBlockDn"})
-        (*table)->addAction(Action(action));
-    (*table)->addAction(Action(QString::fromLatin1(name("ADeleteSelect%"))));
 
     auto* memo = new QPlainTextEdit;
     memo->setObjectName(QString::fromLatin1(name("MemoComment%")));
@@ -396,13 +391,8 @@ void TForm1::CreateTabs() {
     QWidget* tabMeas = Holder("TabSheetMeas", CreateResultTab("Meas", &sgMeas_));
     QWidget* tabDecr = Holder("TabSheetDecr", CreateResultTab("Decr", &sgDecr_));
 
-    sgReg_ = NewResultTable("sgReg");
+    sgReg_ = NewResultTable("sgReg", 2);
     Register("sgReg", sgReg_);
-    for (const char* action : {"ACopyAllReg", "ACopySelectReg"})
-        sgReg_->addAction(Action(action));
-    for (const char* action : {"ASortUp", "ASortDn", "ASortBlockUp", "ASortBlockDn"})
-        sgReg_->addAction(Action(action));
-    sgReg_->addAction(Action("ADeleteSelectReg"));
     auto* memoReg = new QPlainTextEdit;
     memoReg->setObjectName("MemoCommentReg");
     memoReg->setEnabled(false);

@@ -9,10 +9,13 @@
 #include "device/usb_thread.h"
 #include "store/undo_redo.h"
 #include "store/working_folder.h"
+#include "ui/comment_memos.h"
 #include "ui/main_window.h"
 #include "ui/message_box_prompt.h"
 #include "ui/project_dialogs.h"
 #include "ui/read_command.h"
+#include "ui/result_grid.h"
+#include "ui/result_tables_controller.h"
 #include "ui/status_history.h"
 #include "ui/window_status_sink.h"
 #include "ui/window_undo_client.h"
@@ -21,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
 
@@ -102,6 +106,8 @@ ProgramShell::ProgramShell(ShellPlaces places, LanguageChooser chooseLanguage,
 
 ProgramShell::~ProgramShell() {
     StopDeviceWorker();
+    tables_.reset();
+    memos_.reset();
     store_.Observer = nullptr;
     if (form_) form_->SetUndoHistory(nullptr);
     RemoveWorkingFolder(store_.Folder);
@@ -140,7 +146,11 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
         store_.Observer = history_.get();
         dialogs_ = std::make_unique<QtProjectDialogs>(&form);
 
+        CreateEvents();
+        CreateTablesAndComments();
+
         MainWindowHooks hooks;
+        hooks.clearAllTables = [this] { tables_->ClearAllTables(); };
         hooks.undoSave = [this](const std::array<std::string, 4>& t) {
             history_->UndoSave(t[0], t[1], t[2], t[3]);
         };
@@ -165,7 +175,6 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
         else
             form.ALangEngExecute(false);
         form.FillLastOpened();
-        CreateEvents();
         StartDeviceWorker(usbLibrary);
 
         form.SetSimulatedMeter(simulatedMeter);
@@ -179,6 +188,42 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
     return true;
 }
 
+void ProgramShell::CreateTablesAndComments() {
+    TForm1& form = *form_;
+    events_ = ProgramEvents();
+    auto grid = [&form](const char* name) { return static_cast<ResultGrid*>(form.Named(name)); };
+    auto memo = [&form](const char* name) {
+        return qobject_cast<QPlainTextEdit*>(form.Named(name));
+    };
+    std::array<QPlainTextEdit*, 4> boxes{memo("MemoComment"), memo("MemoCommentMeas"),
+                                         memo("MemoCommentDecr"), memo("MemoCommentReg")};
+    for (QPlainTextEdit* box : boxes)
+        box->setEnabled(true);
+    memos_ = std::make_unique<CommentMemos>(store_, boxes[0], boxes[1], boxes[2], boxes[3]);
+    tables_ = std::make_unique<ResultTablesController>(store_, events_, grid("sgMeas"),
+                                                       grid("sgDecr"), grid("sgReg"));
+    tables_->SetCommentMemos(memos_.get());
+    memos_->SetCurrentRowSource([this](int kind) { return tables_->CurrentRow(kind); });
+    tables_->SetActiveTabSource([&form] {
+        static constexpr int kTabs[] = {kTabOther, kTabMeas, kTabDecr, kTabReg};
+        const int page = form.PageControl()->currentIndex();
+        return page >= 0 && page < 4 ? kTabs[page] : int(kTabOther);
+    });
+
+    undoClient_->fillTables = [this](unsigned requests) { tables_->RequestFill(requests); };
+    undoClient_->clearAllTables = [this] { tables_->ClearAllTables(); };
+    undoClient_->selections = [this] { return tables_->Selections(); };
+    undoClient_->writePendingComments = [this] { memos_->WritePendingComments(); };
+    undoClient_->restoreView = [this, &form](const ViewState& view) {
+        tables_->RestoreSelections(view.Selection);
+        static constexpr int kPages[] = {0, 1, 2, 3};
+        if (view.ActiveTab >= kTabMeas && view.ActiveTab <= kTabReg)
+            form.PageControl()->setCurrentIndex(kPages[view.ActiveTab]);
+        tables_->SelectRestoredRows(view.Selection);
+        memos_->FillMemoComment();
+    };
+}
+
 void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
     events_ = ProgramEvents();
     if (usbLibrary.empty() || !events_) return;
@@ -189,6 +234,7 @@ void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
     usbLog_->LogBegin(settings_->ReadString("Debug", "LogUSB"));
 
     bridge_ = std::make_unique<WindowWorkerObserver>(&form);
+    bridge_->startTableFill = [this] { tables_->StartFillTimer(); };
     USBThreadOptions options;
     options.LibraryPath = usbLibrary;
     options.Log = usbLog_.get();
@@ -215,6 +261,8 @@ void ProgramShell::ReadFromInstrument() {
     context.history = history_.get();
     context.events = events_;
     context.saveAs = [this] { form_->ASaveAsExecute(); };
+    context.writePendingComment = [this] { memos_->WritePendingComments(); };
+    context.clearAllTables = [this] { tables_->ClearAllTables(); };
     AGaugeReadExecute(context);
 }
 

@@ -14,7 +14,9 @@
 
 namespace quorvel {
 
+class CommentMemos;
 class EventSet;
+class ResultTablesController;
 class MessageBoxPrompt;
 class USBThread;
 class UsbLog;
@@ -60,12 +62,15 @@ public:
 
     // The device worker; null when none was started.
     USBThread* Worker() { return worker_.get(); }
+    ResultTablesController& Tables() { return *tables_; }
+    CommentMemos& Memos() { return *memos_; }
 
 private:
     void Closing();
     void StartDeviceWorker(const std::string& usbLibrary);
     void StopDeviceWorker();
     void ReadFromInstrument();
+    void CreateTablesAndComments();
 
     ShellPlaces places_;
     LanguageChooser chooseLanguage_;
@@ -81,6 +86,8 @@ private:
     std::unique_ptr<UndoHistory> history_;
     std::unique_ptr<QtProjectDialogs> dialogs_;
     std::shared_ptr<EventSet> events_;
+    std::unique_ptr<CommentMemos> memos_;
+    std::unique_ptr<ResultTablesController> tables_;
     std::unique_ptr<UsbLog> usbLog_;
     std::unique_ptr<WindowWorkerObserver> bridge_;
     std::unique_ptr<USBThread> worker_;

@@ -9,6 +9,7 @@ namespace quorvel {
 
 ViewState WindowUndoClient::CurrentView() const {
     ViewState v;
+    if (selections) v.Selection = selections();
     // Tabs in page order: comment, Meas, Decr, Reg.
     switch (form_.PageControl()->currentIndex()) {
     case 1:
@@ -68,6 +69,14 @@ void WindowUndoClient::ApplyOption(UndoOption option, const UndoSettings& stored
         form_.itmExtraBorderClick(false);
         break;
     }
+}
+
+void WindowUndoClient::RestoreView(const ViewState& view) {
+    if (restoreView) restoreView(view);
+}
+
+void WindowUndoClient::WritePendingComments() {
+    if (writePendingComments) writePendingComments();
 }
 
 void WindowUndoClient::ClearAllTables() {

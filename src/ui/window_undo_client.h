@@ -3,6 +3,7 @@
 
 #include "store/undo_redo.h"
 
+#include <array>
 #include <functional>
 
 namespace quorvel {
@@ -20,10 +21,15 @@ public:
     void FillTables(unsigned requests) override;
     void TitleChanged() override;
     void CommandsChanged(bool undoEnabled, bool redoEnabled) override;
+    void RestoreView(const ViewState& view) override;
+    void WritePendingComments() override;
 
-    // Table filling, until the tables do it themselves.
+    // What the result tables and comment boxes answer.
     std::function<void(unsigned)> fillTables;
     std::function<void()> clearAllTables;
+    std::function<std::array<TableSelection, 3>()> selections;
+    std::function<void(const ViewState&)> restoreView;
+    std::function<void()> writePendingComments;
 
 private:
     TForm1& form_;
