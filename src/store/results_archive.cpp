@@ -112,7 +112,8 @@ bool AddResult(ProjectStore& store, int kind, const ResultHeader& header) {
         }
 
         const std::string container = wf.Path() + GetRecordFileName(kind, header) + ".zip";
-        if (!WriteZip(container, sources)) {
+        // A container lives in the working folder until the project is saved.
+        if (!WriteZip(container, sources, ZipDurability::Scratch)) {
             const std::string text = Msg(84) + Quoted(container);
             Status().PrintErrorToStatusBar(text);
             ShowMessage(text, PromptIcon::Error);

@@ -145,7 +145,8 @@ bool ExtractZipEntry(const std::string& zipPath, const std::string& entryName,
                             WithSlash(folder) + entryName);
 }
 
-bool WriteZip(const std::string& zipPath, const std::vector<ZipSource>& sources) {
+bool WriteZip(const std::string& zipPath, const std::vector<ZipSource>& sources,
+              ZipDurability durability) {
     const std::string temp = zipPath + ".part";
     std::error_code ec;
     fs::remove(temp, ec);
@@ -182,7 +183,7 @@ bool WriteZip(const std::string& zipPath, const std::vector<ZipSource>& sources)
         out.write(eocd, sizeof eocd);
         if (!out) return false;
     }
-    if (!SyncFile(temp)) {
+    if (durability == ZipDurability::Durable && !SyncFile(temp)) {
         fs::remove(temp, ec);
         return false;
     }

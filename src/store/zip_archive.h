@@ -38,9 +38,16 @@ struct ZipSource {
     std::string entryName; // plain name inside the zip
     ZipMethod method = ZipMethod::Deflate;
 };
+// Durable: the new file is flushed to the disk before it replaces the old one
+// (project files). Scratch: files of the working folder, which does not
+// outlive the program anyway; flushing each of them would make a reading
+// wait on the disk for every result.
+enum class ZipDurability { Durable, Scratch };
+
 // Writes a new zip at zipPath (replacing it) from the given files. The zip is
-// written to a temporary file beside zipPath, synced and renamed into place,
-// so a failure leaves an existing zipPath untouched. False on any failure.
-bool WriteZip(const std::string& zipPath, const std::vector<ZipSource>& sources);
+// written to a temporary file beside zipPath and renamed into place, so a
+// failure leaves an existing zipPath untouched. False on any failure.
+bool WriteZip(const std::string& zipPath, const std::vector<ZipSource>& sources,
+              ZipDurability durability = ZipDurability::Durable);
 
 } // namespace quorvel
