@@ -4,6 +4,8 @@
 #include "app/settings_file.h"
 #include "ui/main_window.h"
 
+#include "ui/result_grid.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QSplitter>
@@ -122,6 +124,13 @@ void TForm1::LayoutTable(ResultTable table) {
     QTableWidget* t = TableOf(table);
     if (!t) return;
     const int k = static_cast<int>(table);
+    // The result tables lay their columns out themselves from the proportions.
+    if (auto* grid = qobject_cast<ResultGrid*>(t)) {
+        layingOutColumns_ = true;
+        grid->SetColumnProportions(columns_[k]);
+        layingOutColumns_ = false;
+        return;
+    }
     const std::array<int, 6> widths =
         LayoutColumns(t->viewport()->width(), columns_[k], DefaultColumnProportions(table));
     // Our own resizing is no column drag.

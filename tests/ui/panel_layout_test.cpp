@@ -110,7 +110,9 @@ TEST_F(PanelLayoutTest, ColumnsFollowTheProportions) {
 
     QTableWidget* meas = Table("sgMeas");
     const std::vector<int> m = Widths(meas);
-    EXPECT_EQ(std::accumulate(m.begin(), m.end(), 0), meas->viewport()->width() - 6);
+    // The result tables draw their grid lines inside the cells: the columns
+    // take the whole visible width.
+    EXPECT_EQ(std::accumulate(m.begin(), m.end(), 0), meas->viewport()->width());
     EXPECT_LE(*std::max_element(m.begin(), m.end()) - *std::min_element(m.begin(), m.end()), 1);
 
     const std::vector<int> d = Widths(Table("sgDecr"));
@@ -137,7 +139,9 @@ TEST_F(PanelLayoutTest, DraggedColumnsBecomeTheProportionsOnRelease) {
     EXPECT_EQ(settings.ReadInteger("FormMain", "WidthStringGridMeas_1", -1), int(p[1]));
     // The table is laid out again from the new proportions.
     const std::vector<int> m = Widths(meas);
-    EXPECT_EQ(std::accumulate(m.begin(), m.end(), 0), meas->viewport()->width() - 6);
+    // The result tables draw their grid lines inside the cells: the columns
+    // take the whole visible width.
+    EXPECT_EQ(std::accumulate(m.begin(), m.end(), 0), meas->viewport()->width());
     EXPECT_GT(m[0], m[1]);
 }
 
