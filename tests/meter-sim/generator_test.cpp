@@ -408,6 +408,24 @@ TEST_F(MeterSimGenerator, TheSimulatedMeterServesAGeneratedArchive) {
     EXPECT_EQ(link.Command(WithCell(0x28, 239), 640).read, 640);
 }
 
+TEST_F(MeterSimGenerator, OptionsMayComeBeforeTheFolderAndWithEqualSigns) {
+    Generate(Dir("a"), "--meas 2 --decr 1 --reg 1 --reg-points 64 --seed 7");
+    std::string output;
+    ASSERT_EQ(RunGenerator("generate --seed=7 --meas=2 " + Quote(Dir("b").string()) +
+                               " --decr 1 --reg=1 --reg-points=0x40",
+                           &output),
+              0)
+        << output;
+    EXPECT_EQ(Snapshot(Dir("a")), Snapshot(Dir("b")));
+    EXPECT_EQ(RunGenerator("generate " + Quote(Dir("c").string()) + " " + Quote(Dir("d").string()) +
+                           " --meas 1 --decr 1 --reg 1"),
+              2);
+    EXPECT_EQ(RunGenerator("generate --meas 1 --decr 1 --reg 1"), 2);
+    EXPECT_EQ(RunGenerator("generate " + Quote(Dir("e").string()) +
+                           " --meas 1 --decr 1 --reg 1 --seed 99999999999999999999"),
+              2);
+}
+
 TEST_F(MeterSimGenerator, HelpAndUsageErrors) {
     std::string help;
     EXPECT_EQ(RunGenerator("--help", &help), 0);

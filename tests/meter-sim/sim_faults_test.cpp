@@ -144,5 +144,69 @@ TEST_F(MeterSimFaults, MalformedValuesAreIgnored) {
     EXPECT_EQ(link.Command({0x32, 0, 0, 0, 1, 1, 26}, 1).reply, Bytes{2});
 }
 
+// faults.ini as people write it by hand: editors that add a byte-order mark,
+// CR LF line ends, no section header, quotes, comments after a key, the
+// command code in any of its usual spellings and a part named in words.
+TEST_F(MeterSimFaults, HandWrittenFilesAreUnderstood) {
+    archive.Write("meas/0/part2.bin", Pattern(14240));
+    archive.Write("meas/0/part4.bin", Pattern(10240));
+    struct Case {
+        std::string text;
+        std::uint8_t part;
+        int expected;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF[faults]\r\nshort_reply = 0x15 2\r\n", 2, 7120},
+        {"short_reply = 0x15 2\n", 2, 7120},
+        {"[FAULTS]\nSHORT_REPLY=0X15,2\n", 2, 7120},
+        {"[faults]\nshort_reply = \"0x15 2\"\n", 2, 7120},
+        {"[faults]\nshort_reply = 15 2\n", 2, 7120},
+        {"[faults]\nshort_reply = 15h 2\n", 2, 7120},
+        {"[faults]\nshort_reply = 0x15 part 2\n", 2, 7120},
+        {"[faults]\nshort_reply = 0x15:2\n", 4, 10240},
+        {"[faults]\nshort_reply = 0x15\nshort_reply_part = 4 # channel 2\n", 4, 5120},
+        {"[faults]\nshort_reply = 0x15\nshort_reply_part = 4\n", 2, 14240},
+        {"[other]\nshort_reply = 0x15\n", 2, 14240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " part " + std::to_string(c.part));
+        archive.WriteText("faults.ini", c.text);
+        auto e = link.Command(PartRequest(0x15, 0, c.part), c.part == 2 ? 14240 : 10240);
+        ASSERT_EQ(e.read, c.expected);
+    }
+}
+
+TEST_F(MeterSimFaults, OnOffValuesAndKeysWrittenAlone) {
+    const Bytes clock = {0x32, 0, 30, 12, 1, 6, 25};
+    struct Case {
+        std::string line;
+        bool silent;
+    };
+    const Case cases[] = {
+        {"clock_no_reply", true},        {"clock_no_reply ; no clock", true},
+        {"clock_no_reply = yes", true},  {"clock_no_reply = TRUE", true},
+        {"clock_no_reply = 2", true},    {"clock_no_reply = 0x1", true},
+        {"clock_no_reply = off", false}, {"clock_no_reply = 0", false},
+        {"clock_no_reply = no", false},  {"clock_no_reply = maybe", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Faults(c.line + "\nclock_reply = 3\n");
+        auto e = link.Command(clock, 1, 20);
+        if (c.silent) {
+            EXPECT_EQ(e.read, -116);
+        } else {
+            ASSERT_EQ(e.read, 1);
+            EXPECT_EQ(e.reply[0], 3);
+        }
+    }
+}
+
+TEST_F(MeterSimFaults, NumbersTooLongForACounterAreIgnored) {
+    Faults("fail_read_at = 0xFFFFFFFFFFFFFFFFFF\nflash_changed = 99999999999999999999\n");
+    EXPECT_EQ(link.Command({0x01}, 6).read, 6);
+    EXPECT_EQ(link.Command({0x29}, 1).reply, Bytes{0});
+}
+
 } // namespace
 } // namespace quorvel::metersim::test

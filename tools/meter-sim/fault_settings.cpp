@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <sstream>
 #include <vector>
 
@@ -21,11 +22,42 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// "1", "yes", "true", "on" and any other non-zero number are true; an empty
+// value (a key written alone) switches the option on as well.
 std::optional<bool> ParseBool(const std::string& value) {
     const std::string v = Lower(value);
-    if (v == "1" || v == "yes" || v == "y" || v == "true" || v == "on") return true;
-    if (v == "0" || v == "no" || v == "n" || v == "false" || v == "off") return false;
+    if (v.empty() || v == "yes" || v == "y" || v == "true" || v == "on") return true;
+    if (v == "no" || v == "n" || v == "false" || v == "off") return false;
+    if (auto n = ParseInteger(v)) return *n != 0;
     return std::nullopt;
+}
+
+// Removes one pair of quotes around a whole value.
+std::string Unquote(const std::string& value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return Trim(value.substr(1, value.size() - 2));
+    return value;
+}
+
+bool IsCommandCode(std::int64_t code) {
+    static constexpr std::uint8_t kCodes[] = {0x01, 0x05, 0x15, 0x17, 0x18, 0x19, 0x1A,
+                                              0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x21, 0x22,
+                                              0x25, 0x28, 0x29, 0x30, 0x31, 0x32};
+    return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
+}
+
+// A command code as people write it: 0x15, 21, 15h, or the hexadecimal digits
+// alone ("15", "1A") when they do not name a command read as decimal.
+std::optional<std::uint8_t> ParseCommandCode(const std::string& text) {
+    std::string s = Lower(text);
+    if (s.size() > 1 && s.back() == 'h') s = "0x" + s.substr(0, s.size() - 1);
+    auto code = ParseInteger(s);
+    if (!code || !IsCommandCode(*code)) {
+        if (auto hex = ParseInteger("0x" + s); hex && IsCommandCode(*hex)) code = hex;
+    }
+    if (!code || *code < 0 || *code > 255) return std::nullopt;
+    return std::uint8_t(*code);
 }
 
 std::optional<std::uint64_t> ParseCount(const std::string& value) {
@@ -40,22 +72,31 @@ std::optional<std::uint8_t> ParseByte(const std::string& value) {
     return std::uint8_t(*n);
 }
 
-// "0x15", "0x15 2", "21, 2": the command and an optional part.
+std::optional<std::uint32_t> ParsePart(const std::string& value) {
+    auto p = ParseCount(value);
+    if (!p || *p > 0xFFFFFFFFu) return std::nullopt;
+    return std::uint32_t(*p);
+}
+
+// "0x15", "0x15 2", "21, 2", "0x15 part 2", "0x15:2": the command and an
+// optional part.
 void ParseShortReply(const std::string& value, FaultSettings& out) {
-    std::string spaced = value;
-    std::replace(spaced.begin(), spaced.end(), ',', ' ');
+    std::string spaced = Lower(value);
+    std::replace_if(
+        spaced.begin(), spaced.end(), [](char c) { return c == ',' || c == ':' || c == '/'; }, ' ');
     std::istringstream words(spaced);
     std::vector<std::string> tokens;
-    for (std::string w; words >> w;)
-        tokens.push_back(w);
+    for (std::string w; words >> w;) {
+        if (w != "part" && w != "part=") tokens.push_back(w);
+    }
+    if (tokens.size() == 2 && tokens[1].rfind("part=", 0) == 0) tokens[1].erase(0, 5);
     if (tokens.empty() || tokens.size() > 2) return;
-    auto code = ParseByte(tokens[0]);
+    auto code = ParseCommandCode(tokens[0]);
     if (!code) return;
     std::optional<std::uint32_t> part;
     if (tokens.size() == 2) {
-        auto p = ParseCount(tokens[1]);
-        if (!p || *p > 0xFFFFFFFFu) return;
-        part = std::uint32_t(*p);
+        part = ParsePart(tokens[1]);
+        if (!part) return;
     }
     out.short_reply_command = code;
     out.short_reply_part = part;
@@ -69,6 +110,8 @@ void ApplyKey(const std::string& key, const std::string& value, FaultSettings& o
             out.flash_changed_after_records = std::uint32_t(*v);
     } else if (key == "short_reply") {
         ParseShortReply(value, out);
+    } else if (key == "short_reply_part") {
+        if (auto p = ParsePart(value)) out.short_reply_part = p;
     } else if (key == "short_reply_length") {
         if (auto v = ParseCount(value)) out.short_reply_length = *v;
     } else if (key == "fail_write_at") {
@@ -102,7 +145,7 @@ std::optional<std::int64_t> ParseInteger(const std::string& text) {
         base = 16;
         s.erase(0, 2);
     }
-    if (s.empty() || s.size() > 18) return std::nullopt;
+    if (s.empty()) return std::nullopt;
     std::int64_t value = 0;
     for (char c : s) {
         int digit;
@@ -112,6 +155,8 @@ std::optional<std::int64_t> ParseInteger(const std::string& text) {
             digit = std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
         else
             return std::nullopt;
+        // A number too large for 64 bits is malformed, not wrapped round.
+        if (value > (INT64_MAX - digit) / base) return std::nullopt;
         value = value * base + digit;
     }
     return negative ? -value : value;
@@ -119,8 +164,13 @@ std::optional<std::int64_t> ParseInteger(const std::string& text) {
 
 FaultSettings ParseFaultSettings(const std::string& ini_text) {
     FaultSettings out;
-    std::istringstream lines(ini_text);
-    bool in_faults = false;
+    // Editors on Windows start UTF-8 files with a byte-order mark.
+    static constexpr char kBom[] = "\xEF\xBB\xBF";
+    const bool bom = ini_text.compare(0, 3, kBom) == 0;
+    std::istringstream lines(bom ? ini_text.substr(3) : ini_text);
+    // Keys written before any section header count as [faults] keys: the
+    // file has no other use.
+    bool in_faults = true;
     for (std::string line; std::getline(lines, line);) {
         line = Trim(line);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
@@ -131,13 +181,15 @@ FaultSettings ParseFaultSettings(const std::string& ini_text) {
             continue;
         }
         if (!in_faults) continue;
-        auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string value = Trim(line.substr(eq + 1));
-        // Trailing comments after the value.
-        if (auto c = value.find_first_of(";#"); c != std::string::npos)
-            value = Trim(value.substr(0, c));
-        ApplyKey(Lower(Trim(line.substr(0, eq))), value, out);
+        // Trailing comments after the key or value.
+        if (auto c = line.find_first_of(";#"); c != std::string::npos)
+            line = Trim(line.substr(0, c));
+        // A key written alone (no '=') has an empty value: it switches an
+        // on/off option on and is ignored by the others.
+        const auto eq = line.find('=');
+        const std::string key = Lower(Trim(line.substr(0, eq)));
+        const std::string value = eq == std::string::npos ? "" : Unquote(Trim(line.substr(eq + 1)));
+        ApplyKey(key, value, out);
     }
     return out;
 }

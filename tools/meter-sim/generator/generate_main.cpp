@@ -77,33 +77,47 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[1], "generate") != 0)
         return Usage(std::string("unknown command '") + argv[1] + "'");
-    if (argc < 3 || argv[2][0] == '-') return Usage("missing archive folder");
 
     quorvel::metersim::GenerateOptions options;
-    options.dir = argv[2];
+    bool have_dir = false;
     bool meas = false, decr = false, reg = false;
-    for (int i = 3; i < argc; i += 2) {
-        const std::string name = argv[i];
-        if (i + 1 >= argc) return Usage("missing value of " + name);
+    // Options come as "--name value" or "--name=value", before or after DIR.
+    for (int i = 2; i < argc; ++i) {
+        std::string name = argv[i];
+        if (name.rfind("--", 0) != 0) {
+            if (have_dir) return Usage("more than one archive folder: " + name);
+            options.dir = name;
+            have_dir = true;
+            continue;
+        }
+        std::string text;
+        if (const auto eq = name.find('='); eq != std::string::npos) {
+            text = name.substr(eq + 1);
+            name.erase(eq);
+        } else {
+            if (i + 1 >= argc) return Usage("missing value of " + name);
+            text = argv[++i];
+        }
         std::int64_t value = 0;
         bool ok;
         if (name == "--meas" || name == "--decr" || name == "--reg") {
-            ok = ParseNumber(argv[i + 1], 0, 65535, value);
+            ok = ParseNumber(text.c_str(), 0, 65535, value);
             (name == "--meas"   ? options.meas
              : name == "--decr" ? options.decr
                                 : options.reg) = unsigned(value);
             (name == "--meas" ? meas : name == "--decr" ? decr : reg) = true;
         } else if (name == "--reg-points") {
-            ok = ParseNumber(argv[i + 1], 1, 0xFFFFFFFFll / 12, value);
+            ok = ParseNumber(text.c_str(), 1, 0xFFFFFFFFll / 12, value);
             options.reg_points = std::uint32_t(value);
         } else if (name == "--seed") {
-            ok = ParseNumber(argv[i + 1], 0, INT64_MAX, value);
+            ok = ParseNumber(text.c_str(), 0, INT64_MAX, value);
             options.seed = std::uint64_t(value);
         } else {
             return Usage("unknown option " + name);
         }
-        if (!ok) return Usage("bad value of " + name + ": " + argv[i + 1]);
+        if (!ok) return Usage("bad value of " + name + ": " + text);
     }
+    if (!have_dir || options.dir.empty()) return Usage("missing archive folder");
     if (!meas || !decr || !reg) return Usage("--meas, --decr and --reg are required");
 
     const std::string error = quorvel::metersim::GenerateArchive(options);
