@@ -1,5 +1,7 @@
 #include "fault_settings.h"
 
+#include "wire_format.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -41,9 +43,11 @@ std::string Unquote(const std::string& value) {
 }
 
 bool IsCommandCode(std::int64_t code) {
-    static constexpr std::uint8_t kCodes[] = {0x01, 0x05, 0x15, 0x17, 0x18, 0x19, 0x1A,
-                                              0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x21, 0x22,
-                                              0x25, 0x28, 0x29, 0x30, 0x31, 0x32};
+    static constexpr Command kCodes[] = {
+        kCmdVersion,    kCmdSetObject,    kCmdMeasPart, kCmdMeasCount,    kCmdDecrCount,
+        kCmdDecrPart,   kCmdRegCount,     kCmdRegDate,  kCmdRegMeta,      kCmdRegPoints,
+        kCmdRegData,    kCmdObjects,      kCmdMeasDate, kCmdDecrDate,     kCmdLowFreq,
+        kCmdScreenLine, kCmdFlashChanged, kCmdRegParam, kCmdRegTotalSize, kCmdSetClock};
     return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
 }
 
