@@ -83,7 +83,7 @@ ChartsPanel::ChartsPanel(int kind, ResultTablesController& controller, QObject* 
 }
 
 ChartsPanel::~ChartsPanel() {
-    for (QWidget* area : {signalArea_, spectrumArea_})
+    for (QWidget* area : {signalArea_.data(), spectrumArea_.data()})
         if (area && !area->parent()) delete area;
 }
 

@@ -35,6 +35,7 @@
 #include "ui/spectrum_chart.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -154,8 +155,9 @@ private:
     int seriesType_ = kSpectrHistogram;
     int unitItem_ = 0;
 
-    QWidget* signalArea_ = nullptr;
-    QWidget* spectrumArea_ = nullptr;
+    // Deleted with the panel unless a window panel took them over first.
+    QPointer<QWidget> signalArea_;
+    QPointer<QWidget> spectrumArea_;
     SignalChart* signal_ = nullptr;
     SpectrumChart* spectrum_ = nullptr;
     ReadoutTables* tables_ = nullptr;

@@ -22,9 +22,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -408,6 +410,44 @@ TEST_F(ChartsPanelTest, DecrTablesAndCharts) {
     panel.Retranslate();
     EXPECT_EQ(panel.SpectrumChartWidget()->LeftTitle(), "Мощность");
     EXPECT_EQ(Cell(info, 3, 0), "T, сек");
+}
+
+TEST_F(ChartsPanelTest, PrintingDrawsTheTitledChartAndRestoresIt) {
+    ChartsPanel panel(0, *controller);
+    LoadMeas(panel);
+    SpectrumChart* spectrum = panel.SpectrumChartWidget();
+    spectrum->resize(400, 300);
+    const int rows = spectrum->plotLayout()->rowCount();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("chart.pdf"));
+    spectrum->RenderOnPrinter(printer, "Bridge, span 2");
+    EXPECT_GT(QFileInfo(dir.filePath("chart.pdf")).size(), 1000);
+    EXPECT_EQ(spectrum->plotLayout()->rowCount(), rows) << "the title is taken off again";
+}
+
+TEST(ChartPrintMargins, PercentOfThePageBothWays) {
+    const QSizeF page(297, 210);
+    PrintSettings in;
+    in.leftMargin = 10;
+    in.topMargin = 5;
+    in.rightMargin = 0;
+    in.bottomMargin = 20;
+    const QMarginsF mm = PrintMarginsMm(in, page);
+    EXPECT_DOUBLE_EQ(mm.left(), 29.7);
+    EXPECT_DOUBLE_EQ(mm.top(), 10.5);
+    EXPECT_DOUBLE_EQ(mm.bottom(), 42.0);
+    PrintSettings back;
+    StorePrintMargins(mm, page, back);
+    EXPECT_EQ(back.leftMargin, 10);
+    EXPECT_EQ(back.topMargin, 5);
+    EXPECT_EQ(back.rightMargin, 0);
+    EXPECT_EQ(back.bottomMargin, 20);
+    EXPECT_EQ(back.resolution, -100) << "the resolution is kept as it was";
+    in.leftMargin = 300; // a broken setting leaves room to draw
+    EXPECT_LT(PrintMarginsMm(in, page).left(), page.width() / 2);
 }
 
 } // namespace
