@@ -40,27 +40,19 @@ namespace quorvel {
 namespace {
 
 // Context-menu and chart actions captioned by MenuFill; their tables and
-// charts give them work.
+// charts give them work. The result tables bring their own copy and delete
+// entries (RegisterResultTable).
 constexpr const char* kViewActions[] = {
-    "ACopyAllMeas",
-    "ACopyAllDecr",
-    "ACopyAllReg",
     "ACopyAllSpectrMeas",
     "ACopyAllSpectrDecr",
     "ACopyAllInfoMeas",
     "ACopyAllInfoDecr",
-    "ACopySelectMeas",
-    "ACopySelectDecr",
-    "ACopySelectReg",
     "ACopySelectSpectrMeas",
     "ACopySelectSpectrDecr",
     "ASortUp",
     "ASortDn",
     "ASortBlockUp",
     "ASortBlockDn",
-    "ADeleteSelectMeas",
-    "ADeleteSelectDecr",
-    "ADeleteSelectReg",
     "ACopyChartMeasSignal",
     "ACopyChartMeasSpectr",
     "ACopyChartDecrSignal",
@@ -108,7 +100,7 @@ QWidget* Holder(const char* name, QWidget* child) {
 
 // The result tables draw their rows themselves and carry their own context
 // menus (copy, sort, delete).
-QTableWidget* NewResultTable(const char* name, int kind) {
+ResultGrid* NewResultTable(const char* name, int kind) {
     auto* t = new ResultGrid(kind);
     t->setObjectName(name);
     return t;
@@ -351,7 +343,7 @@ QWidget* TForm1::CreateResultTab(const char* kind, QTableWidget** table) {
     auto name = [&](const char* pattern) { return QByteArray(pattern).replace("%", k); };
 
     *table = NewResultTable(name("sg%"), k == "Meas" ? 0 : 1);
-    Register(QString::fromLatin1(name("sg%")), *table);
+    RegisterResultTable(static_cast<ResultGrid*>(*table));
 
     auto* memo = new QPlainTextEdit;
     memo->setObjectName(QString::fromLatin1(name("MemoComment%")));
@@ -378,6 +370,17 @@ QWidget* TForm1::CreateResultTab(const char* kind, QTableWidget** table) {
     return leftRight;
 }
 
+void TForm1::RegisterResultTable(ResultGrid* grid) {
+    Register(grid->objectName(), grid);
+    // The table's own copy and delete entries are the window's actions of
+    // those names; the sort entries are shared by the three tables.
+    for (ResultGrid::Entry e : {ResultGrid::Entry::CopyAll, ResultGrid::Entry::CopySelect,
+                                ResultGrid::Entry::DeleteSelect}) {
+        QAction* a = grid->ContextAction(e);
+        Register(a->objectName(), a);
+    }
+}
+
 void TForm1::CreateTabs() {
     pageControl_ = new QTabWidget(this);
     pageControl_->setObjectName("PageControl");
@@ -392,7 +395,7 @@ void TForm1::CreateTabs() {
     QWidget* tabDecr = Holder("TabSheetDecr", CreateResultTab("Decr", &sgDecr_));
 
     sgReg_ = NewResultTable("sgReg", 2);
-    Register("sgReg", sgReg_);
+    RegisterResultTable(static_cast<ResultGrid*>(sgReg_));
     auto* memoReg = new QPlainTextEdit;
     memoReg->setObjectName("MemoCommentReg");
     memoReg->setEnabled(false);
@@ -415,6 +418,10 @@ void TForm1::CreateTabs() {
     }
     pageControl_->setCurrentWidget(tabMeas);
     setCentralWidget(pageControl_);
+    // A page is laid out in full only once it is shown: its stored splitter
+    // sizes are applied then.
+    for (QWidget* page : {tabMeas, tabDecr, tabReg})
+        page->installEventFilter(this);
 }
 
 void TForm1::CreateStatusLine() {
@@ -436,7 +443,7 @@ void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (splittersPlaced_) return;
     splittersPlaced_ = true;
-    ApplySplitterPositions();
+    ApplySplitterPositions(pageControl_->currentIndex());
     SetColWidthMeas();
     SetColWidthDecr();
     SetColWidthReg();

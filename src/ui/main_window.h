@@ -21,6 +21,7 @@ class QTableWidget;
 
 namespace quorvel {
 
+class ResultGrid;
 class ProjectDialogs;
 class SettingsFile;
 class TfrmStatus;
@@ -200,12 +201,13 @@ private:
     void CreateToolBar();
     void CreateTabs();
     QWidget* CreateResultTab(const char* kind, QTableWidget** table);
+    void RegisterResultTable(ResultGrid* grid);
     void CreateStatusLine();
     void ApplyLanguage(int language, bool byUser);
     void ApplyCaptionTable();
     void FormResize();
     void ToggleOption(WindowOption option, bool byUser);
-    void ApplySplitterPositions();
+    void ApplySplitterPositions(int page);
     void LayoutTable(ResultTable table);
     QTableWidget* TableOf(ResultTable table) const;
     void WatchTableLayout();
@@ -232,6 +234,7 @@ private:
     bool simulated_ = false;
     bool splittersPlaced_ = false;
     SplitterSizes pendingSplitters_{};
+    std::array<bool, 4> pagesPlaced_{}; // per tab page: stored splitters applied
     std::array<ColumnProportions, 3> columns_{DefaultColumnProportions(ResultTable::Meas),
                                               DefaultColumnProportions(ResultTable::Decr),
                                               DefaultColumnProportions(ResultTable::Reg)};

@@ -4,6 +4,7 @@
 #include "core/user_prompt.h"
 #include "ui/flag_icons.h"
 #include "ui/main_window.h"
+#include "ui/result_grid.h"
 #include "ui/status_history.h"
 
 #include <QAbstractButton>
@@ -116,10 +117,6 @@ constexpr CaptionRule kCaptionRules[] = {
     {"frmStatus", Target::Caption, 86},
 };
 
-// Header rows of the result tables.
-constexpr int kMeasDecrHeader[] = {37, 35, 36, 38, 40, 41};
-constexpr int kRegHeader[] = {35, 36, 38, 39, 40, 42};
-
 QString T(int m) {
     return QString::fromStdString(Msg(m));
 }
@@ -151,23 +148,15 @@ void SetHint(QObject* o, const QString& text) {
     }
 }
 
-void SetHeader(QTableWidget* table, const int (&messages)[6]) {
-    if (!table) return;
-    QStringList labels;
-    for (int m : messages)
-        labels << T(m);
-    table->setHorizontalHeaderLabels(labels);
-}
-
 } // namespace
 
 void TForm1::MenuFill() {
     try {
         NewApplicationTitle();
         ApplyCaptionTable();
-        SetHeader(sgMeas_, kMeasDecrHeader);
-        SetHeader(sgDecr_, kMeasDecrHeader);
-        SetHeader(sgReg_, kRegHeader);
+        // Column heads and the tables' own context-menu entries.
+        for (QTableWidget* t : {sgMeas_, sgDecr_, sgReg_})
+            if (auto* grid = qobject_cast<ResultGrid*>(t)) grid->Retranslate();
         if (simulated_) SetSimulatedMeter(true);
         FormResize();
     } catch (...) {

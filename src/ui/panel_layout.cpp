@@ -20,19 +20,24 @@ struct SplitterPanel {
     Splitter splitter;
     const char* name;
     int panel; // 0 the first (left or upper) widget, 1 the second
+    int page;  // tab page holding the splitter (kPageMeas ...)
 };
 
+constexpr int kPageMeas = 1;
+constexpr int kPageDecr = 2;
+constexpr int kPageReg = 3;
+
 constexpr SplitterPanel kSplitterPanels[kSplitterCount] = {
-    {Splitter::MeasLeftRight, "SplitterMeasLeftRight", 1},
-    {Splitter::MeasLeftTopBottom, "SplitterMeasLeftTopBottom", 0},
-    {Splitter::MeasRightTopBottom, "SplitterMeasRightTopBottom", 0},
-    {Splitter::MeasMemoComment, "SplitterMeasMemoComment", 1},
-    {Splitter::DecrLeftRight, "SplitterDecrLeftRight", 1},
-    {Splitter::DecrLeftTopBottom, "SplitterDecrLeftTopBottom", 0},
-    {Splitter::DecrRightTopBottom, "SplitterDecrRightTopBottom", 0},
-    {Splitter::DecrMemoComment, "SplitterDecrMemoComment", 1},
-    {Splitter::RegTopBottom, "SplitterRegTopBottom", 0},
-    {Splitter::MemoCommentReg, "SplitterMemoCommentReg", 1},
+    {Splitter::MeasLeftRight, "SplitterMeasLeftRight", 1, kPageMeas},
+    {Splitter::MeasLeftTopBottom, "SplitterMeasLeftTopBottom", 0, kPageMeas},
+    {Splitter::MeasRightTopBottom, "SplitterMeasRightTopBottom", 0, kPageMeas},
+    {Splitter::MeasMemoComment, "SplitterMeasMemoComment", 1, kPageMeas},
+    {Splitter::DecrLeftRight, "SplitterDecrLeftRight", 1, kPageDecr},
+    {Splitter::DecrLeftTopBottom, "SplitterDecrLeftTopBottom", 0, kPageDecr},
+    {Splitter::DecrRightTopBottom, "SplitterDecrRightTopBottom", 0, kPageDecr},
+    {Splitter::DecrMemoComment, "SplitterDecrMemoComment", 1, kPageDecr},
+    {Splitter::RegTopBottom, "SplitterRegTopBottom", 0, kPageReg},
+    {Splitter::MemoCommentReg, "SplitterMemoCommentReg", 1, kPageReg},
 };
 
 // The room the two panels share.
@@ -54,11 +59,18 @@ void SetPanelSize(QSplitter* s, int panel, int size) {
 
 void TForm1::SetSplitterPositions(const SplitterSizes& stored) {
     pendingSplitters_ = stored;
-    if (splittersPlaced_) ApplySplitterPositions();
+    pagesPlaced_.fill(false);
+    if (splittersPlaced_) ApplySplitterPositions(pageControl_->currentIndex());
 }
 
-void TForm1::ApplySplitterPositions() {
+// A tab page that has never been shown has no real size yet (only the
+// current page of a tab widget is laid out), so each page takes its stored
+// sizes the first time it is shown.
+void TForm1::ApplySplitterPositions(int page) {
+    if (page < 0 || page >= int(pagesPlaced_.size()) || pagesPlaced_[page]) return;
+    pagesPlaced_[page] = true;
     for (const SplitterPanel& p : kSplitterPanels) {
+        if (p.page != page) continue;
         auto* s = qobject_cast<QSplitter*>(Named(p.name));
         if (!s) continue;
         const std::optional<int> stored = pendingSplitters_[static_cast<int>(p.splitter)];
@@ -70,6 +82,8 @@ TForm1::SplitterSizes TForm1::SplitterPositions() const {
     SplitterSizes out = pendingSplitters_;
     if (!splittersPlaced_) return out;
     for (const SplitterPanel& p : kSplitterPanels) {
+        // A page never shown keeps what was stored for it.
+        if (!pagesPlaced_[p.page]) continue;
         auto* s = qobject_cast<QSplitter*>(Named(p.name));
         if (!s || s->sizes().size() != 2) continue;
         out[static_cast<int>(p.splitter)] = s->sizes()[p.panel];
@@ -161,12 +175,23 @@ void TForm1::WatchTableLayout() {
             if (!layingOutColumns_) columnsDragged_[k] = true;
         });
     }
-    for (const SplitterPanel& p : kSplitterPanels)
-        if (auto* s = qobject_cast<QSplitter*>(Named(p.name)))
-            s->handle(1)->installEventFilter(this);
+    for (const SplitterPanel& p : kSplitterPanels) {
+        auto* s = qobject_cast<QSplitter*>(Named(p.name));
+        if (!s) continue;
+        s->handle(1)->installEventFilter(this);
+        // A splitter keeps its panels at their size hints' minimum (about 70
+        // pixels for a text box) unless they have a minimum of their own; the
+        // stored sizes may be any number of pixels.
+        for (int i = 0; i < s->count(); ++i)
+            s->widget(i)->setMinimumSize(1, 1);
+    }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && splittersPlaced_) {
+        const int page = pageControl_->indexOf(qobject_cast<QWidget*>(watched));
+        if (page > 0) ApplySplitterPositions(page);
+    }
     for (ResultTable table : {ResultTable::Meas, ResultTable::Decr, ResultTable::Reg}) {
         QTableWidget* t = TableOf(table);
         const int k = static_cast<int>(table);

@@ -10,6 +10,7 @@
 #include "store/undo_redo.h"
 #include "store/working_folder.h"
 #include "ui/comment_memos.h"
+#include "ui/info_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_box_prompt.h"
 #include "ui/project_dialogs.h"
@@ -156,6 +157,11 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
         };
         hooks.languageApplied = [this](int language) { WriteLanguage(*settings_, language); };
         hooks.closing = [this] { Closing(); };
+        // After a project is opened: what it holds, in the reading's counts window.
+        hooks.showReadSummary = [this] {
+            TfrmInfo info(store_.Counts, form_.get());
+            info.exec();
+        };
         form.SetHooks(hooks);
         form.SetUndoHistory(history_.get());
         form.SetProjectContext(&store_, settings_.get(), dialogs_.get());

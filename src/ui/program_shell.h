@@ -60,6 +60,9 @@ public:
     SettingsFile& Settings() { return *settings_; }
     const std::string& DataFolder() const { return dataFolder_; }
 
+    // This copy's named events (null before they are made).
+    const std::shared_ptr<EventSet>& Events() const { return events_; }
+
     // The device worker; null when none was started.
     USBThread* Worker() { return worker_.get(); }
     ResultTablesController& Tables() { return *tables_; }

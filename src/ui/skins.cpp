@@ -17,23 +17,25 @@ struct Scheme {
     QRgb base;
     QRgb alternateBase;
     QRgb button;
+    QRgb buttonText;
     QRgb highlight;
     QRgb highlightedText;
 };
 
 // Acryl, Aluminium, Blue Shadows, Lucky, Notes Plastic, Opus, Snow Leopard,
-// Topaz, Vienna Ext, WEB2.
+// Topaz, Vienna Ext, WEB2. The table heads are drawn in black on the button
+// face, so even the dark schemes keep a light button face.
 constexpr std::array<Scheme, 10> kSchemes{{
-    {0xe8edf3, 0x1b2533, 0xffffff, 0xf2f5f9, 0xdfe6ee, 0x3d7ec9, 0xffffff},
-    {0xd4d6d8, 0x202224, 0xf4f4f4, 0xe6e7e8, 0xc6c9cc, 0x6d7780, 0xffffff},
-    {0x2f3b4c, 0xe3e9f2, 0x25303e, 0x2b3747, 0x3a4960, 0x5b8fd6, 0xffffff},
-    {0xf4ecd8, 0x3a2c12, 0xfffaf0, 0xf8f0dd, 0xead9b0, 0xc98a1b, 0xffffff},
-    {0xf3f0e2, 0x2c2b24, 0xfffdf2, 0xf6f2e0, 0xe4dfc4, 0x7e9a3c, 0xffffff},
-    {0x3b3130, 0xf0e6e0, 0x2e2625, 0x362d2c, 0x4a3e3c, 0xb5503c, 0xffffff},
-    {0xeef1f4, 0x2a2e33, 0xffffff, 0xf5f7f9, 0xdde2e8, 0x8a9bb0, 0xffffff},
-    {0xe9e3d3, 0x35301f, 0xfbf8ee, 0xf1ecde, 0xd9cfb2, 0xa8842a, 0xffffff},
-    {0xdde7ef, 0x182a3a, 0xf8fbfd, 0xeaf1f6, 0xc8d8e6, 0x2f6f9f, 0xffffff},
-    {0xf5f8fa, 0x263238, 0xffffff, 0xeef3f6, 0xe1eaef, 0x26a69a, 0xffffff},
+    {0xe8edf3, 0x1b2533, 0xffffff, 0xf2f5f9, 0xdfe6ee, 0x1b2533, 0x3d7ec9, 0xffffff},
+    {0xd4d6d8, 0x202224, 0xf4f4f4, 0xe6e7e8, 0xc6c9cc, 0x202224, 0x6d7780, 0xffffff},
+    {0x2f3b4c, 0xe3e9f2, 0x25303e, 0x2b3747, 0xa9b8cc, 0x17202c, 0x5b8fd6, 0xffffff},
+    {0xf4ecd8, 0x3a2c12, 0xfffaf0, 0xf8f0dd, 0xead9b0, 0x3a2c12, 0xa86d0e, 0xffffff},
+    {0xf3f0e2, 0x2c2b24, 0xfffdf2, 0xf6f2e0, 0xe4dfc4, 0x2c2b24, 0x7e9a3c, 0xffffff},
+    {0x3b3130, 0xf0e6e0, 0x2e2625, 0x362d2c, 0xcbb7ac, 0x2a1f1c, 0xb5503c, 0xffffff},
+    {0xeef1f4, 0x2a2e33, 0xffffff, 0xf5f7f9, 0xdde2e8, 0x2a2e33, 0x6b7d94, 0xffffff},
+    {0xe9e3d3, 0x35301f, 0xfbf8ee, 0xf1ecde, 0xd9cfb2, 0x35301f, 0xa8842a, 0xffffff},
+    {0xdde7ef, 0x182a3a, 0xf8fbfd, 0xeaf1f6, 0xc8d8e6, 0x182a3a, 0x2f6f9f, 0xffffff},
+    {0xf5f8fa, 0x263238, 0xffffff, 0xeef3f6, 0xe1eaef, 0x263238, 0x1e8a80, 0xffffff},
 }};
 
 struct Desktop {
@@ -50,7 +52,7 @@ QPalette PaletteOf(const Scheme& s) {
     p.setColor(QPalette::Base, QColor(s.base));
     p.setColor(QPalette::AlternateBase, QColor(s.alternateBase));
     p.setColor(QPalette::Button, QColor(s.button));
-    p.setColor(QPalette::ButtonText, QColor(s.windowText));
+    p.setColor(QPalette::ButtonText, QColor(s.buttonText));
     p.setColor(QPalette::Text, QColor(s.windowText));
     p.setColor(QPalette::ToolTipBase, QColor(s.base));
     p.setColor(QPalette::ToolTipText, QColor(s.windowText));
@@ -60,7 +62,9 @@ QPalette PaletteOf(const Scheme& s) {
     muted.setAlpha(120);
     p.setColor(QPalette::Disabled, QPalette::WindowText, muted);
     p.setColor(QPalette::Disabled, QPalette::Text, muted);
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, muted);
+    QColor mutedButton(s.buttonText);
+    mutedButton.setAlpha(120);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, mutedButton);
     return p;
 }
 

@@ -2,20 +2,26 @@
 
 #include "core/messages.h"
 #include "ui/main_window.h"
+#include "ui/result_grid.h"
 #include "ui/status_history.h"
 
 #include "qstring_printer.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -179,6 +185,31 @@ TEST_F(MenuFillTest, TabsAndTableHeaders) {
     }
 }
 
+TEST_F(MenuFillTest, TablesContextMenusFollowTheLanguage) {
+    TForm1 form; // made while the flag is Russian
+    form.ALangEngExecute(false);
+    for (const char* kind : {"Meas", "Decr", "Reg"}) {
+        auto* grid = qobject_cast<ResultGrid*>(form.Named(QString("sg") + kind));
+        ASSERT_NE(grid, nullptr) << kind;
+        const QList<QAction*> entries = grid->ContextActions();
+        const int messages[] = {43, 44, 45, 46, 47, 48, 49};
+        ASSERT_EQ(entries.size(), 7);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(entries[i]->text(), QString::fromStdString(MsgIn(messages[i], kLangEnglish)))
+                << kind << " entry " << i;
+        // The window's copy and delete actions of a table are the ones its
+        // menu shows, so they work where the menu works.
+        for (const char* prefix : {"ACopyAll", "ACopySelect", "ADeleteSelect"}) {
+            QAction* named = form.Action(QString(prefix) + kind);
+            EXPECT_TRUE(entries.contains(named)) << prefix << kind;
+        }
+        EXPECT_TRUE(form.Action(QString("ACopyAll") + kind)->isEnabled()) << kind;
+    }
+    form.ALangRusExecute(false);
+    auto* reg = qobject_cast<ResultGrid*>(form.Named("sgReg"));
+    EXPECT_EQ(reg->ContextActions()[0]->text(), QString::fromStdString(MsgIn(43, kLangRussian)));
+}
+
 TEST_F(MenuFillTest, MenuSwitchRecordsUndoInOldLanguageAndReports) {
     TForm1 form;
     std::vector<std::array<std::string, 4>> undoSteps;
@@ -213,6 +244,45 @@ TEST_F(MenuFillTest, MenuSwitchRecordsUndoInOldLanguageAndReports) {
     EXPECT_EQ(undoSteps.size(), 2u);
     EXPECT_EQ(form.StatusBarLine()->FieldText(0), "unchanged");
     EXPECT_EQ(applied.back(), kLangEnglish);
+}
+
+// Stands in for the desktop's handler of local files.
+class FileOpener : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(MenuFillTest, HelpOpensTheLanguagesFileWithTheDesktopOrSaysItIsMissing) {
+    const QString folder = QDir::tempPath() + QString("/quorvel-ui-help-%1").arg(std::rand());
+    ASSERT_TRUE(QDir().mkpath(folder + "/Help"));
+    TForm1 form;
+    form.SetProgramFolder(folder); // without the trailing slash
+    FileOpener opener;
+    QDesktopServices::setUrlHandler("file", &opener, "Open");
+
+    form.ALangEngExecute(false);
+    EXPECT_EQ(form.HelpFilePath(), folder + "/Help/Quorvel_Eng.chm");
+    form.Action("AHelpChm")->trigger();
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_TRUE(form.StatusBarLine()->FieldText(0).startsWith("Help file not found: "));
+    EXPECT_TRUE(form.StatusBarLine()->FieldText(0).endsWith("Help/Quorvel_Eng.chm"));
+
+    // Present: handed to the desktop, in the language shown.
+    form.ALangRusExecute(false);
+    QFile chm(folder + "/Help/Quorvel_Rus.chm");
+    ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
+    chm.close();
+    form.StatusBarLine()->SetFieldText(0, "unchanged");
+    form.AHelpChmExecute();
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(folder + "/Help/Quorvel_Rus.chm"));
+    EXPECT_EQ(form.StatusBarLine()->FieldText(0), "unchanged");
+
+    QDesktopServices::unsetUrlHandler("file");
+    QDir(folder).removeRecursively();
 }
 
 TEST_F(MenuFillTest, TitleFollowsProjectAndModifiedFlag) {
@@ -251,3 +321,5 @@ TEST_F(MenuFillTest, ShortcutsOfTheCommands) {
 
 } // namespace
 } // namespace quorvel
+
+#include "menu_fill_test.moc"

@@ -14,10 +14,15 @@
 #include "qstring_printer.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPalette>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <random>
+#include <set>
 
 namespace quorvel {
 namespace {
@@ -167,6 +172,36 @@ TEST_F(OptionCommandsTest, SkinsByMenuAndByUndo) {
     EXPECT_EQ(form.GetSkinNumber(), 0);
     EXPECT_TRUE(form.Action("itmNoSkin")->isChecked());
     EXPECT_EQ(steps.size(), 2u) << "undo and redo record no step";
+}
+
+// WCAG contrast ratio of two colours (1 to 21).
+double Contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(OptionCommandsTest, TenDistinctSkinsWithReadableTexts) {
+    std::set<QRgb> windows;
+    for (int n = 1; n <= kSkinCount; ++n) {
+        ApplySkin(n);
+        const QPalette p = QApplication::palette();
+        windows.insert(p.color(QPalette::Window).rgb());
+        SCOPED_TRACE(kSkinNames[n - 1]);
+        EXPECT_GE(Contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)), 4.5);
+        EXPECT_GE(Contrast(p.color(QPalette::Text), p.color(QPalette::Base)), 4.5);
+        EXPECT_GE(Contrast(p.color(QPalette::ButtonText), p.color(QPalette::Button)), 4.5);
+        // The result tables' heads are black on the button face.
+        EXPECT_GE(Contrast(Qt::black, p.color(QPalette::Button)), 4.5);
+        EXPECT_GE(Contrast(p.color(QPalette::HighlightedText), p.color(QPalette::Highlight)), 3.0);
+    }
+    EXPECT_EQ(windows.size(), std::size_t(kSkinCount));
 }
 
 TEST_F(OptionCommandsTest, UndoBringsAnOptionBack) {

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -75,7 +76,12 @@ TEST_F(PanelLayoutTest, StoredSplittersAreAppliedWithTheirLimits) {
     EXPECT_EQ(SplitterNamed(form, "SplitterMeasMemoComment")->sizes()[1], 0);
     QSplitter* rightTb = SplitterNamed(form, "SplitterMeasRightTopBottom");
     EXPECT_EQ(rightTb->sizes()[0], Extent(rightTb) - 20);
-    // Defaults where nothing is stored: half, and two thirds for the Reg table.
+    // Defaults where nothing is stored: half, and two thirds for the Reg
+    // table, each tab laid out when it is first shown.
+    for (const char* page : {"TabSheetDecr", "TabSheetReg"}) {
+        form.PageControl()->setCurrentWidget(qobject_cast<QWidget*>(form.Named(page)));
+        QApplication::processEvents();
+    }
     QSplitter* decr = SplitterNamed(form, "SplitterDecrLeftRight");
     EXPECT_EQ(decr->sizes()[1], Extent(decr) / 2);
     QSplitter* reg = SplitterNamed(form, "SplitterRegTopBottom");
@@ -84,6 +90,39 @@ TEST_F(PanelLayoutTest, StoredSplittersAreAppliedWithTheirLimits) {
     const TForm1::SplitterSizes now = form.SplitterPositions();
     EXPECT_EQ(now[static_cast<int>(Splitter::MeasLeftRight)], 100);
     EXPECT_EQ(now[static_cast<int>(Splitter::RegTopBottom)], Extent(reg) * 2 / 3);
+}
+
+TEST_F(PanelLayoutTest, TabsNotShownAtStartGetTheirStoredSplittersWhenFirstShown) {
+    TForm1::SplitterSizes stored{};
+    stored[static_cast<int>(Splitter::MeasLeftRight)] = 100;
+    stored[static_cast<int>(Splitter::MeasMemoComment)] = 40;
+    stored[static_cast<int>(Splitter::RegTopBottom)] = 150;
+    form.SetSplitterPositions(stored);
+    form.PageControl()->setCurrentWidget(qobject_cast<QWidget*>(form.Named("TabSheetDecr")));
+    Show();
+
+    // Closing at once keeps what the never-shown tabs had stored.
+    TForm1::SplitterSizes now = form.SplitterPositions();
+    EXPECT_EQ(now[static_cast<int>(Splitter::MeasLeftRight)], 100);
+    EXPECT_EQ(now[static_cast<int>(Splitter::RegTopBottom)], 150);
+
+    form.PageControl()->setCurrentWidget(qobject_cast<QWidget*>(form.Named("TabSheetMeas")));
+    QApplication::processEvents();
+    QSplitter* meas = SplitterNamed(form, "SplitterMeasLeftRight");
+    QSplitter* decr = SplitterNamed(form, "SplitterDecrLeftRight");
+    EXPECT_EQ(Extent(meas), Extent(decr)) << "the Meas tab is laid out on the page's real size";
+    EXPECT_EQ(meas->sizes()[1], 100);
+    EXPECT_EQ(SplitterNamed(form, "SplitterMeasMemoComment")->sizes()[1], 40);
+    // Its lower-left panel takes the default half of the page's real height.
+    QSplitter* leftTb = SplitterNamed(form, "SplitterMeasLeftTopBottom");
+    EXPECT_EQ(leftTb->sizes()[0], Extent(leftTb) / 2);
+
+    form.PageControl()->setCurrentWidget(qobject_cast<QWidget*>(form.Named("TabSheetReg")));
+    QApplication::processEvents();
+    EXPECT_EQ(SplitterNamed(form, "SplitterRegTopBottom")->sizes()[0], 150);
+    now = form.SplitterPositions();
+    EXPECT_EQ(now[static_cast<int>(Splitter::MeasLeftRight)], 100);
+    EXPECT_EQ(now[static_cast<int>(Splitter::RegTopBottom)], 150);
 }
 
 TEST_F(PanelLayoutTest, DoubleClickBringsTheDefaultBack) {

@@ -2,16 +2,20 @@
 // first start, a restart that finds everything where it was, a project
 // named on the command line, and two copies side by side.
 
+#include "core/events.h"
 #include "core/messages.h"
 #include "store/project.h"
 #include "store/working_folder.h"
+#include "ui/info_dialog.h"
 #include "ui/main_window.h"
 #include "ui/program_shell.h"
 
 #include "qstring_printer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QTabWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -115,10 +119,27 @@ TEST_F(ProgramShellTest, ProjectNamedOnTheCommandLineOpens) {
         RemoveWorkingFolder(maker.Folder);
     }
     ProgramShell shell(places, Chooser(kLangEnglish), false);
+    // Opening shows what the project holds in the counts window.
+    int countWindows = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* info = qobject_cast<TfrmInfo*>(QApplication::activeModalWidget())) {
+            ++countWindows;
+            info->accept();
+        }
+    });
+    answer.start(10);
     ASSERT_TRUE(shell.Start(QString::fromStdString(path).split(' '), false));
+    EXPECT_EQ(countWindows, 1);
     EXPECT_EQ(shell.Store().ProjectPath, path);
     EXPECT_EQ(shell.Form().windowTitle(), "QUORVEL - a b");
     EXPECT_EQ(shell.Form().RecentList().Items()[0], path);
+
+    // Opened again from the recent list: the same window follows.
+    shell.Form().itmProjectClick(1);
+    answer.stop();
+    EXPECT_EQ(countWindows, 2);
+    EXPECT_EQ(shell.Store().ProjectPath, path);
 }
 
 TEST_F(ProgramShellTest, TwoCopiesUseTheirOwnWorkingFolders) {
@@ -129,6 +150,17 @@ TEST_F(ProgramShellTest, TwoCopiesUseTheirOwnWorkingFolders) {
     EXPECT_NE(first.Store().Folder.Path(), second.Store().Folder.Path());
     const std::string secondFolder = second.Store().Folder.Path();
     EXPECT_TRUE(fs::is_directory(secondFolder));
+
+    // Each copy signals on events of its own: the second one's names carry
+    // the next counter.
+    ASSERT_TRUE(first.Events() && second.Events());
+    const EventHandle& busy1 = first.Events()->Get(EventId::USBThreadBusy);
+    const EventHandle& busy2 = second.Events()->Get(EventId::USBThreadBusy);
+    EXPECT_NE(busy1, busy2);
+    EXPECT_EQ(busy1->Name(), "USBThreadBusyEvent0");
+    EXPECT_EQ(busy2->Name(), "USBThreadBusyEvent1");
+    busy2->Set();
+    EXPECT_FALSE(busy1->IsSet());
 }
 
 TEST_F(ProgramShellTest, WorkingFolderRemovedAtTheEnd) {
