@@ -220,6 +220,8 @@ void ChartsPanel::UseActions(const ActionLookup& lookup) {
             continue;
         }
         QAction* a = actions_[role];
+        // The window keeps these disabled until something does their work.
+        if (role != kSynthesis) a->setEnabled(true);
         switch (role) {
         case kCopyImageSignal:
             connect(a, &QAction::triggered, this, [this] { CopyChartImage(false); });

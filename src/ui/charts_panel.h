@@ -7,10 +7,11 @@
 // controller has put into the tab state.
 //
 // Plugging it into the main window (one panel per tab):
-//   auto* meas = new ChartsPanel(0, controller, form);   // kind 0 Meas
-//   meas->Place(form->Named("PanelMeasLeftTop"),         // spectrum chart
-//               form->Named("PanelMeasLeftBottom"),      // signal chart
-//               form->Named("PanelMeasRightBottom"));    // spectrum + info tables
+//   auto find = [form](const char* n) { return form->findChild<QWidget*>(n); };
+//   auto* meas = new ChartsPanel(0, controller, form);   // kind 0 Meas, owned by the window
+//   meas->Place(find("PanelMeasLeftTop"),                // spectrum chart, strip, status bar
+//               find("PanelMeasLeftBottom"),             // signal chart and channel buttons
+//               find("PanelMeasRightBottom"));           // spectrum + information tables
 //   meas->UseActions([form](const char* n) { return form->Action(n); });
 //   likewise new ChartsPanel(1, ...) with "PanelDecrLeftTop",
 //   "PanelDecrLeftBottom", "PanelDecrRightBottom".

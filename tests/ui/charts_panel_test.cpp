@@ -11,6 +11,7 @@
 #include "dsp/text_format.h"
 #include "ui/charts_panel.h"
 #include "ui/grid_clipboard.h"
+#include "ui/main_window.h"
 #include "ui/result_tables_controller.h"
 
 #include "qstring_printer.h"
@@ -426,6 +427,35 @@ TEST_F(ChartsPanelTest, PrintingDrawsTheTitledChartAndRestoresIt) {
     spectrum->RenderOnPrinter(printer, "Bridge, span 2");
     EXPECT_GT(QFileInfo(dir.filePath("chart.pdf")).size(), 1000);
     EXPECT_EQ(spectrum->plotLayout()->rowCount(), rows) << "the title is taken off again";
+}
+
+TEST_F(ChartsPanelTest, PlugsIntoTheMainWindowPanels) {
+    TForm1 form;
+    form.MenuFill();
+    auto* panel = new ChartsPanel(0, *controller, &form);
+    auto find = [&form](const char* name) { return form.findChild<QWidget*>(name); };
+    panel->Place(find("PanelMeasLeftTop"), find("PanelMeasLeftBottom"),
+                 find("PanelMeasRightBottom"));
+    panel->UseActions([&form](const char* name) { return form.Action(name); });
+    QWidget* spectrumPanel = find("PanelMeasLeftTop");
+    QWidget* tablesPanel = find("PanelMeasRightBottom");
+    ASSERT_NE(spectrumPanel, nullptr);
+    ASSERT_NE(tablesPanel, nullptr);
+    EXPECT_TRUE(spectrumPanel->isAncestorOf(panel->SpectrumChartWidget()));
+    EXPECT_TRUE(tablesPanel->isAncestorOf(panel->Tables()->SpectrTable()));
+    EXPECT_EQ(panel->ActionOf(ChartsPanel::kCopyDataSignal),
+              form.Action("ACopyChartDataMeasSignal"));
+    const QList<QAction*> menu = panel->SpectrumChartWidget()->PopupMenu()->actions();
+    ASSERT_EQ(menu.size(), 4);
+    EXPECT_EQ(menu[0]->text(), "Copy the graph (image)");
+    EXPECT_EQ(menu[1]->text(), "Copy chart data");
+    EXPECT_EQ(menu[2]->text(), "Printing a graph");
+    EXPECT_EQ(menu[3]->text(), "Synthesis of a signal from a spectrum");
+    EXPECT_EQ(panel->SignalChartWidget()->PopupMenu()->actions().at(3)->text(),
+              "Show point counts");
+    LoadMeas(*panel);
+    form.Action("ACopyChartDataMeasSpectr")->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("0.000\t0.000\r\n"));
 }
 
 TEST(ChartPrintMargins, PercentOfThePageBothWays) {
