@@ -197,6 +197,8 @@ TEST_F(OptionCommandsTest, TenDistinctSkinsWithReadableTexts) {
         EXPECT_GE(Contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)), 4.5);
         EXPECT_GE(Contrast(p.color(QPalette::Text), p.color(QPalette::Base)), 4.5);
         EXPECT_GE(Contrast(p.color(QPalette::ButtonText), p.color(QPalette::Button)), 4.5);
+        // Tabs and menus draw window text on the button face too.
+        EXPECT_GE(Contrast(p.color(QPalette::WindowText), p.color(QPalette::Button)), 4.5);
         // The result tables' heads are black on the button face.
         EXPECT_GE(Contrast(Qt::black, p.color(QPalette::Button)), 4.5);
         EXPECT_GE(Contrast(p.color(QPalette::HighlightedText), p.color(QPalette::Highlight)), 3.0);
