@@ -1,11 +1,13 @@
 #include "ui/info_dialog.h"
 
 #include "core/messages.h"
+#include "ui/main_window.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -50,6 +52,11 @@ TfrmInfo::TfrmInfo(const ReadCounts& counts, QWidget* parent) : QDialog(parent) 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(buttons);
+    // The help key opens the program's help, as in the main window.
+    if (auto* form = qobject_cast<TForm1*>(parent)) {
+        auto* help = new QShortcut(QKeySequence::HelpContents, this);
+        connect(help, &QShortcut::activated, form, &TForm1::AHelpChmExecute);
+    }
     if (parent) {
         adjustSize();
         move(parent->geometry().center() - rect().center());

@@ -21,7 +21,9 @@
 #include "qstring_printer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -181,6 +183,19 @@ TEST(InfoWindow, ShowsTheCountsOfTheReading) {
     EXPECT_EQ(info.CounterLabel(0, 1)->text(), "2");
     EXPECT_EQ(info.CounterLabel(1, 2)->text(), "3");
     EXPECT_EQ(info.CounterLabel(2, 1)->text(), "1");
+}
+
+TEST(InfoWindow, HelpKeyOpensTheProgramsHelp) {
+    SetLanguageFlag(kLangEnglish);
+    TForm1 form;
+    form.SetProgramFolder(QDir::tempPath() + "/quorvel-no-such-program-folder");
+    TfrmInfo info(ReadCounts{}, &form);
+    info.show();
+    QApplication::setActiveWindow(&info);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&info));
+    QTest::keyClick(&info, Qt::Key_F1);
+    // No help file there: the main window's status line says so.
+    EXPECT_TRUE(form.StatusBarLine()->FieldText(0).startsWith("Help file not found: "));
 }
 
 } // namespace
