@@ -196,10 +196,11 @@ void PrintCommon(const Kind kind, const std::string& record, const ResultHeader&
     std::printf("Object: %s / %s\n", ObjectText(h, 1).c_str(), ObjectText(h, 0).c_str());
     std::printf("Signal: %s  Range, Hz: %s  Duration, sec: %s\n", SignalText(h, 1).c_str(),
                 RangeText(h).c_str(), DurationText(h).c_str());
-    std::printf("Sample rate: %s Hz  Frequency step: %s Hz  Samples: %u  Window: %u  "
-                "Cut-off: %s Hz\n",
-                JsonFloat(sampleRate).c_str(), JsonFloat(freqStep).c_str(), h.SampleCount, h.Window,
-                JsonFloat(h.CutoffFreq).c_str());
+    // Six significant digits: 20.48 Hz rather than the float's 20.4799995.
+    std::printf("Sample rate: %g Hz  Frequency step: %g Hz  Samples: %u  Window: %u  "
+                "Cut-off: %g Hz\n",
+                static_cast<double>(sampleRate), static_cast<double>(freqStep), h.SampleCount,
+                h.Window, static_cast<double>(h.CutoffFreq));
 }
 
 // Spectrum table: frequency column, then one column per present channel.
@@ -341,8 +342,10 @@ int RunAnalyse(const Args& args) {
     try {
         const Options o = ParseOptions(args);
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(o.container, ec))
+        if (!std::filesystem::exists(o.container, ec))
             throw BadInput("no such file: " + o.container);
+        if (!std::filesystem::is_regular_file(o.container, ec))
+            throw BadInput(o.container + " is not a file");
         const ResultHeader h = ReadHeader(o.container);
         return DetectKind(o.container, h) == Kind::Meas ? AnalyseMeas(o, h) : AnalyseDecr(o, h);
     } catch (const BadInput& e) {

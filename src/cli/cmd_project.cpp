@@ -11,6 +11,7 @@
 #include "store/results_archive.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 namespace quorvel {
 
@@ -44,7 +46,12 @@ public:
 class QuietStatus : public StatusSink {
 public:
     void PrintStatusBarGeneral(const std::string& text) override { lines.push_back(text); }
+    void PrintErrorToStatusBar(const std::string& text) override {
+        lines.push_back(text);
+        errors.push_back(text);
+    }
     std::vector<std::string> lines;
+    std::vector<std::string> errors;
 };
 
 struct Options {
@@ -83,7 +90,14 @@ Options ParseOptions(const std::vector<std::string>& args, const std::vector<std
     return o;
 }
 
-std::optional<int> KindOf(const std::string& name) {
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::optional<int> KindOf(std::string name) {
+    name = Lower(std::move(name));
     if (name == "meas") return 0;
     if (name == "decr") return 1;
     if (name == "reg") return 2;
@@ -117,7 +131,7 @@ public:
     Session& operator=(const Session&) = delete;
 
     // Opens path; on trouble writes one line to err and gives the exit status.
-    // clean tells whether the file opened without problems.
+    // clean tells whether the file opened without any problem reported.
     std::optional<int> Open(const std::string& path, std::ostream& err, bool& clean) {
         std::error_code ec;
         if (!fs::exists(path, ec)) {
@@ -137,9 +151,26 @@ public:
             err << cannotOpen << "\n";
             return kExitProject;
         }
-        // A never-saved project's placeholder is an empty project, not damage.
-        clean = store.OpenedCleanly || IsPlaceholder(path);
+        // The store says "Can not open file" when the zip itself cannot be
+        // read; a never-saved project's placeholder gets that message too,
+        // but it is an empty project, not damage.
+        const bool placeholder = IsPlaceholder(path);
+        if (Showed(Msg(78)) && !placeholder) {
+            err << cannotOpen << "\n";
+            return kExitProject;
+        }
+        // Entries skipped for unsafe names, containers without a readable
+        // header: the rest opened, so these are warnings.
+        for (const std::string& line : status_.errors)
+            err << line << "\n";
+        clean = (store.OpenedCleanly || placeholder) && status_.errors.empty();
         return std::nullopt;
+    }
+
+    // Whether a message box text beginning with prefix was shown.
+    bool Showed(const std::string& prefix) const {
+        return std::any_of(prompt_.texts.begin(), prompt_.texts.end(),
+                           [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
     }
 
     // The last text a failing operation put in front of the user.
@@ -170,14 +201,24 @@ bool ApplyLanguage(const Options& o, std::ostream& err) {
     return true;
 }
 
-// Opens the project for a change; a damaged file is refused, since saving
-// would drop what could not be read.
+// Opens the project for a change. A damaged file is refused by Open, since
+// saving would drop what could not be read; entries skipped for unsafe names
+// could never be used and are left out of the saved file.
 std::optional<int> OpenForChange(Session& session, const Options& o, std::ostream& err) {
     bool clean = false;
-    if (auto status = session.Open(o.project, err, clean)) return status;
-    if (!clean) {
-        err << Msg(78) << "\"" << o.project << "\"\n";
-        return kExitProject;
+    return session.Open(o.project, err, clean);
+}
+
+// Column of a table by number (0 to 5), by title in either language, or
+// "key" for the composite date-time-number key.
+std::optional<int> ColumnOf(const std::string& text, int kind) {
+    if (Lower(text) == "key") return kCompositeKeyColumn;
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '5') return text[0] - '0';
+    for (int lang : {kLangEnglish, kLangRussian}) {
+        const RowCells titles = ColumnTitles(kind, lang);
+        for (std::size_t c = 0; c < titles.size(); ++c) {
+            if (titles[c] == text || Lower(titles[c]) == Lower(text)) return static_cast<int>(c);
+        }
     }
     return std::nullopt;
 }
@@ -231,10 +272,6 @@ int RunProjectInfo(const std::vector<std::string>& args, std::ostream& out, std:
         out << "Project: " << o.project << "\nMeas: " << r.MeasCount << "\nDecr: " << r.DecrCount
             << "\nReg: " << r.RegCount << "\nOpened cleanly: " << (clean ? "yes" : "no") << "\n";
     }
-    if (!clean) {
-        err << Msg(78) << "\"" << o.project << "\"\n";
-        return kExitProject;
-    }
     return kExitDone;
 }
 
@@ -252,10 +289,6 @@ int RunProjectList(const std::vector<std::string>& args, std::ostream& out, std:
     Session session;
     bool clean = false;
     if (auto status = session.Open(o.project, err, clean)) return *status;
-    if (!clean) {
-        err << Msg(78) << "\"" << o.project << "\"\n";
-        return kExitProject;
-    }
     const int lang = LanguageFlag();
     const std::string projectComment = ReadProjectComment(session.store);
     if (o.json) {
@@ -347,7 +380,7 @@ int RunProjectDelete(const std::vector<std::string>& args, std::ostream& out, st
 
 int RunProjectSort(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     static const char* usage =
-        "sort PROJECT --kind meas|decr|reg --column 0-5|key [--descending] [--lang en|ru]";
+        "sort PROJECT --kind meas|decr|reg --column C [--descending] [--lang en|ru]";
     const Options o = ParseOptions(args, {"--kind", "--column", "--lang"});
     if (!o.error.empty()) return Usage(err, o.error, usage);
     if (!ApplyLanguage(o, err)) return kExitUsage;
@@ -358,14 +391,8 @@ int RunProjectSort(const std::vector<std::string>& args, std::ostream& out, std:
     }
     const auto kind = KindOf(kindIt->second);
     if (!kind) return Usage(err, "unknown kind " + kindIt->second, usage);
-    int column = kCompositeKeyColumn;
-    if (columnIt->second != "key") {
-        const std::string& c = columnIt->second;
-        if (c.size() != 1 || c[0] < '0' || c[0] > '5') {
-            return Usage(err, "--column takes 0 to 5 or key", usage);
-        }
-        column = c[0] - '0';
-    }
+    const auto column = ColumnOf(columnIt->second, *kind);
+    if (!column) return Usage(err, "--column takes 0 to 5, a column title or key", usage);
     Session session;
     if (auto status = OpenForChange(session, o, err)) return *status;
     const int lang = LanguageFlag();
@@ -373,7 +400,7 @@ int RunProjectSort(const std::vector<std::string>& args, std::ostream& out, std:
     for (const TableRow& row : ReadTableRows(session.store, *kind, lang))
         cells.push_back(row.Cells);
     const int n = static_cast<int>(cells.size());
-    std::vector<int> order = SortOrder(*kind, column, o.descending, cells, 0, n - 1);
+    std::vector<int> order = SortOrder(*kind, *column, o.descending, cells, 0, n - 1);
     bool changed = false;
     for (int i = 0; i < n; ++i)
         changed = changed || order[static_cast<std::size_t>(i)] != i;
@@ -385,8 +412,10 @@ int RunProjectSort(const std::vector<std::string>& args, std::ostream& out, std:
                 << "(sort status " << status << ")\n";
             return kExitFailed;
         }
-        if (!SaveOrReport(session, err)) return kExitFailed;
     }
+    // Saved also when the order did not change: the command always leaves a
+    // saved project behind, like delete.
+    if (!SaveOrReport(session, err)) return kExitFailed;
     out << KindName(*kind) << ": " << n << (changed ? " rows sorted" : " rows already in order")
         << "\n";
     return kExitDone;

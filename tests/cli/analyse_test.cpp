@@ -229,6 +229,8 @@ TEST_F(Analyse, TextOutputShowsTheTables) {
     const RunResult r = Run("analyse '" + path.string() + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Kind: Meas"), std::string::npos);
+    // Rates and steps as a person writes them, not as 9-digit floats.
+    EXPECT_NE(r.out.find("Sample rate: 2560 Hz  Frequency step: 1.25 Hz"), std::string::npos);
     EXPECT_NE(r.out.find("Fmax, Hz"), std::string::npos);
     EXPECT_NE(r.out.find("100.0"), std::string::npos) << r.out.substr(0, 600);
     EXPECT_NE(r.out.find("\n100.00      1.000"), std::string::npos); // line 79 of SpectrA
@@ -253,6 +255,12 @@ TEST_F(Analyse, NameWithoutKindLetterUsesTheQuantity) {
     EXPECT_NEAR(std::stof(JsonValue(r.out, "Period")), 1.0 / 15.0, 1e-3);
     const double expected = 2 * M_PI * 0.04;
     EXPECT_NEAR(std::stof(JsonValue(r.out, "Decrement")), expected, 0.05 * expected);
+    EXPECT_EQ(JsonValue(r.out, "FreqStep"), "0.100000001"); // reads back as the float 0.1f
+    EXPECT_EQ(std::stof(JsonValue(r.out, "FreqStep")), 0.1f);
+    const RunResult text = Run("analyse '" + path.string() + "'");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("Sample rate: 204.8 Hz  Frequency step: 0.1 Hz"), std::string::npos)
+        << text.out.substr(0, 600);
 }
 
 TEST_F(Analyse, HelpListsTheCommand) {
@@ -316,6 +324,21 @@ const BadCase kBadCases[] = {
          return Container(d, {{"TmpHdr.bin", HeaderBytes(HeaderFields{})}}) + " --range 50:10";
      }},
     {"NoContainer", [](const fs::path&) { return std::string("analyse"); }},
+    {"Folder",
+     [](const fs::path& d) {
+         fs::create_directories(d / "M_folder.zip");
+         return "analyse '" + (d / "M_folder.zip").string() + "'";
+     }},
+    {"EmptyFile",
+     [](const fs::path& d) {
+         std::ofstream(d / "M_empty.zip").close();
+         return "analyse '" + (d / "M_empty.zip").string() + "'";
+     }},
+    {"WavShorterThanItsHeader",
+     [](const fs::path& d) {
+         return Container(
+             d, {{"TmpHdr.bin", HeaderBytes(HeaderFields{})}, {"TmpSignal1.wav", Bytes(20, 0)}});
+     }},
 };
 
 class AnalyseBadInput : public Analyse, public ::testing::WithParamInterface<BadCase> {};

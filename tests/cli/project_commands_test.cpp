@@ -84,9 +84,13 @@ TEST_F(ProjectCommandsTest, MissingUnreadableAndDamagedFilesGiveOneLineAndStatus
         SCOPED_TRACE(c.file);
         const std::string path = store.LastProjectDir + c.file;
         for (Command command : {RunProjectInfo, RunProjectList}) {
-            const CommandRun r = Call(command, {path});
-            EXPECT_EQ(r.status, 2);
-            EXPECT_EQ(r.err, c.line + "\n");
+            for (bool json : {false, true}) {
+                const CommandRun r = Call(command, json ? std::vector<std::string>{path, "--json"}
+                                                        : std::vector<std::string>{path});
+                EXPECT_EQ(r.status, 2);
+                EXPECT_EQ(r.err, c.line + "\n");
+                EXPECT_EQ(r.out, "");
+            }
         }
         const CommandRun del = Call(RunProjectDelete, {path, "--kind", "meas", "--rows", "1:1"});
         EXPECT_EQ(del.status, 2);
@@ -108,6 +112,47 @@ TEST_F(ProjectCommandsTest, APlaceholderIsAnEmptyProject) {
     const CommandRun r = Call(RunProjectInfo, {path});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Project: " + path + "\nMeas: 0\nDecr: 0\nReg: 0\nOpened cleanly: yes\n");
+}
+
+TEST_F(ProjectCommandsTest, UnsafeEntriesAreSkippedWithAWarningAndTheRestOpens) {
+    const std::string path = MakeProject("unsafe.qrvl", {{0, MakeHeader(0, 7, 1)}});
+    // Rewrite the project with one more entry whose name climbs out of the folder.
+    const std::string scratch = base.path + "unsafe/";
+    fs::create_directories(scratch);
+    const std::string name = GetRecordFileName(0, MakeHeader(0, 7, 1)) + ".zip";
+    ASSERT_TRUE(ExtractZipEntry(path, name, scratch));
+    ASSERT_TRUE(WriteZip(path, {{scratch + name, name, ZipMethod::Store},
+                                {scratch + name, "evil.zip", ZipMethod::Store}}));
+    std::string bytes = ReadBytes(path);
+    for (auto at = bytes.find("evil.zip"); at != std::string::npos; at = bytes.find("evil.zip", at))
+        bytes.replace(at, 8, "../x.zip");
+    WriteBytes(path, bytes);
+    const std::string warning = MsgIn(87, kLangEnglish) + "\"" + path + ": ../x.zip\"\n";
+
+    const CommandRun info = Call(RunProjectInfo, {path});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.out, "Project: " + path + "\nMeas: 1\nDecr: 0\nReg: 0\nOpened cleanly: no\n");
+    EXPECT_EQ(info.err, warning);
+
+    const CommandRun list = Call(RunProjectList, {path, "--json", "--kind", "meas"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find("\"RecordFileName\": \"" + name.substr(0, name.size() - 4) + "\""),
+              std::string::npos)
+        << list.out;
+    EXPECT_EQ(list.err, warning);
+
+    // A change saves the project without the skipped entry.
+    const CommandRun sort = Call(RunProjectSort, {path, "--kind", "meas", "--column", "0"});
+    EXPECT_EQ(sort.status, 0) << sort.err;
+    const std::vector<std::string> saved = SortedEntries(path);
+    EXPECT_NE(std::find(saved.begin(), saved.end(), name), saved.end());
+    EXPECT_EQ(std::find(saved.begin(), saved.end(), "../x.zip"), saved.end());
+    const CommandRun again = Call(RunProjectInfo, {path});
+    EXPECT_NE(again.out.find("Opened cleanly: yes"), std::string::npos);
+    EXPECT_EQ(again.err, "");
+    // Nothing was written beside the working folders or the project.
+    for (const auto& entry : fs::recursive_directory_iterator(base.path))
+        EXPECT_NE(entry.path().filename(), "x.zip") << entry.path();
 }
 
 TEST_F(ProjectCommandsTest, ListShowsTheTableCellsAndCommentsInJson) {
@@ -195,6 +240,29 @@ TEST_F(ProjectCommandsTest, SortReordersByTheTableComparisonsAndSaves) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(numbers(), (std::vector<std::string>{"9", "10", "100"}));
     EXPECT_EQ(Call(RunProjectSort, {path, "--kind", "meas", "--column", "6"}).status, 2);
+    EXPECT_EQ(Call(RunProjectSort, {path, "--kind", "meas", "--column", "Size"}).status, 2);
+    // Columns by title in either language, kinds in any case.
+    ASSERT_EQ(
+        Call(RunProjectSort, {path, "--kind", "Meas", "--column", "number", "--descending"}).status,
+        0);
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"100", "10", "9"}));
+    ASSERT_EQ(
+        Call(RunProjectSort, {path, "--kind", "MEAS", "--column", MsgIn(37, kLangRussian)}).status,
+        0);
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"9", "10", "100"}));
+}
+
+TEST_F(ProjectCommandsTest, SortSavesEvenWhenTheOrderStays) {
+    // The placeholder of a never-saved project holds no rows; the sort saves it
+    // all the same, so it becomes a project file.
+    const std::string path = store.LastProjectDir + "placeholder.qrvl";
+    WriteBytes(path, std::string(16, '\0'));
+    const CommandRun r = Call(RunProjectSort, {path, "--kind", "decr", "--column", "key"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("already in order"), std::string::npos);
+    const auto entries = ListZipEntries(path);
+    ASSERT_TRUE(entries.has_value());
+    EXPECT_NE(std::find(entries->begin(), entries->end(), kCommentsFileName), entries->end());
 }
 
 TEST_F(ProjectCommandsTest, TheExecutableRunsTheCommands) {
