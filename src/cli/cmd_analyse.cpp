@@ -47,7 +47,8 @@ std::optional<int> ParseInt(std::string_view text) {
     return value;
 }
 
-Options ParseOptions(const Args& args) {
+Options ParseOptions(const Args& words) {
+    const Args args = SplitOptionValues(words);
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -57,11 +58,11 @@ Options ParseOptions(const Args& args) {
             if (i + 1 >= args.size()) throw BadInput(a + " needs a value");
             const std::string& v = args[++i];
             if (a == "--quantity") {
-                if (v == "A")
+                if (v == "A" || v == "a")
                     o.unitItem = kUnitItemA;
-                else if (v == "V")
+                else if (v == "V" || v == "v")
                     o.unitItem = kUnitItemV;
-                else if (v == "S")
+                else if (v == "S" || v == "s")
                     o.unitItem = kUnitItemS;
                 else
                     throw BadInput("--quantity takes A, V or S, not \"" + v + "\"");

@@ -1,6 +1,7 @@
 #include "cli/cmd_project.h"
 
 #include "cli/cmd_project_rows.h"
+#include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "core/messages.h"
 #include "core/status_sink.h"
@@ -62,7 +63,9 @@ struct Options {
     std::string error;
 };
 
-Options ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& valued) {
+Options ParseOptions(const std::vector<std::string>& words,
+                     const std::vector<std::string>& valued) {
+    const std::vector<std::string> args = cli::SplitOptionValues(words);
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];

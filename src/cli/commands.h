@@ -9,6 +9,22 @@ namespace quorvel::cli {
 
 using Args = std::vector<std::string>; // arguments after the command name
 
+// The arguments with every "--name=value" split into "--name" and "value", so
+// that both spellings of an option work.
+inline Args SplitOptionValues(const Args& args) {
+    Args out;
+    for (const std::string& a : args) {
+        const auto eq = a.find('=');
+        if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            out.push_back(a.substr(0, eq));
+            out.push_back(a.substr(eq + 1));
+        } else {
+            out.push_back(a);
+        }
+    }
+    return out;
+}
+
 struct Command {
     const char* name;
     const char* usage;   // one line: arguments of the command

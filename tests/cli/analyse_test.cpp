@@ -217,6 +217,15 @@ TEST_F(Analyse, MeasJsonCarriesTheLibraryValues) {
     EXPECT_EQ(std::stof(item), tab->SpectrV[0][79]);
 }
 
+TEST_F(Analyse, OptionValuesMayFollowAnEqualsSign) {
+    const fs::path path = MeasContainer(HeaderFields{}, "M3.zip");
+    const RunResult spaced = Run("analyse '" + path.string() + "' --json --quantity V");
+    const RunResult joined = Run("analyse --quantity=v '" + path.string() + "' --json");
+    ASSERT_EQ(joined.status, 0) << joined.err;
+    EXPECT_EQ(joined.out, spaced.out);
+    EXPECT_EQ(JsonValue(joined.out, "ShownParam"), "1");
+}
+
 TEST_F(Analyse, RangeClearsTheLinesOutsideTheBand) {
     const fs::path path = MeasContainer(HeaderFields{}, "M1.zip");
     const RunResult r = Run("analyse '" + path.string() + "' --json --range 200:400");

@@ -183,6 +183,8 @@ TEST_F(ProjectCommandsTest, ListShowsTheTableCellsAndCommentsInJson) {
     EXPECT_EQ(cells[2], "14:03:09");
     EXPECT_EQ(cells[3], "Bridge");
 
+    EXPECT_EQ(Call(RunProjectList, {path, "--json", "--kind=meas"}).out, r.out);
+
     const CommandRun all = Call(RunProjectList, {path, "--json"});
     EXPECT_NE(all.out.find("\"Decr\": []"), std::string::npos);
     EXPECT_NE(all.out.find("\"Reg\": [\n    {"), std::string::npos);
