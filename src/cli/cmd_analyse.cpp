@@ -23,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace quorvel::cli {
 
@@ -101,14 +102,25 @@ Kind DetectKind(const std::string& path, const ResultHeader& h) {
     return h.Quantity == kSeismicSignal ? Kind::Decr : Kind::Meas;
 }
 
+// Content of an entry; a missing entry and one the archive cannot give back
+// (damaged data) are told apart.
+std::vector<std::uint8_t> ReadEntry(const std::string& path, const std::string& entry,
+                                    const std::string& missing) {
+    const auto entries = ListZipEntries(path);
+    if (!entries) throw BadInput(path + " is not a zip archive");
+    if (std::find(entries->begin(), entries->end(), entry) == entries->end())
+        throw BadInput(missing);
+    auto bytes = ReadZipEntry(path, entry);
+    if (!bytes) throw BadInput(entry + " in " + path + " cannot be read: the archive is damaged");
+    return std::move(*bytes);
+}
+
 ResultHeader ReadHeader(const std::string& path) {
-    if (!ListZipEntries(path)) throw BadInput(path + " is not a zip archive");
-    const auto bytes = ReadZipEntry(path, "TmpHdr.bin");
-    if (!bytes) throw BadInput(path + " holds no TmpHdr.bin");
-    if (bytes->size() < kResultHeaderSize)
-        throw BadInput("TmpHdr.bin holds " + std::to_string(bytes->size()) + " bytes, not " +
+    const auto bytes = ReadEntry(path, "TmpHdr.bin", path + " holds no TmpHdr.bin");
+    if (bytes.size() < kResultHeaderSize)
+        throw BadInput("TmpHdr.bin holds " + std::to_string(bytes.size()) + " bytes, not " +
                        std::to_string(kResultHeaderSize));
-    const ResultHeader h = DecodeResultHeader(bytes->data());
+    const ResultHeader h = DecodeResultHeader(bytes.data());
     if (!IsValidQuantity(h.Quantity))
         throw BadInput("quantity " + std::to_string(h.Quantity) + " is outside 0..4");
     return h;
@@ -117,17 +129,16 @@ ResultHeader ReadHeader(const std::string& path) {
 // Physical values of the first samples of a channel (sample * channel scale).
 void LoadChannel(const std::string& path, const ResultHeader& h, int channel, TabBuffer& out) {
     const std::string entry = "TmpSignal" + std::to_string(channel) + ".wav";
-    const auto bytes = ReadZipEntry(path, entry);
-    if (!bytes)
-        throw BadInput("channel " + std::to_string(channel) + " is marked present but " + entry +
-                       " is missing");
+    const auto bytes = ReadEntry(path, entry,
+                                 "channel " + std::to_string(channel) + " is marked present but " +
+                                     entry + " is missing");
     const std::size_t needed = kWavHeaderSize + 2ull * h.SampleCount;
-    if (bytes->size() < needed)
-        throw BadInput(entry + " holds " + std::to_string(bytes->size()) + " bytes; " +
+    if (bytes.size() < needed)
+        throw BadInput(entry + " holds " + std::to_string(bytes.size()) + " bytes; " +
                        std::to_string(h.SampleCount) + " samples need " + std::to_string(needed));
     const float scale = h.ChannelScale[channel - 1];
     const std::size_t count = std::min<std::size_t>(h.SampleCount, out.size());
-    const std::uint8_t* data = bytes->data() + kWavHeaderSize;
+    const std::uint8_t* data = bytes.data() + kWavHeaderSize;
     for (std::size_t i = 0; i < count; ++i) {
         const auto s = static_cast<std::int16_t>(data[2 * i] | (data[2 * i + 1] << 8));
         out[i] = static_cast<float>(s) * scale;

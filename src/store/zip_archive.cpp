@@ -105,6 +105,10 @@ std::optional<std::vector<std::uint8_t>> ReadZipEntry(const std::string& zipPath
         if (n <= 0) return std::nullopt;
         done += static_cast<std::size_t>(n);
     }
+    // Reading on to the end makes libzip compare the checksum, so damaged
+    // data is never handed out as good.
+    char beyond = 0;
+    if (zip_fread(entry.get(), &beyond, 1) != 0) return std::nullopt;
     return data;
 }
 

@@ -106,14 +106,19 @@ std::vector<std::int16_t> SineSamples(int n, double amplitude, double freq, doub
     return s;
 }
 
-void WriteZip(const fs::path& path, const std::map<std::string, Bytes>& entries) {
+void WriteZip(const fs::path& path, const std::map<std::string, Bytes>& entries,
+              bool stored = false) {
     int err = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     ASSERT_NE(z, nullptr);
     for (const auto& [name, bytes] : entries) {
         zip_source_t* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
         ASSERT_NE(src, nullptr);
-        ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE), 0);
+        const zip_int64_t index = zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE);
+        ASSERT_GE(index, 0);
+        if (stored) {
+            ASSERT_EQ(zip_set_file_compression(z, index, ZIP_CM_STORE, 0), 0);
+        }
     }
     ASSERT_EQ(zip_close(z), 0);
 }
@@ -349,6 +354,26 @@ const BadCase kBadCases[] = {
              d, {{"TmpHdr.bin", HeaderBytes(HeaderFields{})}, {"TmpSignal1.wav", Bytes(20, 0)}});
      }},
 };
+
+TEST_F(Analyse, AnEntryWithDamagedDataIsNotTakenAsGood) {
+    // The header is stored uncompressed; one changed byte of its number breaks
+    // the entry's checksum while the archive still lists it.
+    const fs::path p = dir / "M_damaged.zip";
+    WriteZip(p, {{"TmpHdr.bin", HeaderBytes(HeaderFields{})}}, true);
+    std::string bytes = Slurp(p);
+    const Bytes headerBytes = HeaderBytes(HeaderFields{});
+    const std::string header(headerBytes.begin(), headerBytes.end());
+    const auto at = bytes.find(header);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    const RunResult r = Run("analyse '" + p.string() + "'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("TmpHdr.bin"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
 
 class AnalyseBadInput : public Analyse, public ::testing::WithParamInterface<BadCase> {};
 
