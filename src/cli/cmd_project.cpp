@@ -164,8 +164,14 @@ public:
         }
         // Entries skipped for unsafe names, containers without a readable
         // header: the rest opened, so these are warnings.
-        for (const std::string& line : status_.errors)
+        // A container is named as an entry of the project file, not by its
+        // place in the working folder, which is gone when the command ends.
+        for (std::string line : status_.errors) {
+            const std::string folder = store.Folder.Path();
+            if (const auto at = line.find(folder); at != std::string::npos)
+                line.replace(at, folder.size(), path + ": ");
             err << line << "\n";
+        }
         clean = (store.OpenedCleanly || placeholder) && status_.errors.empty();
         return std::nullopt;
     }

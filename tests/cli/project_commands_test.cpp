@@ -155,6 +155,23 @@ TEST_F(ProjectCommandsTest, UnsafeEntriesAreSkippedWithAWarningAndTheRestOpens) 
         EXPECT_NE(entry.path().filename(), "x.zip") << entry.path();
 }
 
+TEST_F(ProjectCommandsTest, AContainerWithoutAReadableHeaderIsReportedByItsEntryName) {
+    const std::string path = MakeProject("broken.qrvl", {{0, MakeHeader(0, 1, 1)}});
+    const std::string scratch = base.path + "broken/";
+    fs::create_directories(scratch);
+    const std::string good = GetRecordFileName(0, MakeHeader(0, 1, 1)) + ".zip";
+    const std::string broken = GetRecordFileName(0, MakeHeader(0, 2, 1)) + ".zip";
+    ASSERT_TRUE(ExtractZipEntry(path, good, scratch));
+    WriteBytes(scratch + broken, "not a zip");
+    ASSERT_TRUE(WriteZip(path, {{scratch + good, good, ZipMethod::Store},
+                                {scratch + broken, broken, ZipMethod::Store}}));
+
+    const CommandRun info = Call(RunProjectInfo, {path});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.out, "Project: " + path + "\nMeas: 1\nDecr: 0\nReg: 0\nOpened cleanly: no\n");
+    EXPECT_EQ(info.err, MsgIn(87, kLangEnglish) + "\"" + path + ": " + broken + "\"\n");
+}
+
 TEST_F(ProjectCommandsTest, ListShowsTheTableCellsAndCommentsInJson) {
     ResultHeader m = Named(MakeHeader(0, 42, 17, 14, 3, 9), "Bridge");
     const std::string path = store.LastProjectDir + "list.qrvl";
