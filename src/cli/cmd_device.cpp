@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kExitDone = 0;
-constexpr int kExitUsage = 1;
+constexpr int kExitUsage = 2; // bad input, as every command of the tool
 constexpr int kExitBadProject = 2;
 constexpr int kExitFailed = 3;
 constexpr int kConnectWaitMs = 5000;

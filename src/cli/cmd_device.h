@@ -1,7 +1,7 @@
 #pragma once
 // Command-line commands that talk to the meter: read and clock.
 // Each takes the words after the command name and returns the exit status:
-// 0 done, 1 wrong usage, 2 project file missing, unreadable or damaged,
+// 0 done, 2 wrong usage or a project file that is unreadable or damaged,
 // 3 the meter could not be reached or the work failed.
 
 #include <iosfwd>
