@@ -24,11 +24,16 @@
 // - SetSettings(&settingsFile) (print margins in "Graph", "PointsMeas" /
 //   "PointsDecr" written on change) and SetPointMarkers(stored) at start;
 // - SetCommentSource(...) giving the tab's result comment (print title);
-// - SetUnitItem(stored "MeasSelectParameter") at start (Meas);
+// - SetUnitItem(stored "MeasSelectParameter") at start (Meas) and
+//   ChannelClicked(stored "MeasSelectedChannel" / "DecrSelectedChannel");
 // - NamedObjects() to register the panel's controls under their names.
 // The actions ACopyChart…, ACopyChartData…, APrintChart…, APoints…,
 // ACopyAllSpectr…, ACopySelectSpectr…, ACopyAllInfo… get their work here;
 // itmSignalSyntMeas is only put into the Meas spectrum chart's menu.
+// The band strip works on the loaded signals: moving a track bar or ticking
+// the box recomputes the tab's spectra with the limits, and every new result
+// is recomputed with them while the box is ticked, so the controller keeps
+// computing the full band.
 
 #include "dsp/tab_state.h"
 #include "ui/readout_tables.h"
