@@ -9,6 +9,7 @@
 #include "device/usb_thread.h"
 #include "store/undo_redo.h"
 #include "store/working_folder.h"
+#include "ui/charts_panel.h"
 #include "ui/comment_memos.h"
 #include "ui/info_dialog.h"
 #include "ui/main_window.h"
@@ -155,7 +156,11 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
         hooks.undoSave = [this](const std::array<std::string, 4>& t) {
             history_->UndoSave(t[0], t[1], t[2], t[3]);
         };
-        hooks.languageApplied = [this](int language) { WriteLanguage(*settings_, language); };
+        hooks.languageApplied = [this](int language) {
+            WriteLanguage(*settings_, language);
+            for (ChartsPanel* panel : charts_)
+                if (panel) panel->Retranslate();
+        };
         hooks.closing = [this] { Closing(); };
         // After a project is opened: what it holds, in the reading's counts window.
         hooks.showReadSummary = [this] {
@@ -215,6 +220,29 @@ void ProgramShell::CreateTablesAndComments() {
         const int page = form.PageControl()->currentIndex();
         return page >= 0 && page < 4 ? kTabs[page] : int(kTabOther);
     });
+
+    // The charts, spectrum tables and readouts of the Meas and Decr tabs draw
+    // what the tables controller makes current.
+    auto find = [&form](const QString& name) { return form.findChild<QWidget*>(name); };
+    for (int kind = 0; kind < 2; ++kind) {
+        const QString k = kind == 0 ? QStringLiteral("Meas") : QStringLiteral("Decr");
+        auto* panel = new ChartsPanel(kind, *tables_, &form);
+        panel->Place(find("Panel" + k + "LeftTop"), find("Panel" + k + "LeftBottom"),
+                     find("Panel" + k + "RightBottom"));
+        panel->UseActions([&form](const char* name) { return form.Action(name); });
+        panel->SetSettings(settings_.get());
+        panel->SetSpectrSeriesType(form.SpectrSeriesType());
+        panel->SetCommentSource([this, kind] { return memos_->Memo(kind)->toPlainText(); });
+        charts_[kind] = panel;
+    }
+    for (const char* style :
+         {"itmSpectrSeriesTypeHist", "itmSpectrSeriesTypeLine", "itmSpectrSeriesTypeMix"}) {
+        QObject::connect(form.Action(style), &QAction::toggled, &form, [this](bool on) {
+            if (!on) return;
+            for (ChartsPanel* panel : charts_)
+                panel->SetSpectrSeriesType(form_->SpectrSeriesType());
+        });
+    }
 
     undoClient_->fillTables = [this](unsigned requests) { tables_->RequestFill(requests); };
     undoClient_->clearAllTables = [this] { tables_->ClearAllTables(); };

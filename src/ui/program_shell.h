@@ -9,11 +9,13 @@
 
 #include <QStringList>
 
+#include <array>
 #include <memory>
 #include <string>
 
 namespace quorvel {
 
+class ChartsPanel;
 class CommentMemos;
 class EventSet;
 class ResultTablesController;
@@ -67,6 +69,8 @@ public:
     USBThread* Worker() { return worker_.get(); }
     ResultTablesController& Tables() { return *tables_; }
     CommentMemos& Memos() { return *memos_; }
+    // The charts and readouts of the Meas (0) and Decr (1) tabs.
+    ChartsPanel* Charts(int kind) { return charts_[kind]; }
 
 private:
     void Closing();
@@ -91,6 +95,7 @@ private:
     std::shared_ptr<EventSet> events_;
     std::unique_ptr<CommentMemos> memos_;
     std::unique_ptr<ResultTablesController> tables_;
+    std::array<ChartsPanel*, 2> charts_{}; // owned by the window
     std::unique_ptr<UsbLog> usbLog_;
     std::unique_ptr<WindowWorkerObserver> bridge_;
     std::unique_ptr<USBThread> worker_;
