@@ -1,5 +1,7 @@
 #include "ui/chart_series.h"
 
+#include "store/signal_file.h"
+
 #include "core/messages.h"
 #include "dsp/number_format.h"
 #include "dsp/tab_spectrum.h"
@@ -78,6 +80,29 @@ SpectrumSeries SpectrumSeriesOf(Tab& tab, int lines, Pick spectrum) {
 
 std::array<SeriesPoints, kChannelCount> MeasSignalSeries(const TTabMeasParam& tab) {
     return SignalSeriesOf(tab);
+}
+
+std::array<SeriesPoints, kChannelCount> MeasSignalSeriesFromFiles(const TTabMeasParam& tab,
+                                                                  const std::string& folder) {
+    std::array<SeriesPoints, kChannelCount> out = SignalSeriesOf(tab);
+    std::vector<float> values;
+    for (int k = 0; k < kChannelCount; ++k) {
+        if (!((tab.ChannelMask >> k) & 1)) continue;
+        const std::string path = folder + "TmpSignal" + std::to_string(k + 1) + ".wav";
+        if (LoadSignalValues(path, tab.Header, k + 1, values) != kWavToFloatDone) continue;
+        SeriesPoints& s = out[k];
+        s.X.clear();
+        s.Y.clear();
+        s.X.reserve(values.size());
+        s.Y.reserve(values.size());
+        float t = 0.0f;
+        for (float v : values) {
+            s.X.push_back(t);
+            s.Y.push_back(v);
+            t += tab.SamplePeriod;
+        }
+    }
+    return out;
 }
 
 std::array<SeriesPoints, kChannelCount> DecrSignalSeries(const TTabDecrParam& tab) {

@@ -21,6 +21,12 @@ struct SeriesPoints {
 // start at 0 and grow by SamplePeriod per sample, accumulated in a float.
 // At most the samples the tab's buffers hold are drawn.
 std::array<SeriesPoints, kChannelCount> MeasSignalSeries(const TTabMeasParam& tab);
+// The same for a Meas result whose signals are longer than the tab buffers
+// hold (up to 10240 samples): every sample, read from the unpacked signal
+// files "TmpSignal1.wav" … in folder. A channel whose file cannot be read
+// falls back to the buffer.
+std::array<SeriesPoints, kChannelCount> MeasSignalSeriesFromFiles(const TTabMeasParam& tab,
+                                                                  const std::string& folder);
 std::array<SeriesPoints, kChannelCount> DecrSignalSeries(const TTabDecrParam& tab);
 
 // A spectrum chart's content: the leading (0, 0) and one point per line at

@@ -1,5 +1,7 @@
 #include "ui/charts_panel.h"
 
+#include "store/project.h"
+
 #include "app/settings_file.h"
 #include "app/window_settings.h"
 #include "core/messages.h"
@@ -456,7 +458,12 @@ void ChartsPanel::DrawSignal() {
     Guarded(N(kind_, "DrawSignalMeas", "DrawSignalDecr"), [this] {
         if (kind_ == 0) {
             const TTabMeasParam& tab = controller_.MeasTab();
-            signal_->Draw(MeasSignalSeries(tab), tab.Duration, tab.SelectedChannel);
+            // A record longer than the tab buffers is drawn whole from its files.
+            const bool longRecord = tab.Header.SampleCount > kTabBufferSize;
+            signal_->Draw(
+                longRecord ? MeasSignalSeriesFromFiles(tab, controller_.Store().Folder.MeasFolder())
+                           : MeasSignalSeries(tab),
+                tab.Duration, tab.SelectedChannel);
             signal_->SetFullExtent(
                 SignalExtent(tab.Header.SampleCount, tab.Header.SampleRate, tab.Header.Quantity));
         } else {

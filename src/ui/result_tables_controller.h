@@ -103,6 +103,7 @@ public:
     // need it.
     int CurrentRow(int kind) const;
 
+    ProjectStore& Store() { return store_; }
     TTabMeasParam& MeasTab() { return *meas_; }
     TTabDecrParam& DecrTab() { return *decr_; }
     TTabRegParam& RegTab() { return reg_; }
