@@ -5,6 +5,7 @@
 #include "core/events.h"
 #include "core/messages.h"
 #include "store/project.h"
+#include "store/results_archive.h"
 #include "ui/info_dialog.h"
 #include "ui/main_window.h"
 #include "ui/program_shell.h"
@@ -14,6 +15,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -85,6 +87,19 @@ TEST(ProgramShellRead, ReadsTheSimulatedMeterIntoANewProjectAndSavesIt) {
         EXPECT_EQ(shell.Store().ProjectPath, target);
         EXPECT_TRUE(fs::exists(target));
         EXPECT_TRUE(shell.Worker() != nullptr);
+
+        // The tables show the results in archive order (cells are read from
+        // the last one down, so the newest cell comes first).
+        auto* meas = qobject_cast<QTableWidget*>(shell.Form().Named("sgMeas"));
+        auto* reg = qobject_cast<QTableWidget*>(shell.Form().Named("sgReg"));
+        ASSERT_TRUE(meas && reg);
+        ASSERT_TRUE(PumpUntil([&] { return meas->rowCount() == 3 && reg->rowCount() == 1; }));
+        ResultHeader first, last;
+        ASSERT_EQ(HeaderRead(shell.Store(), 0, 0, first), 0);
+        ASSERT_EQ(HeaderRead(shell.Store(), 0, 2, last), 0);
+        EXPECT_GT(first.Number, last.Number);
+        EXPECT_EQ(meas->item(0, 0)->text(), QString::number(first.Number));
+        EXPECT_EQ(meas->item(2, 0)->text(), QString::number(last.Number));
     } // closing the shell stops the worker; a hang here fails by time-out
 
     ::unsetenv("QUORVEL_SIM_DIR");
