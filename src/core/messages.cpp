@@ -246,19 +246,19 @@ constexpr std::array<TextPair, kMainWindowTextCount> kMainWindowTexts{{
     {"Спектр виброизмерения", "Vibration measurement spectrum"},                             // W8
     {"Спектр измерения декремента затухания", "Attenuation decrement measurement spectrum"}, // W9
     {"Сортировка таблицы...", "Table sorting..."},                                           // W10
-    {"Сортировка блока...", "Block sorting..."},                                             // W11
+    {"Сортировка выделенного блока...", "Block sorting..."},                                 // W11
     {"Таблица отсортирована по столбцу \"", "The table is sorted by the column \""},         // W12
     {"Блок отсортирован по столбцу \"", "The block is sorted by the column \""},             // W13
     {"Блок отсортирован по столбцам \"Дата-Время-Номер\"",
      "The block is sorted by the columns \"Date-Time-Number\""}, // W14
     {"Сортировка отменена", "Sorting canceled"},                 // W15
     {"Сортировка восстановлена", "Sorting restored"},            // W16
-    {"Отменить сортировку", "Cancel sorting"},                   // W17
-    {"Восстановить сортировку", "Restore sorting"},              // W18
+    {"Отмена сортировки", "Cancel sorting"},                     // W17
+    {"Восстановление сортировки", "Restore sorting"},            // W18
     {"Удаление строк отменено", "Delete rows canceled"},         // W19
     {"Удаление строк восстановлено", "Delete lines restored"},   // W20
-    {"Отменить удаление строк", "Undo deleting rows"},           // W21
-    {"Повторить удаление строк", "Redo delete rows"},            // W22
+    {"Отмена удаления строк", "Undo deleting rows"},             // W21
+    {"Восстановление удаления строк", "Redo delete rows"},       // W22
     {"Сформировать отчет по выделенному блоку? (\"Нет\" - по всему архиву)",
      "Generate a report on the selected block? (\"No\" - for the entire "
      "archive)"},                                                                // W23

@@ -18,6 +18,7 @@
 #include "ui/read_command.h"
 #include "ui/result_grid.h"
 #include "ui/result_tables_controller.h"
+#include "ui/sort_delete_commands.h"
 #include "ui/status_history.h"
 #include "ui/window_status_sink.h"
 #include "ui/window_undo_client.h"
@@ -256,6 +257,11 @@ void ProgramShell::CreateTablesAndComments() {
         tables_->SelectRestoredRows(view.Selection);
         memos_->FillMemoComment();
     };
+
+    // The tables' sort and delete entries; owned by the tables controller.
+    auto* sortDelete = new SortDeleteCommands(store_, *history_, *tables_, events_, tables_.get());
+    sortDelete->SetStatusField(
+        [&form](const QString& text) { form.StatusBarLine()->SetFieldText(0, text); });
 }
 
 void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
