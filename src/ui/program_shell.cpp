@@ -14,10 +14,12 @@
 #include "ui/info_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_box_prompt.h"
+#include "ui/object_names_window.h"
 #include "ui/project_dialogs.h"
 #include "ui/read_command.h"
 #include "ui/result_grid.h"
 #include "ui/result_tables_controller.h"
+#include "ui/screenshot_window.h"
 #include "ui/sort_delete_commands.h"
 #include "ui/status_history.h"
 #include "ui/window_status_sink.h"
@@ -291,6 +293,24 @@ void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
     QObject::connect(clock, &QAction::triggered, &form, [this] {
         if (events_) events_->Get(EventId::SyncDateTime)->Set();
     });
+
+    // The object names editor and the screenshot window reach the meter
+    // through the same worker; its command set is gone once it has ended.
+    DeviceUtilityContext utility;
+    utility.parent = &form;
+    utility.events = events_;
+    utility.commands = [this]() -> DeviceCommands* {
+        return worker_ ? &worker_->Commands() : nullptr;
+    };
+    utility.settings = settings_.get();
+    utility.dataFolder = dataFolder_;
+    QAction* names = form.Action("AObjectName");
+    QAction* screen = form.Action("AScreenshot");
+    names->setEnabled(true);
+    screen->setEnabled(true);
+    QObject::connect(names, &QAction::triggered, &form, [utility] { AObjectNameExecute(utility); });
+    QObject::connect(screen, &QAction::triggered, &form,
+                     [utility] { AScreenshotExecute(utility); });
 }
 
 void ProgramShell::ReadFromInstrument() {

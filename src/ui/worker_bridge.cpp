@@ -3,6 +3,7 @@
 #include "dsp/text_format.h"
 #include "ui/gui_thread.h"
 #include "ui/main_window.h"
+#include "ui/screenshot_window.h"
 #include "ui/status_line.h"
 
 #include <QMessageBox>
@@ -68,8 +69,20 @@ void WindowWorkerObserver::ShowReadTimes(std::uint32_t readingSeconds,
     });
 }
 
+// The screen reading moves the screenshot window's progress bar.
+void WindowWorkerObserver::ScreenProgressStart() {
+    OnWindow([](TForm1&) { ScreenshotProgress(0); });
+}
+
+void WindowWorkerObserver::ScreenProgressSet(int percent) {
+    OnWindow([percent](TForm1&) { ScreenshotProgress(percent); });
+}
+
 void WindowWorkerObserver::ScreenProgressEnd() {
-    OnWindow([](TForm1& f) { f.SetStatusBarLink({}); });
+    OnWindow([](TForm1& f) {
+        ScreenshotProgress(-1);
+        f.SetStatusBarLink({});
+    });
 }
 
 void WindowWorkerObserver::OnConnected() {}

@@ -33,6 +33,8 @@ public:
     void ProgressSet(int percent) override;
     void ProgressEnd() override;
     void ShowReadTimes(std::uint32_t readingSeconds, std::uint32_t recordingSeconds) override;
+    void ScreenProgressStart() override;
+    void ScreenProgressSet(int percent) override;
     void ScreenProgressEnd() override;
     void OnConnected() override;
     void OnDisconnected() override;
