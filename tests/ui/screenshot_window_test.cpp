@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProgressBar>
 
 #include <fstream>
 
@@ -112,8 +113,16 @@ TEST_F(ScreenshotWindowTest, ReadsTheScreenAndSavesItAutomatically) {
     shell_->Form().Action("AScreenshot")->trigger();
     TfrmScreenshot* window = ScreenshotWindow();
     ASSERT_TRUE(window);
+    auto* progress = window->findChild<QProgressBar*>();
+    ASSERT_TRUE(progress);
+    int highest = 0;
+    QObject::connect(progress, &QProgressBar::valueChanged,
+                     [&highest](int value) { highest = std::max(highest, value); });
     // The first image is read a second after opening, then saved and copied.
     ASSERT_TRUE(PumpUntil([&] { return QFile::exists(png); }));
+    // The worker moved the bar while it read the lines; it is gone afterwards.
+    EXPECT_GT(highest, 100);
+    EXPECT_TRUE(progress->isHidden());
     EXPECT_EQ(window->FileName(), png);
     const QImage shown = window->Picture();
     ASSERT_EQ(shown.size(), QSize(324, 244));
