@@ -99,7 +99,7 @@ public:
 
     QAction* ContextAction(Entry entry) const;
     QList<QAction*> ContextActions() const;
-    // The sort and delete entries stay disabled until the commands exist.
+    // The sort and delete entries are on only while the table holds results.
     void SetSortDeleteEnabled(bool enabled);
     // Before the context menu opens: block sorting needs more than one row.
     void PopupMenuSGPopup();
