@@ -4,7 +4,7 @@
 #include "device/record_decoder.h"
 
 #include "core/user_prompt.h"
-#include "device/wire_bytes.h"
+#include "core/little_endian.h"
 #include "store/signal_file.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "store/project.h"
 
+#include "core/little_endian.h"
 #include "core/messages.h"
 #include "core/status_sink.h"
 #include "core/user_prompt.h"
@@ -18,16 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 ProjectObserver g_silentObserver;
-
-void PutU32(std::uint8_t* out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t GetU32(const std::uint8_t* in) {
-    return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
-           static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
-}
 
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -135,18 +126,18 @@ void ProjectRecord::SetCount(int kind, std::uint32_t value) {
 
 ProjectRecordBytes EncodeProjectRecord(const ProjectRecord& r) {
     ProjectRecordBytes out{};
-    PutU32(out.data(), r.MeasCount);
-    PutU32(out.data() + 4, r.DecrCount);
-    PutU32(out.data() + 8, r.RegCount);
+    WriteU32(out.data(), r.MeasCount);
+    WriteU32(out.data() + 4, r.DecrCount);
+    WriteU32(out.data() + 8, r.RegCount);
     out[12] = r.Modified;
     return out;
 }
 
 ProjectRecord DecodeProjectRecord(const std::uint8_t* in16) {
     ProjectRecord r;
-    r.MeasCount = GetU32(in16);
-    r.DecrCount = GetU32(in16 + 4);
-    r.RegCount = GetU32(in16 + 8);
+    r.MeasCount = ReadU32(in16);
+    r.DecrCount = ReadU32(in16 + 4);
+    r.RegCount = ReadU32(in16 + 8);
     r.Modified = in16[12];
     return r;
 }

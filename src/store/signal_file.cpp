@@ -1,5 +1,6 @@
 #include "store/signal_file.h"
 
+#include "core/little_endian.h"
 #include "core/user_prompt.h"
 
 #include <algorithm>
@@ -21,18 +22,6 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-void PutU16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
-
 std::string FolderOf(const std::string& path) {
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty()) folder = ".";
@@ -41,7 +30,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 inline float SampleValue(const std::uint8_t* p, float scale) {
-    const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+    const auto s = static_cast<std::int16_t>(ReadU16(p));
     return static_cast<float>(s) * scale;
 }
 
@@ -49,7 +38,8 @@ inline float SampleValue(const std::uint8_t* p, float scale) {
 bool ReadChunk(std::FILE* in, std::uint32_t count, float scale, float* out) {
     std::uint8_t raw[kChunkSamples * 2];
     if (std::fread(raw, 1, count * 2, in) != count * 2) return false;
-    for (std::uint32_t i = 0; i < count; ++i) out[i] = SampleValue(raw + 2 * i, scale);
+    for (std::uint32_t i = 0; i < count; ++i)
+        out[i] = SampleValue(raw + 2 * i, scale);
     return true;
 }
 
@@ -63,22 +53,22 @@ std::uint32_t WavRateField(int kind, const ResultHeader& h, bool seismicRegistra
 }
 
 std::array<std::uint8_t, kWavHeaderSize> EncodeWavHeader(std::uint32_t rateField,
-                                                          std::uint32_t sampleCount) {
+                                                         std::uint32_t sampleCount) {
     std::array<std::uint8_t, kWavHeaderSize> b{};
     const std::uint32_t dataSize = sampleCount * 2;
     std::memcpy(&b[0], "RIFF", 4);
-    PutU32(&b[4], dataSize + 36);
+    WriteU32(&b[4], dataSize + 36);
     std::memcpy(&b[8], "WAVE", 4);
     std::memcpy(&b[12], "fmt ", 4);
-    PutU32(&b[16], 16);
-    PutU16(&b[20], 1);
-    PutU16(&b[22], 1);
-    PutU32(&b[24], rateField);
-    PutU32(&b[28], rateField * 2);
-    PutU16(&b[32], 2);
-    PutU16(&b[34], 16);
+    WriteU32(&b[16], 16);
+    WriteU16(&b[20], 1);
+    WriteU16(&b[22], 1);
+    WriteU32(&b[24], rateField);
+    WriteU32(&b[28], rateField * 2);
+    WriteU16(&b[32], 2);
+    WriteU16(&b[34], 16);
     std::memcpy(&b[36], "data", 4);
-    PutU32(&b[40], dataSize);
+    WriteU32(&b[40], dataSize);
     return b;
 }
 
@@ -86,11 +76,11 @@ std::optional<WavHeader> DecodeWavHeader(const std::uint8_t* in) {
     if (std::memcmp(in, "RIFF", 4) != 0 || std::memcmp(in + 8, "WAVE", 4) != 0) {
         return std::nullopt;
     }
-    return WavHeader{GetU32(in + 24), GetU32(in + 40)};
+    return WavHeader{ReadU32(in + 24), ReadU32(in + 40)};
 }
 
-bool WriteSignalWav(const std::string& path, std::uint32_t rateField,
-                    const std::int16_t* samples, std::uint32_t sampleCount) {
+bool WriteSignalWav(const std::string& path, std::uint32_t rateField, const std::int16_t* samples,
+                    std::uint32_t sampleCount) {
     FilePtr out(std::fopen(path.c_str(), "wb"));
     if (!out) return false;
     const auto header = EncodeWavHeader(rateField, sampleCount);
@@ -99,7 +89,7 @@ bool WriteSignalWav(const std::string& path, std::uint32_t rateField,
     for (std::uint32_t done = 0; done < sampleCount;) {
         const std::uint32_t c = std::min(kChunkSamples, sampleCount - done);
         for (std::uint32_t i = 0; i < c; ++i) {
-            PutU16(raw + 2 * i, static_cast<std::uint16_t>(samples[done + i]));
+            WriteU16(raw + 2 * i, static_cast<std::uint16_t>(samples[done + i]));
         }
         if (std::fwrite(raw, 1, c * 2, out.get()) != c * 2) return false;
         done += c;
@@ -118,8 +108,8 @@ std::string FloatSignalPath(const std::string& wavPath, const ResultHeader& h, i
            std::to_string(channel) + ".bin";
 }
 
-int SignalWavToFloat(const std::string& wavPath, const ResultHeader& h, int channel,
-                     float* buffer, std::size_t capacity, std::size_t* converted) {
+int SignalWavToFloat(const std::string& wavPath, const ResultHeader& h, int channel, float* buffer,
+                     std::size_t capacity, std::size_t* converted) {
     try {
         if (converted) *converted = 0;
         if (!IsValidQuantity(h.Quantity)) return kWavToFloatBadQuantity;
@@ -132,8 +122,8 @@ int SignalWavToFloat(const std::string& wavPath, const ResultHeader& h, int chan
         if (channel < 1 || channel > 4) return kWavToFloatBadChannel;
         const float scale = h.ChannelScale[channel - 1];
         // The view keeps the first samples: those are what its transform uses.
-        std::uint32_t n = static_cast<std::uint32_t>(
-            std::min<std::size_t>(h.SampleCount, buffer ? capacity : 0));
+        std::uint32_t n =
+            static_cast<std::uint32_t>(std::min<std::size_t>(h.SampleCount, buffer ? capacity : 0));
         std::size_t done = 0;
         while (n > 0) {
             const std::uint32_t c = std::min(n, kChunkSamples);
@@ -162,9 +152,9 @@ int SignalWavToFloatFile(const std::string& wavPath, const ResultHeader& h, int 
             return kWavToFloatShortHeader;
         }
         std::uint32_t n = h.SampleCount;
-        const float interval = SampleIntervalForRateField(GetU32(header + 24));
+        const float interval = SampleIntervalForRateField(ReadU32(header + 24));
         std::uint8_t word[4];
-        PutU32(word, n);
+        WriteU32(word, n);
         if (std::fwrite(word, 1, 4, out.get()) != 4) return kWavToFloatWriteCountFailed;
         if (std::fwrite(&interval, 1, 4, out.get()) != 4) return kWavToFloatWriteIntervalFailed;
         const float scale = h.ChannelScale[channel - 1];
@@ -198,7 +188,7 @@ std::optional<FloatSignalInfo> ReadFloatSignalInfo(const std::string& path) {
     std::uint8_t head[8];
     if (std::fread(head, 1, 8, in.get()) != 8) return std::nullopt;
     FloatSignalInfo info;
-    info.SampleCount = GetU32(head);
+    info.SampleCount = ReadU32(head);
     std::memcpy(&info.Interval, head + 4, 4);
     return info;
 }

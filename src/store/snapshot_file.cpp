@@ -1,5 +1,6 @@
 #include "store/snapshot_file.h"
 
+#include "core/little_endian.h"
 #include "store/file_ops.h"
 
 #include <algorithm>
@@ -10,19 +11,11 @@ namespace quorvel {
 
 namespace {
 
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 void PutI32(std::uint8_t* p, std::int32_t v) {
-    PutU32(p, static_cast<std::uint32_t>(v));
+    WriteU32(p, static_cast<std::uint32_t>(v));
 }
 std::int32_t GetI32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(GetU32(p));
+    return static_cast<std::int32_t>(ReadU32(p));
 }
 
 // Converts between encodings; invalid input is dropped rather than
@@ -72,9 +65,9 @@ std::uint64_t SnapshotHeader::FileSize() const {
 SnapshotHeaderBytes EncodeSnapshotHeader(const SnapshotHeader& h) {
     SnapshotHeaderBytes b{};
     for (int i = 0; i < kSnapshotBlockCount; ++i)
-        PutU32(&b[4 * i], h.Size[i]);
+        WriteU32(&b[4 * i], h.Size[i]);
     for (int i = 0; i < kSnapshotTextCount; ++i)
-        PutU32(&b[20 + 4 * i], h.Length[i]);
+        WriteU32(&b[20 + 4 * i], h.Length[i]);
     for (int t = 0; t < 3; ++t) {
         std::uint8_t* p = &b[40 + 16 * t];
         PutI32(p, h.Selection[t].Left);
@@ -99,9 +92,9 @@ SnapshotHeaderBytes EncodeSnapshotHeader(const SnapshotHeader& h) {
 SnapshotHeader DecodeSnapshotHeader(const std::uint8_t* b) {
     SnapshotHeader h;
     for (int i = 0; i < kSnapshotBlockCount; ++i)
-        h.Size[i] = GetU32(b + 4 * i);
+        h.Size[i] = ReadU32(b + 4 * i);
     for (int i = 0; i < kSnapshotTextCount; ++i)
-        h.Length[i] = GetU32(b + 20 + 4 * i);
+        h.Length[i] = ReadU32(b + 20 + 4 * i);
     for (int t = 0; t < 3; ++t) {
         const std::uint8_t* p = b + 40 + 16 * t;
         h.Selection[t] = {GetI32(p), GetI32(p + 4), GetI32(p + 8), GetI32(p + 12)};

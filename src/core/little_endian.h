@@ -1,7 +1,7 @@
 #pragma once
-// Little-endian reading and writing of wire fields.
+// Little-endian fields of the project's files and of the meter's wire
+// frames, read and written byte by byte whatever the host's byte order.
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -24,11 +24,20 @@ inline float FloatFromBytes(const std::uint8_t* p) {
     std::memcpy(&f, &bits, sizeof f);
     return f;
 }
+inline void WriteU16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
 inline void WriteU32(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
     p[2] = static_cast<std::uint8_t>(v >> 16);
     p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+inline void WriteFloat(std::uint8_t* p, float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    WriteU32(p, bits);
 }
 
 } // namespace quorvel
