@@ -53,10 +53,9 @@ ReadOutcome AGaugeReadExecute(ReadCommandContext& c) {
         const EventHandle done = c.events->Get(EventId::DataReaded);
         done->Reset();
         c.events->Get(EventId::DataRd)->Set();
-        const auto pump =
+        const PendingWorkFn pump =
             c.processEvents ? c.processEvents : [] { QCoreApplication::processEvents(); };
-        while (!done->Wait(1))
-            pump();
+        WaitSignalledPumping(done, kWaitInfinite, pump);
         c.events->ReleaseBusy();
         c.form->NewApplicationTitle();
 
