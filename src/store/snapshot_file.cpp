@@ -4,8 +4,6 @@
 #include "store/file_ops.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <iconv.h>
 
 namespace quorvel {
 
@@ -16,30 +14,6 @@ void PutI32(std::uint8_t* p, std::int32_t v) {
 }
 std::int32_t GetI32(const std::uint8_t* p) {
     return static_cast<std::int32_t>(ReadU32(p));
-}
-
-// Converts between encodings; invalid input is dropped rather than
-// guessed, since the texts are the program's own.
-std::string Convert(const char* to, const char* from, std::size_t unitSize, const std::string& in) {
-    if (in.empty()) return {};
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-    std::string out(in.size() * 4 + 8, '\0');
-    char* src = const_cast<char*>(in.data());
-    std::size_t srcLeft = in.size();
-    char* dst = out.data();
-    std::size_t dstLeft = out.size();
-    while (srcLeft > 0) {
-        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1)) break;
-        if (errno != EILSEQ && errno != EINVAL) break;
-        // Skip one undecodable character (one code unit for UTF-16).
-        const std::size_t skip = std::min<std::size_t>(srcLeft, unitSize);
-        src += skip;
-        srcLeft -= skip;
-    }
-    iconv_close(cd);
-    out.resize(out.size() - dstLeft);
-    return out;
 }
 
 } // namespace
@@ -126,14 +100,6 @@ std::string ReadSnapshotText(const std::string& path, int k) {
     std::string units(2ull * header->Length[k], '\0');
     if (!ReadAtOffset(path, units.data(), header->TextOffset(k), units.size())) return {};
     return Utf16LeToUtf8(units);
-}
-
-std::string Utf8ToUtf16Le(const std::string& utf8) {
-    return Convert("UTF-16LE", "UTF-8", 1, utf8);
-}
-
-std::string Utf16LeToUtf8(const std::string& utf16le) {
-    return Convert("UTF-8", "UTF-16LE", 2, utf16le);
 }
 
 } // namespace quorvel

@@ -5,6 +5,8 @@
 // UTF-16LE without terminators (status after undo, status after redo, Undo
 // hint, Redo hint, project path).
 
+#include "store/text_codec.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -81,9 +83,5 @@ SnapshotHeader DecodeSnapshotHeader(const std::uint8_t* in108);
 std::optional<SnapshotHeader> ReadSnapshotHeader(const std::string& path);
 // Text k (0 … 4) of a snapshot as UTF-8; empty when missing or unreadable.
 std::string ReadSnapshotText(const std::string& path, int k);
-
-// UTF-8 <-> UTF-16LE bytes (2 bytes per code unit, no byte-order mark).
-std::string Utf8ToUtf16Le(const std::string& utf8);
-std::string Utf16LeToUtf8(const std::string& utf16le);
 
 } // namespace quorvel

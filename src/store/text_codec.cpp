@@ -9,9 +9,16 @@ namespace quorvel {
 
 namespace {
 
+// What happens to input that cannot be converted.
+enum class Invalid {
+    Replace, // one '?' per undecodable character (a whole UTF-8 sequence)
+    Drop,    // dropped, skipping `unit` bytes at a time
+};
+
 // iconv descriptors are not thread-safe; each conversion opens its own.
 std::string Convert(const char* to, const char* from, const char* data, std::size_t size,
-                    bool replaceInvalid) {
+                    Invalid invalid, std::size_t unit = 1) {
+    if (size == 0) return {};
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return {};
     std::string out;
@@ -22,22 +29,20 @@ std::string Convert(const char* to, const char* from, const char* data, std::siz
     std::size_t outLeft = out.size();
     while (inLeft > 0) {
         if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<std::size_t>(-1)) break;
-        if ((errno == EILSEQ || errno == EINVAL) && replaceInvalid && outLeft > 0) {
-            // Skip one undecodable input character (a whole UTF-8 sequence
-            // when converting from UTF-8) and put '?' in its place.
-            std::size_t skip = 1;
+        if (errno != EILSEQ && errno != EINVAL) break;
+        std::size_t skip = unit;
+        if (invalid == Invalid::Replace) {
+            if (outLeft == 0) break;
             if (std::strcmp(from, "UTF-8") == 0) {
                 const auto lead = static_cast<unsigned char>(*in);
                 skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-                skip = std::min(skip, inLeft);
             }
-            in += skip;
-            inLeft -= skip;
             *dst++ = '?';
             --outLeft;
-            continue;
         }
-        break;
+        skip = std::min(skip, inLeft);
+        in += skip;
+        inLeft -= skip;
     }
     iconv_close(cd);
     out.resize(out.size() - outLeft);
@@ -48,15 +53,15 @@ std::string Convert(const char* to, const char* from, const char* data, std::siz
 
 std::string Cp1251ToUtf8(std::span<const std::uint8_t> bytes) {
     return Convert("UTF-8", "CP1251", reinterpret_cast<const char*>(bytes.data()), bytes.size(),
-                   true);
+                   Invalid::Replace);
 }
 
 std::string Cp1251ToUtf8(const std::string& bytes) {
-    return Convert("UTF-8", "CP1251", bytes.data(), bytes.size(), true);
+    return Convert("UTF-8", "CP1251", bytes.data(), bytes.size(), Invalid::Replace);
 }
 
 std::string Utf8ToCp1251(const std::string& utf8) {
-    return Convert("CP1251", "UTF-8", utf8.data(), utf8.size(), true);
+    return Convert("CP1251", "UTF-8", utf8.data(), utf8.size(), Invalid::Replace);
 }
 
 std::string ObjectNameText(std::span<const std::uint8_t> name16) {
@@ -68,6 +73,14 @@ void SetObjectNameText(std::span<std::uint8_t> name16, const std::string& utf8) 
     std::fill(name16.begin(), name16.end(), std::uint8_t{0});
     const std::string bytes = Utf8ToCp1251(utf8);
     std::copy_n(bytes.begin(), std::min(bytes.size(), name16.size()), name16.begin());
+}
+
+std::string Utf8ToUtf16Le(const std::string& utf8) {
+    return Convert("UTF-16LE", "UTF-8", utf8.data(), utf8.size(), Invalid::Drop, 1);
+}
+
+std::string Utf16LeToUtf8(const std::string& utf16le) {
+    return Convert("UTF-8", "UTF-16LE", utf16le.data(), utf16le.size(), Invalid::Drop, 2);
 }
 
 std::string EncodeCommentText(const std::string& text) {

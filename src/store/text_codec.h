@@ -14,6 +14,11 @@ std::string Cp1251ToUtf8(std::span<const std::uint8_t> bytes);
 std::string Cp1251ToUtf8(const std::string& bytes);
 std::string Utf8ToCp1251(const std::string& utf8);
 
+// UTF-8 to UTF-16LE bytes (2 bytes per code unit, no byte-order mark) and
+// back; undecodable input is dropped.
+std::string Utf8ToUtf16Le(const std::string& utf8);
+std::string Utf16LeToUtf8(const std::string& utf16le);
+
 // The text of a 16-byte object name: up to the first zero byte, decoded from
 // Windows-1251.
 std::string ObjectNameText(std::span<const std::uint8_t> name16);
