@@ -558,12 +558,17 @@ void ChartsPanel::UpdateRangeLabel() {
     rangeLabel_->setText(QStringLiteral("%1...%2").arg(trackMin_->value()).arg(trackMax_->value()));
 }
 
-void ChartsPanel::TrackBarMinChanged(int value) {
+int ChartsPanel::RangeGap() const {
+    return kind_ == 0 && hasResult_ ? controller_.MeasTab().RangeGap : 2;
+}
+
+// Both track bars: keep the other one at least the gap away, tick the box and
+// show the band-limited spectra.
+void ChartsPanel::TrackBarChanged(const char* name, const std::function<void(int gap)>& keepApart) {
     if (updating_) return;
-    Guarded("sTrackBarMinChange", [this, value] {
+    Guarded(name, [this, &keepApart] {
         updating_ = true;
-        const int gap = kind_ == 0 ? (hasResult_ ? controller_.MeasTab().RangeGap : 2) : 2;
-        if (trackMax_->value() < value + gap) trackMax_->setValue(value + gap);
+        keepApart(RangeGap());
         UpdateRangeLabel();
         rangeBox_->setChecked(true);
         if (hasResult_) {
@@ -575,21 +580,16 @@ void ChartsPanel::TrackBarMinChanged(int value) {
     updating_ = false;
 }
 
-void ChartsPanel::TrackBarMaxChanged(int value) {
-    if (updating_) return;
-    Guarded("sTrackBarMaxChange", [this, value] {
-        updating_ = true;
-        const int gap = kind_ == 0 ? (hasResult_ ? controller_.MeasTab().RangeGap : 2) : 2;
-        if (value - gap < trackMin_->value()) trackMin_->setValue(value - gap);
-        UpdateRangeLabel();
-        rangeBox_->setChecked(true);
-        if (hasResult_) {
-            RecomputeSpectra();
-            ShowNewResult();
-        }
-        updating_ = false;
+void ChartsPanel::TrackBarMinChanged(int value) {
+    TrackBarChanged("sTrackBarMinChange", [this, value](int gap) {
+        if (trackMax_->value() < value + gap) trackMax_->setValue(value + gap);
     });
-    updating_ = false;
+}
+
+void ChartsPanel::TrackBarMaxChanged(int value) {
+    TrackBarChanged("sTrackBarMaxChange", [this, value](int gap) {
+        if (value - gap < trackMin_->value()) trackMin_->setValue(value - gap);
+    });
 }
 
 void ChartsPanel::RangeClicked() {

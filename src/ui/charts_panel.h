@@ -149,6 +149,8 @@ private:
     void ShowNewResult();
     void ShowCursor(double x, bool inside);
     void UpdateRangeLabel();
+    int RangeGap() const;
+    void TrackBarChanged(const char* name, const std::function<void(int gap)>& keepApart);
     void SetTrackBarsQuietly(int minMax, int maxMax);
 
     const int kind_;
