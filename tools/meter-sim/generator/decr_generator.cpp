@@ -68,14 +68,7 @@ void WriteDecrCell(const GeneratorContext& context, unsigned index) {
         if (mask & (1u << c)) axes[c] = MakeAxis(rng, real_rate, rate_code);
 
     std::vector<std::uint8_t> part1(kDecrPart1Length, 0);
-    part1[0] = std::uint8_t(time.day);
-    part1[1] = std::uint8_t(time.month);
-    part1[2] = std::uint8_t(time.year % 100 + 48);
-    PutU16(&part1[5], number);
-    part1[7] = std::uint8_t(time.hour);
-    part1[8] = std::uint8_t(time.minute);
-    part1[9] = std::uint8_t(time.second);
-    part1[10] = std::uint8_t(object);
+    time.WriteRecordHead(part1.data(), number, object);
     part1[13] = std::uint8_t(rate_code);
     part1[15] = mask;
     for (unsigned c = 0; c < 4; ++c)

@@ -116,14 +116,7 @@ void WriteMeasCell(const GeneratorContext& context, unsigned index) {
             channels[c] = MakeChannel(rng, quantity, rate, lines, fft, n, context.low_freq);
 
     std::vector<std::uint8_t> part1(kMeasPart1Length, 0);
-    part1[0] = std::uint8_t(time.day);
-    part1[1] = std::uint8_t(time.month);
-    part1[2] = std::uint8_t(time.year % 100 + 48);
-    PutU16(&part1[5], number);
-    part1[7] = std::uint8_t(time.hour);
-    part1[8] = std::uint8_t(time.minute);
-    part1[9] = std::uint8_t(time.second);
-    part1[10] = std::uint8_t(object);
+    time.WriteRecordHead(part1.data(), number, object);
     part1[11] = std::uint8_t(quantity);
     part1[12] = std::uint8_t(rate_code);
     PutU16(&part1[15], std::uint16_t(n));

@@ -1,5 +1,7 @@
 #include "time_stamp.h"
 
+#include "wire_format.h"
+
 #include <chrono>
 
 namespace quorvel::metersim {
@@ -23,6 +25,17 @@ TimeStamp TimeStamp::FromSeconds(std::int64_t seconds) {
 std::array<std::uint8_t, 6> TimeStamp::CellDateBytes() const {
     return {std::uint8_t(second), std::uint8_t(minute), std::uint8_t(hour),
             std::uint8_t(day),    std::uint8_t(month),  std::uint8_t(year % 100)};
+}
+
+void TimeStamp::WriteRecordHead(std::uint8_t* part1, std::uint16_t number, unsigned object) const {
+    part1[0] = std::uint8_t(day);
+    part1[1] = std::uint8_t(month);
+    part1[2] = std::uint8_t(year % 100 + 48);
+    PutU16(&part1[5], number);
+    part1[7] = std::uint8_t(hour);
+    part1[8] = std::uint8_t(minute);
+    part1[9] = std::uint8_t(second);
+    part1[10] = std::uint8_t(object);
 }
 
 } // namespace quorvel::metersim

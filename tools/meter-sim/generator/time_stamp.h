@@ -17,6 +17,11 @@ struct TimeStamp {
     // Seconds, minutes, hours, day, month, year within the century: the
     // cell-date replies and the time stamp of a stored header.
     std::array<std::uint8_t, 6> CellDateBytes() const;
+
+    // The head that vibration and decrement records share in their part 1:
+    // day, month, year code (year within the century + 48), the record number
+    // at 5, hours, minutes, seconds and the object index at 10.
+    void WriteRecordHead(std::uint8_t* part1, std::uint16_t number, unsigned object) const;
 };
 
 } // namespace quorvel::metersim
