@@ -1,6 +1,7 @@
 #include "ui/window_undo_client.h"
 
 #include "core/messages.h"
+#include "ui/gui_thread.h"
 #include "ui/main_window.h"
 
 #include <QTabWidget>
@@ -88,7 +89,9 @@ void WindowUndoClient::FillTables(unsigned requests) {
 }
 
 void WindowUndoClient::TitleChanged() {
-    form_.NewApplicationTitle();
+    // The first result a reading adds marks the project modified on the
+    // device worker's thread: the title is then renewed on the window's.
+    RunOnObjectThread(&form_, [form = &form_] { form->NewApplicationTitle(); }, false);
 }
 
 void WindowUndoClient::CommandsChanged(bool undoEnabled, bool redoEnabled) {

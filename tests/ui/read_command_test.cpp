@@ -156,6 +156,8 @@ TEST_F(ReadCommandTest, TheWholeReadingIsOneUndoStep) {
     ASSERT_EQ(AGaugeReadExecute(c), ReadOutcome::Done);
     ASSERT_EQ(store.Record.MeasCount, 2u);
     EXPECT_EQ(dialogs.asked, 0); // the project existed: no Save as
+    // Marked modified on the worker's thread, shown in the window's title.
+    EXPECT_TRUE(form->windowTitle().endsWith(" *")) << form->windowTitle().toStdString();
     form->AUndoExecute();
     EXPECT_EQ(store.Record.MeasCount, 0u);
     EXPECT_EQ(store.Record.RegCount, 0u);
