@@ -1,6 +1,7 @@
 #include "cli/cmd_device.h"
 
 #include "cli/commands.h"
+#include "cli/json_writer.h"
 
 #include "core/events.h"
 #include "core/messages.h"
@@ -262,25 +263,26 @@ int RunClock(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     // The version read requested by the connection runs first; then the clock.
     worker.events->Get(EventId::SyncDateTime)->Set();
+    // The clock command ends with one of messages 105..110 in the status line.
+    auto outcomeMessage = [](const std::string& text) {
+        for (int m = kMsgTimeSynchronized; m <= kMsgTimeNotSupported; ++m)
+            if (text == Msg(m)) return m;
+        return 0;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::string outcome;
-    while (std::chrono::steady_clock::now() < deadline) {
-        outcome = observer.LastStatus();
-        bool final = false;
-        for (int m = 105; m <= 110; ++m)
-            final = final || outcome == Msg(m);
-        if (final) break;
+    std::string outcome = observer.LastStatus();
+    while (outcomeMessage(outcome) == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        outcome = observer.LastStatus();
     }
     Stop(worker);
-    const bool answered = outcome != Msg(110) && [&] {
-        for (int m = 105; m <= 109; ++m)
-            if (outcome == Msg(m)) return true;
-        return false;
-    }();
+    const int message = outcomeMessage(outcome);
+    const bool answered = message != 0 && message != kMsgTimeNotSupported;
     if (o.json) {
-        out << "{\"Outcome\": \"" << outcome
-            << "\", \"Answered\": " << (answered ? "true" : "false") << "}\n";
+        cli::JsonWriter quoted;
+        quoted.String(outcome);
+        out << "{\"Outcome\": " << quoted.Text()
+            << ", \"Answered\": " << (answered ? "true" : "false") << "}\n";
     } else {
         out << outcome << "\n";
     }
