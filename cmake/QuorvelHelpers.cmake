@@ -20,15 +20,19 @@ function(quorvel_add_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# quorvel_add_gtest_dir(PREFIX LIBS lib1 lib2)
-# One test executable per "*_test.cpp" file of the calling folder, named
-# PREFIX_<stem>, so a folder's tests build and fail independently.
+# quorvel_add_gtest_dir(PREFIX [DIR folder] LIBS lib1 lib2)
+# One test executable per "*_test.cpp" file of the calling folder (or of
+# DIR), named PREFIX_<stem>, so a folder's tests build and fail independently.
 function(quorvel_add_gtest_dir prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS;EXTRA_SOURCES" ${ARGN})
-  file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;EXTRA_SOURCES" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB test_files CONFIGURE_DEPENDS ${ARG_DIR}/*_test.cpp)
   foreach(f ${test_files})
     get_filename_component(stem ${f} NAME_WE)
     string(REGEX REPLACE "_test$" "" stem ${stem})
     quorvel_add_gtest(${prefix}_${stem} SOURCES ${f} ${ARG_EXTRA_SOURCES} LIBS ${ARG_LIBS})
+    target_include_directories(${prefix}_${stem} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   endforeach()
 endfunction()

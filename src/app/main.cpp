@@ -1,8 +1,8 @@
 // The windowed program.
 
 #include "device/usb_library_path.h"
-#include "ui/language_window.h"
-#include "ui/program_shell.h"
+#include "ui/window/language_window.h"
+#include "ui/window/program_shell.h"
 
 #include <QApplication>
 

@@ -5,7 +5,7 @@
 #include "core/events.h"
 #include "core/messages.h"
 #include "core/user_prompt.h"
-#include "ui/program_shell.h"
+#include "ui/window/program_shell.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,0 +1,100 @@
+#pragma once
+// What the signal and spectrum charts of the main window share: a plot whose
+// bottom axis is always set by the program, horizontal panning with the right
+// mouse button, navigation by wheel and keys, a pop-up menu that a right
+// click opens (but not a right-button drag that panned the chart), copying
+// the chart as an image and printing it through a print preview.
+
+#include "app/window_settings.h"
+#include "ui/charts/chart_navigation.h"
+
+#include <qcustomplot.h>
+
+#include <QString>
+
+class QMenu;
+class QPrinter;
+
+namespace quorvel {
+
+class ChartBase : public QCustomPlot {
+    Q_OBJECT
+public:
+    ChartBase(ChartType type, QWidget* parent = nullptr);
+
+    ChartType Type() const { return type_; }
+
+    // The visible part of the bottom axis.
+    AxisRange Range() const;
+    void SetRange(AxisRange r);
+    // The full extent the navigation keeps to (0 … full).
+    void SetFullExtent(double full) { full_ = full; }
+    double FullExtent() const { return full_; }
+
+    // Navigation: the wheel (delta > 0 forward; Ctrl zooms) and the keys.
+    void Wheel(int delta, bool ctrl);
+    void Home();
+    void End();
+    void PageUp();
+    void PageDown();
+    // Shows the whole extent; only with Ctrl, as on the keyboard.
+    void DefaultZoom(bool ctrl);
+
+    QString BottomTitle() const;
+    QString LeftTitle() const;
+    void SetLeftTitle(const QString& title);
+    void SetBottomTitle(const QString& title);
+
+    QMenu* PopupMenu() const { return menu_; }
+
+    // "Copy the graph (image)": the chart as a picture on the clipboard.
+    void CopyImage();
+    // Draws the chart with a title onto the printer's page.
+    void RenderOnPrinter(QPrinter& printer, const QString& title);
+    // "Printing a graph": a modal print preview; margins (in percent of the
+    // page) and resolution are taken from and given back to `print`.
+    void PrintWithPreview(const QString& title, PrintSettings& print);
+
+signals:
+    // Up pressed on a spectrum chart: the peak zoom (the panel knows the peak).
+    void maxZoomRequested();
+    // The visible range changed by the user (wheel, keys, panning).
+    void rangeChangedByUser();
+    // A right click without panning: the pop-up menu opens at globalPos.
+    void popupRequested(const QPoint& globalPos);
+    // The mouse moved over the chart (plot coordinates of the bottom axis,
+    // inside = within the plotting rectangle); left: it left the chart.
+    void cursorMoved(double x, bool inside);
+    void cursorLeft();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+    // Left axis from the data of the visible series.
+    virtual void FitValueAxis() = 0;
+    void ReplotAfterNavigation();
+
+private:
+    void Navigate(AxisRange r);
+
+    const ChartType type_;
+    double full_ = 0.0;
+    QMenu* menu_ = nullptr;
+    bool panned_ = false;
+    bool menuDone_ = false;
+    bool rightDown_ = false;
+    QPoint pressPos_;
+    AxisRange pressRange_;
+};
+
+// Margins in percent of the page as a printer's page layout wants them.
+QMarginsF PrintMarginsMm(const PrintSettings& print, const QSizeF& pageMm);
+// And back, after the user may have changed them in the preview.
+void StorePrintMargins(const QMarginsF& marginsMm, const QSizeF& pageMm, PrintSettings& print);
+
+} // namespace quorvel

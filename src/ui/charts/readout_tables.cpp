@@ -1,0 +1,311 @@
+#include "ui/charts/readout_tables.h"
+
+#include "core/messages.h"
+#include "dsp/number_format.h"
+#include "dsp/text_format.h"
+#include "ui/tables/grid_clipboard.h"
+#include "ui/tables/grid_look.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+const char* Name(int kind, const char* meas, const char* decr) {
+    return kind == 0 ? meas : decr;
+}
+
+} // namespace
+
+ReadoutTables::ReadoutTables(int kind, QObject* parent)
+    : QObject(parent), kind_(kind == 1 ? 1 : 0) {
+    auto* tables = new QWidget;
+    ownedTables_ = tables;
+    auto* title = new QLabel;
+    title->setObjectName(Name(kind_, "PanelMeasSpectrTitle", "PanelDecrSpectrTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    spectr_ = new QTableWidget(1, 2);
+    spectr_->setObjectName(Name(kind_, "sgMeasSpectr", "sgDecrSpectr"));
+    info_ = new QTableWidget(3, 2);
+    info_->setObjectName(Name(kind_, "sgMeasInfo", "sgDecrInfo"));
+    for (QTableWidget* t : {spectr_, info_}) {
+        ApplyGridLook(t);
+        t->viewport()->installEventFilter(this);
+        t->viewport()->setMouseTracking(true);
+    }
+    info_->setMaximumHeight(kGridRowHeight * 5);
+    auto* layout = new QVBoxLayout(tables);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(title);
+    layout->addWidget(spectr_, 1);
+    layout->addWidget(info_);
+
+    auto* bar = new QWidget;
+    ownedStatus_ = bar;
+    statusBar_ = bar;
+    bar->setObjectName(Name(kind_, "StatusBarMeasSpectr", "StatusBarDecrSpectr"));
+    bar->setMouseTracking(true);
+    bar->installEventFilter(this);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(1);
+    for (QLabel*& panel : panels_) {
+        panel = new QLabel;
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setMouseTracking(true);
+        panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Equal widths whatever the texts.
+        panel->setMinimumWidth(1);
+        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        barLayout->addWidget(panel, 1);
+    }
+    Retranslate();
+}
+
+ReadoutTables::~ReadoutTables() {
+    if (ownedTables_ && !ownedTables_->parent()) delete ownedTables_;
+    if (ownedStatus_ && !ownedStatus_->parent()) delete ownedStatus_;
+}
+
+void ReadoutTables::Retranslate() {
+    if (auto* title = ownedTables_ ? ownedTables_->findChild<QLabel*>() : nullptr)
+        title->setText(Q(Msg(58)));
+    auto header = [](QTableWidget* t, int column, const QString& text) {
+        QTableWidgetItem* item = t->horizontalHeaderItem(column);
+        if (!item) {
+            item = new QTableWidgetItem;
+            t->setHorizontalHeaderItem(column, item);
+        }
+        item->setText(text);
+    };
+    header(spectr_, 0, Q(Msg(166)));
+    const std::array<std::string, 4> titles =
+        kind_ == 0 ? MeasInfoRowTitles() : DecrInfoRowTitles();
+    header(info_, 0, Q(titles[0]));
+    for (int r = 1; r < 4 && r <= info_->rowCount(); ++r)
+        SetCell(info_, r, 0, titles[r]);
+    ClearGridSelection(*info_);
+    ClearPanels();
+}
+
+void ReadoutTables::SetCell(QTableWidget* table, int row, int column, const std::string& text) {
+    QTableWidgetItem* item = table->item(row - 1, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        table->setItem(row - 1, column, item);
+    }
+    item->setText(Q(text));
+}
+
+void ReadoutTables::SetChannelHeaders(std::uint8_t mask) {
+    int columns = 1;
+    for (int k = 0; k < kChannelCount; ++k)
+        if ((mask >> k) & 1) ++columns;
+    spectr_->setColumnCount(columns);
+    info_->setColumnCount(columns);
+    int column = 1;
+    for (int k = 0; k < kChannelCount; ++k) {
+        if (!((mask >> k) & 1)) continue;
+        for (QTableWidget* t : {spectr_, info_})
+            t->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::number(k + 1)));
+        ++column;
+    }
+}
+
+void ReadoutTables::FillMeas(const TTabMeasParam& tab) {
+    const int lines = std::min<int>(tab.LineCount, kTabBufferSize);
+    spectr_->setUpdatesEnabled(false);
+    spectr_->clearContents();
+    columnValues_.clear();
+    SetChannelHeaders(tab.ChannelMask);
+    spectr_->setRowCount(std::max(lines, 1));
+    for (int r = 1; r <= lines; ++r)
+        SetCell(spectr_, r, 0, FormatNumber(static_cast<float>(r) * tab.FreqStep, tab.FreqFormat));
+    info_->setRowCount(tab.ShownParam == kShowVoltage ? 1 : 3);
+    const std::array<std::string, 4> titles = MeasInfoRowTitles();
+    for (int r = 1; r <= info_->rowCount(); ++r)
+        SetCell(info_, r, 0, titles[r]);
+    int column = 1;
+    for (int k = 0; k < kChannelCount; ++k) {
+        if (!((tab.ChannelMask >> k) & 1)) continue;
+        const TabBuffer& s = tab.ShownParam == kShowDisplacement ? tab.SpectrS[k]
+                             : tab.ShownParam == kShowVelocity   ? tab.SpectrV[k]
+                                                                 : tab.SpectrA[k];
+        for (int r = 1; r <= lines; ++r)
+            SetCell(spectr_, r, column, FormatNumber(s[r - 1], ValueFormat(4, s[r - 1])));
+        columnValues_.emplace_back(s.begin(), s.begin() + lines);
+        SetCell(info_, 1, column, FormatNumber(tab.PeakFreq[k], tab.PeakFreqFormat));
+        if (info_->rowCount() >= 3) {
+            SetCell(info_, 2, column, FormatNumber(tab.Vrms[k], ValueFormat(4, tab.Vrms[k])));
+            SetCell(info_, 3, column, FormatNumber(tab.Sam[k], ValueFormat(4, tab.Sam[k])));
+        }
+        ++column;
+    }
+    shownParam_ = tab.ShownParam;
+    spectr_->setUpdatesEnabled(true);
+}
+
+void ReadoutTables::FillDecr(const TTabDecrParam& tab) {
+    spectr_->setUpdatesEnabled(false);
+    spectr_->clearContents();
+    SetChannelHeaders(tab.ChannelMask);
+    spectr_->setRowCount(kDecrLineCount);
+    for (int r = 1; r <= kDecrLineCount; ++r)
+        SetCell(spectr_, r, 0, FormatNumber(static_cast<float>(r) * tab.FreqStep, tab.FreqFormat));
+    info_->setRowCount(3);
+    const std::array<std::string, 4> titles = DecrInfoRowTitles();
+    for (int r = 1; r <= 3; ++r)
+        SetCell(info_, r, 0, titles[r]);
+    int column = 1;
+    for (int k = 0; k < kChannelCount; ++k) {
+        if (!((tab.ChannelMask >> k) & 1)) continue;
+        for (int r = 1; r <= kDecrLineCount; ++r)
+            SetCell(spectr_, r, column, FormatNumber(tab.SpectrP[k][r - 1], "0.0000"));
+        SetCell(info_, 1, column, FormatNumber(tab.PeakFreq[k], tab.PeakFreqFormat));
+        SetCell(info_, 2, column, FormatNumber(tab.Decrement[k], ValueFormat(6, tab.Decrement[k])));
+        SetCell(info_, 3, column, FormatNumber(tab.Period[k], "0.0000"));
+        ++column;
+    }
+    spectr_->setUpdatesEnabled(true);
+}
+
+void ReadoutTables::Clear() {
+    columnValues_.clear();
+    ClearGrid(*spectr_);
+    ClearInfoGrid(*info_);
+    ClearPanels();
+}
+
+void ReadoutTables::SelectSpectrRow(int row) {
+    if (row < 1 || row > spectr_->rowCount()) return;
+    spectr_->setCurrentCell(row - 1, 0);
+    spectr_->selectRow(row - 1);
+    CenterGridRow(*spectr_);
+}
+
+void ReadoutTables::ShowPanels(const StatusPanels& panels) {
+    for (int i = 0; i < 4; ++i)
+        if (panels[i]) panels_[i]->setText(Q(*panels[i]));
+}
+
+void ReadoutTables::ClearPanels() {
+    for (QLabel* p : panels_)
+        p->clear();
+}
+
+QString ReadoutTables::PanelText(int i) const {
+    return (i >= 0 && i < 4) ? panels_[i]->text() : QString();
+}
+
+QString ReadoutTables::SpectrCellHint(int row, int column) const {
+    if (row < 1 || column < 1) return {};
+    const QString cell = GridCell(*spectr_, row, column);
+    if (cell.isEmpty()) return {};
+    const std::string channel = GridCell(*spectr_, 0, column).toStdString();
+    const std::string freq = GridCell(*spectr_, row, 0).toStdString();
+    if (kind_ == 1) return Q(DecrSpectrCellHint(channel, freq, cell.toStdString()));
+    // The hint shows the line value itself, not the rounded cell text.
+    const std::size_t c = static_cast<std::size_t>(column - 1);
+    const std::size_t r = static_cast<std::size_t>(row - 1);
+    if (c >= columnValues_.size() || r >= columnValues_[c].size()) return {};
+    return Q(MeasSpectrCellHint(channel, freq, shownParam_, columnValues_[c][r]));
+}
+
+QString ReadoutTables::InfoCellHint(int row, int column) const {
+    if (row < 0 || column < 1 || GridCell(*info_, row, column).isEmpty()) return {};
+    std::vector<std::string> titles{std::string()};
+    std::vector<std::string> cells{std::string()};
+    for (int r = 1; r <= info_->rowCount() && r <= 3; ++r) {
+        titles.push_back(GridCell(*info_, r, 0).toStdString());
+        cells.push_back(GridCell(*info_, r, column).toStdString());
+    }
+    return Q(quorvel::InfoCellHint(GridCell(*info_, 0, column).toStdString(), titles, cells));
+}
+
+QString ReadoutTables::StatusPanelHint(int panel) const {
+    if (kind_ == 0 && panel >= 2 && !MeasRmsPanelsApply(GridHasData(*spectr_), shownParam_))
+        return {};
+    return Q(SpectrStatusHint(kind_, panel, LanguageFlag()));
+}
+
+void ReadoutTables::ShowStatusCaptions(int mouseX) {
+    const int lang = LanguageFlag();
+    const bool rms = kind_ == 1 || MeasRmsPanelsApply(GridHasData(*spectr_), shownParam_);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= 2 && !rms) continue;
+        panels_[i]->setText(Q(SpectrStatusCaption(kind_, i, lang)));
+    }
+    int panel = 0;
+    for (int i = 0; i < 4; ++i)
+        if (mouseX >= panels_[i]->geometry().left()) panel = i;
+    const QString hint = StatusPanelHint(panel);
+    if (hint != statusBar_->toolTip()) {
+        statusBar_->setToolTip(hint);
+        QToolTip::hideText();
+        if (!hint.isEmpty())
+            QToolTip::showText(statusBar_->mapToGlobal(QPoint(mouseX, 0)), hint, statusBar_);
+    }
+}
+
+bool ReadoutTables::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == statusBar_) {
+        if (event->type() == QEvent::MouseMove)
+            ShowStatusCaptions(static_cast<QMouseEvent*>(event)->position().toPoint().x());
+        else if (event->type() == QEvent::Leave)
+            ClearPanels();
+        else if (event->type() == QEvent::ToolTip)
+            return true; // shown by the mouse moves
+        return false;
+    }
+    if (event->type() == QEvent::ToolTip) {
+        const bool isSpectr = watched == spectr_->viewport();
+        QTableWidget* t = isSpectr ? spectr_ : info_;
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = t->indexAt(help->pos());
+        QString hint;
+        if (index.isValid())
+            hint = isSpectr ? SpectrCellHint(index.row() + 1, index.column())
+                            : InfoCellHint(index.row() + 1, index.column());
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), hint, t->viewport());
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool ReadoutTables::CopyAllSpectr() {
+    return CopyGridToClipboard(Q(MainWindowText(kind_ == 0 ? 8 : 9)), *spectr_, 1,
+                               spectr_->columnCount(), GridLastRow(*spectr_));
+}
+
+bool ReadoutTables::CopySelectSpectr() {
+    int first = 0;
+    int last = 0;
+    if (!SelectedRowRange(*spectr_, first, last)) return false;
+    return CopyGridToClipboard(Q(MainWindowText(kind_ == 0 ? 8 : 9)), *spectr_, first,
+                               spectr_->columnCount(), last);
+}
+
+bool ReadoutTables::CopyAllInfo(const QTableWidget& resultTable, int resultRow) {
+    return CopyInfoGridToClipboard(Q(MainWindowText(kind_ == 0 ? 5 : 6)), resultTable, resultRow,
+                                   *info_);
+}
+
+} // namespace quorvel

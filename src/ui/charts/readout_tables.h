@@ -1,0 +1,97 @@
+#pragma once
+// The numbers beside a spectrum chart of the Meas or Decr tab: the spectrum
+// table (sgMeasSpectr / sgDecrSpectr, one row per line, one column per
+// present channel), the information table (sgMeasInfo / sgDecrInfo: peak
+// frequency and the vibration values or decrement and period per channel),
+// the four-panel status bar under the spectrum chart (StatusBarMeasSpectr /
+// StatusBarDecrSpectr) with its captions and hints, and the hints over the
+// tables. The values come from the tab state; the readout fields (PeakFreq,
+// PeakBin, MaxPeakAmp, MaxPeakChannel) must be computed before filling.
+
+#include "dsp/tab_state.h"
+#include "ui/charts/readout_texts.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <vector>
+
+class QLabel;
+class QTableWidget;
+class QWidget;
+
+namespace quorvel {
+
+class ReadoutTables : public QObject {
+    Q_OBJECT
+public:
+    // kind 0 Meas, 1 Decr. The widgets are created without a parent; the
+    // caller places them.
+    explicit ReadoutTables(int kind, QObject* parent = nullptr);
+    ~ReadoutTables() override;
+
+    int Kind() const { return kind_; }
+    // The spectrum table above the information table, with the title
+    // "Signal spectrum" over them.
+    QWidget* TablesWidget() const { return ownedTables_; }
+    QTableWidget* SpectrTable() const { return spectr_; }
+    QTableWidget* InfoTable() const { return info_; }
+    QWidget* StatusBar() const { return statusBar_; }
+    QLabel* StatusPanel(int i) const { return panels_[i]; }
+
+    // FillStringGridSpectrMeas / FillStringGridSpectrDecr.
+    void FillMeas(const TTabMeasParam& tab);
+    void FillDecr(const TTabDecrParam& tab);
+    // Empties both tables (the row titles stay) and the status bar.
+    void Clear();
+    // Header cells and row titles in the current language; the status
+    // panels are emptied.
+    void Retranslate();
+
+    // Makes the spectrum table's row (1-based) current and centres it.
+    void SelectSpectrRow(int row);
+
+    // Status bar panels; nullopt leaves a panel as it is.
+    void ShowPanels(const StatusPanels& panels);
+    void ClearPanels();
+    QString PanelText(int i) const;
+
+    // The quantity the Meas readouts show (for the status bar captions).
+    void SetShownParam(int shownParam) { shownParam_ = shownParam; }
+
+    // Texts the hints over the tables would show at a cell (row 1-based,
+    // empty over the header, the row titles or an empty cell).
+    QString SpectrCellHint(int row, int column) const;
+    QString InfoCellHint(int row, int column) const;
+    // Hint of status panel i as the mouse over it would show.
+    QString StatusPanelHint(int panel) const;
+
+    // Copy commands of the tables' context menus.
+    bool CopyAllSpectr();
+    bool CopySelectSpectr();
+    // The information table under the title of the result: its table and row.
+    bool CopyAllInfo(const QTableWidget& resultTable, int resultRow);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetChannelHeaders(std::uint8_t mask);
+    void SetCell(QTableWidget* table, int row, int column, const std::string& text);
+    void ShowStatusCaptions(int mouseX);
+
+    const int kind_;
+    // Deleted here unless the window took them over (they then go with it).
+    QPointer<QWidget> ownedTables_;
+    QPointer<QWidget> ownedStatus_;
+    QTableWidget* spectr_ = nullptr;
+    QTableWidget* info_ = nullptr;
+    QWidget* statusBar_ = nullptr;
+    std::array<QLabel*, 4> panels_{};
+    int shownParam_ = kShowAcceleration;
+    // Line values of the Meas channel columns 1.. as filled.
+    std::vector<std::vector<float>> columnValues_;
+};
+
+} // namespace quorvel

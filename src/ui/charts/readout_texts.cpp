@@ -1,0 +1,204 @@
+#include "ui/charts/readout_texts.h"
+
+#include "core/messages.h"
+#include "dsp/number_format.h"
+#include "dsp/spectrum_ops.h"
+#include "dsp/text_format.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel {
+
+namespace {
+
+constexpr float kSqrt2 = 1.4142135f;
+constexpr float kHalfSqrt2 = 0.70710677f;
+
+std::string Value4(float v) {
+    return FormatNumber(v, ValueFormat(4, v));
+}
+
+// The selected channel's partial RMS of one spectrum; nullopt for "All".
+std::optional<float> PartialRms(const TTabMeasParam& tab, const ChannelBuffers& spectra,
+                                int point) {
+    const int channel = tab.SelectedChannel;
+    if (channel < 1 || channel > kChannelCount) return std::nullopt;
+    const LineSpan span = PartialRmsSpan(point);
+    // Lines past the buffer read as nothing rather than past its end.
+    const int count = std::clamp(span.Count, 0, kTabBufferSize - span.First);
+    if (span.First >= kTabBufferSize || count <= 0) return 0.0f;
+    return RmsFromSpectrum(spectra[channel - 1].data() + span.First, count);
+}
+
+const char* ShownLetter(int shownParam) {
+    switch (shownParam) {
+    case kShowDisplacement:
+        return "S";
+    case kShowVelocity:
+        return "V";
+    case kShowVoltage:
+        return "U";
+    default:
+        return "A";
+    }
+}
+
+} // namespace
+
+LineSpan PartialRmsSpan(int point) {
+    const int line = point - 1;
+    const int first = std::max(line - kPartialRmsLines, 0);
+    return {first, line - first + kPartialRmsLines + 1};
+}
+
+std::string GetTextVrms(const TTabMeasParam& tab, int point) {
+    const std::optional<float> v = PartialRms(tab, tab.SpectrV, point);
+    if (!v) return {};
+    return "Vrms=" + Value4(*v) + Msg(158);
+}
+
+std::string GetTextSam(const TTabMeasParam& tab, int point) {
+    const std::optional<float> v = PartialRms(tab, tab.SpectrS, point);
+    if (!v) return {};
+    return "Sam=" + Value4(*v * kSqrt2) + Msg(159);
+}
+
+std::optional<int> NearestSpectrumPoint(const SeriesPoints& lines, double x) {
+    if (lines.Size() < 2) return std::nullopt;
+    const double minX = lines.X.front();
+    const double maxX = lines.X.back();
+    if (x < minX || x > maxX) return std::nullopt;
+    const double step = lines.X[1] - lines.X[0];
+    if (!(step > 0)) return std::nullopt;
+    const int a = static_cast<int>(std::trunc((x - minX + step / 2) / step));
+    return std::clamp(a, 0, static_cast<int>(lines.Size()) - 1);
+}
+
+StatusPanels MeasCursorPanels(const TTabMeasParam& tab, const SeriesPoints& lines, double x,
+                              bool inside) {
+    const StatusPanels cleared{std::string(), std::string(), std::string(), std::string()};
+    if (lines.Size() < 2) return {};
+    const std::optional<int> a = inside ? NearestSpectrumPoint(lines, x) : std::nullopt;
+    if (!a) return cleared;
+    StatusPanels p;
+    p[0] = "F=" + FormatNumber(lines.X[*a], tab.FreqFormat) + Msg(154);
+    const std::string value = Value4(static_cast<float>(lines.Y[*a]));
+    switch (tab.ShownParam) {
+    case kShowDisplacement:
+        p[1] = "S=" + value + Msg(159);
+        break;
+    case kShowVelocity:
+        p[1] = "V=" + value + Msg(158);
+        break;
+    case kShowSeismic:
+        p[1] = "D=" + value;
+        break;
+    case kShowVoltage:
+        p[1] = "U=" + value + Msg(160);
+        break;
+    default:
+        p[1] = "A=" + value + Msg(157);
+        break;
+    }
+    if (tab.ShownParam == kShowDisplacement || tab.ShownParam == kShowVelocity ||
+        tab.ShownParam == kShowAcceleration) {
+        p[2] = GetTextVrms(tab, *a);
+        p[3] = GetTextSam(tab, *a);
+    }
+    return p;
+}
+
+StatusPanels DecrCursorPanels(const TTabDecrParam& tab, const SeriesPoints& lines, double x,
+                              bool inside) {
+    if (lines.Size() < 2) return {};
+    const std::optional<int> a = inside ? NearestSpectrumPoint(lines, x) : std::nullopt;
+    if (!a) return {std::string(), std::string(), std::string(), std::string()};
+    StatusPanels p;
+    p[0] = "F=" + FormatNumber(lines.X[*a], tab.FreqFormat) + Msg(154);
+    p[1] = "P=" + Value4(static_cast<float>(lines.Y[*a]));
+    return p;
+}
+
+std::string SpectrStatusCaption(int kind, int panel, int lang) {
+    const bool ru = lang == kLangRussian;
+    switch (panel) {
+    case 0:
+        return ru ? "Частота, Гц" : "Frequency, Hz";
+    case 1:
+        if (kind == 1) return ru ? "Норм. амплитуда" : "Normalized amplitude";
+        return ru ? "Амплитуда линии" : "Line amplitude";
+    case 2:
+        if (kind == 1) return {};
+        return ru ? "Vскз ±10 линий" : "Vrms ± 10 lines";
+    case 3:
+        if (kind == 1) return {};
+        return ru ? "Sam ±10 линий" : "Sam ± 10 lines";
+    default:
+        return {};
+    }
+}
+
+std::string SpectrStatusHint(int kind, int panel, int lang) {
+    const bool ru = lang == kLangRussian;
+    switch (panel) {
+    case 0:
+        return ru ? "Частота линии под курсором, Гц"
+                  : "The frequency of the line under the cursor, Hz";
+    case 1:
+        if (kind == 1)
+            return ru ? "Амплитуда линии нормированного спектра мощности вибросигнала"
+                      : "The amplitude of the line of the normalized vibration signal power "
+                        "spectrum";
+        return ru ? "Амплитуда линии" : "The amplitude of the line under the cursor";
+    case 2:
+        if (kind == 1) return {};
+        return ru ? "СКЗ виброскорости в диапазоне ±10 линий от курсора"
+                  : "Vibration velocity sensor in the range of ±10 lines from the cursor";
+    case 3:
+        if (kind == 1) return {};
+        return ru ? "Амплитуда виброперемещения в диапазоне ±10 линий от курсора"
+                  : "Vibration displacement amplitude in the range of ± 10 lines from the cursor";
+    default:
+        return {};
+    }
+}
+
+bool MeasRmsPanelsApply(bool tableHasData, int shownParam) {
+    return !tableHasData || shownParam == kShowDisplacement || shownParam == kShowVelocity ||
+           shownParam == kShowAcceleration;
+}
+
+std::string MeasSpectrCellHint(const std::string& channelHeader, const std::string& freqText,
+                               int shownParam, float value) {
+    const std::string pattern = ValueFormat(4, value);
+    const std::string p = ShownLetter(shownParam);
+    return Msg(151) + channelHeader + "\nF=" + freqText + "\n" + p +
+           "am=" + FormatNumber(value, pattern) + "\n" + p +
+           "rms=" + FormatNumber(value * kHalfSqrt2, pattern);
+}
+
+std::string DecrSpectrCellHint(const std::string& channelHeader, const std::string& freqText,
+                               const std::string& cellText) {
+    return Msg(151) + channelHeader + "\nF=" + freqText + "\nP=" + cellText;
+}
+
+std::string InfoCellHint(const std::string& channelHeader,
+                         const std::vector<std::string>& rowTitles,
+                         const std::vector<std::string>& cells) {
+    std::string hint = Msg(151) + channelHeader;
+    const std::size_t rows = std::min(rowTitles.size(), cells.size());
+    for (std::size_t r = 1; r < rows && r <= 3; ++r)
+        hint += "\n" + rowTitles[r] + ": " + cells[r];
+    return hint;
+}
+
+std::array<std::string, 4> MeasInfoRowTitles() {
+    return {Msg(153), "Fmax, " + Msg(154), "Vrms, " + Msg(158), "Srms, " + Msg(159)};
+}
+
+std::array<std::string, 4> DecrInfoRowTitles() {
+    return {Msg(153), "Fmax, " + Msg(154), "Decr", "T, " + Msg(155)};
+}
+
+} // namespace quorvel

@@ -1,0 +1,397 @@
+#include "ui/tables/result_tables_controller.h"
+
+#include "core/user_prompt.h"
+#include "dsp/tab_setup.h"
+#include "dsp/tab_spectrum.h"
+#include "store/comments.h"
+#include "store/file_ops.h"
+#include "store/project.h"
+#include "store/results_archive.h"
+#include "store/signal_file.h"
+#include "ui/window/comment_memos.h"
+#include "ui/tables/result_grid.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::array<EventId, 3> kFillEvents{EventId::FillMeas, EventId::FillDecr,
+                                             EventId::FillReg};
+constexpr std::array<const char*, 3> kFillNames{"FillStringGridMeas", "FillStringGridDecr",
+                                                "FillStringGridReg"};
+constexpr std::array<const char*, 3> kSelectNames{"sgMeasSelectCell", "sgDecrSelectCell",
+                                                  "sgRegSelectCell"};
+
+std::string SignalWavPath(const std::string& folder, int channel) {
+    return folder + "TmpSignal" + std::to_string(channel) + ".wav";
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+int KindOfFillEvent(EventId id) {
+    for (int k = 0; k < 3; ++k)
+        if (kFillEvents[k] == id) return k;
+    return -1;
+}
+
+} // namespace
+
+ResultTablesController::ResultTablesController(ProjectStore& store,
+                                               std::shared_ptr<EventSet> events, ResultGrid* meas,
+                                               ResultGrid* decr, ResultGrid* reg, QObject* parent)
+    : QObject(parent), store_(store), events_(std::move(events)), grids_{meas, decr, reg},
+      meas_(std::make_unique<TTabMeasParam>()), decr_(std::make_unique<TTabDecrParam>()) {
+    timerFillTables_ = new QTimer(this);
+    timerFillTables_->setObjectName(QStringLiteral("TimerFillTables"));
+    timerFillTables_->setSingleShot(true);
+    timerFillTables_->setInterval(kFillTimerIntervalMs);
+    connect(timerFillTables_, &QTimer::timeout, this,
+            &ResultTablesController::TimerFillTablesTimer);
+    for (int k = 0; k < 3; ++k) {
+        if (!grids_[k]) continue;
+        connect(grids_[k], &ResultGrid::rowSelected, this, [this, k](int column, int row) {
+            SelectCell(k, SelectSender::Table, column, row);
+        });
+    }
+    views_[0].OriginHint = " ";
+}
+
+ResultTablesController::~ResultTablesController() = default;
+
+ResultGrid* ResultTablesController::Grid(int kind) const {
+    return IsValidKind(kind) ? grids_[kind] : nullptr;
+}
+
+const TabViewState& ResultTablesController::View(int kind) const {
+    return views_[IsValidKind(kind) ? kind : 0];
+}
+
+int ResultTablesController::CurrentRow(int kind) const {
+    return IsValidKind(kind) ? currentRow_[kind] : 0;
+}
+
+void ResultTablesController::SetPressedChannel(int kind, int channel) {
+    if (!IsValidKind(kind)) return;
+    pressedChannel_[kind] = (channel >= 1 && channel <= 4) ? channel : 0;
+    views_[kind].PressedChannel = pressedChannel_[kind];
+    if (kind == 0) meas_->SelectedChannel = static_cast<std::uint8_t>(pressedChannel_[0]);
+    if (kind == 1) decr_->SelectedChannel = static_cast<std::uint8_t>(pressedChannel_[1]);
+}
+
+// ---- Fill protocol ---------------------------------------------------------
+
+void ResultTablesController::RequestFill(unsigned requests) {
+    if (requests & kFillMemoComment) events_->Get(EventId::FillMemoComment)->Set();
+    for (int k = 0; k < 3; ++k)
+        if (requests & FillRequestOfKind(k)) events_->Get(kFillEvents[k])->Set();
+    StartFillTimer();
+}
+
+void ResultTablesController::StartFillTimer() {
+    timerFillTables_->start();
+}
+
+bool ResultTablesController::IsFillSignalled(EventId id) const {
+    return IsSignalled(events_->Get(id));
+}
+
+void ResultTablesController::FillByEvent(EventId id) {
+    if (id == EventId::FillMemoComment)
+        FillMemoComment();
+    else
+        FillStringGrid(KindOfFillEvent(id));
+}
+
+void ResultTablesController::TimerFillTablesTimer() {
+    try {
+        timerFillTables_->stop();
+        // The visible tab first, so what the user looks at is ready soonest.
+        EventId visible = EventId::FillMemoComment;
+        switch (activeTab_ ? activeTab_() : kTabOther) {
+        case kTabMeas:
+            visible = EventId::FillMeas;
+            break;
+        case kTabDecr:
+            visible = EventId::FillDecr;
+            break;
+        case kTabReg:
+            visible = EventId::FillReg;
+            break;
+        default:
+            break;
+        }
+        if (IsFillSignalled(visible)) FillByEvent(visible);
+        for (EventId id :
+             {EventId::FillMemoComment, EventId::FillMeas, EventId::FillDecr, EventId::FillReg})
+            if (IsFillSignalled(id)) FillByEvent(id);
+
+        // Reload the current result of every table after the refill.
+        for (int k = 0; k < 3; ++k) {
+            ResultGrid* grid = grids_[k];
+            if (!grid || !grid->HasData()) continue;
+            int row = std::max(currentRow_[k], 1);
+            row = std::min(row, grid->DataRowCount());
+            SelectCell(k, SelectSender::Timer, 1, row);
+        }
+    } catch (...) {
+        ReportException("TForm1", "TimerFillTablesTimer");
+    }
+}
+
+void ResultTablesController::FillStringGrid(int kind) {
+    if (!IsValidKind(kind) || !grids_[kind]) return;
+    try {
+        ResultGrid& grid = *grids_[kind];
+        const int n = store_.IsOpen() ? static_cast<int>(store_.Record.Count(kind)) : 0;
+        if (n > 0) {
+            grid.SetResultCount(n);
+            // One reading of the headers file instead of one per row.
+            const std::vector<std::uint8_t> records =
+                ReadWholeFile(store_.Folder.HeadersFile(kind));
+            for (int i = 0; i < n; ++i) {
+                const std::size_t offset = static_cast<std::size_t>(i) * kResultHeaderSize;
+                if (offset + kResultHeaderSize > records.size()) break;
+                grid.AddLine(DecodeResultHeader(records.data() + offset), i + 1);
+            }
+        } else {
+            grid.SetResultCount(0);
+        }
+        grid.ApplyPendingSelection();
+        events_->Get(kFillEvents[kind])->Reset();
+    } catch (...) {
+        ReportException("TForm1", kFillNames[kind]);
+    }
+}
+
+void ResultTablesController::FillMemoComment() {
+    if (memos_) memos_->FillMemoComment();
+}
+
+// ---- Selection -------------------------------------------------------------
+
+void ResultTablesController::SelectCell(int kind, SelectSender sender, int /*column*/, int row) {
+    if (!IsValidKind(kind)) return;
+    try {
+        switch (kind) {
+        case 0:
+            SelectMeas(sender, row);
+            break;
+        case 1:
+            SelectDecr(sender, row);
+            break;
+        default:
+            SelectReg(sender, row);
+            break;
+        }
+    } catch (...) {
+        ReportException("TForm1", kSelectNames[kind]);
+    }
+}
+
+void ResultTablesController::TakeRow(int kind, SelectSender sender, int row) {
+    // The comment typed for the previous row goes to that row's result.
+    if (memos_) memos_->WritePendingComments();
+    currentRow_[kind] = row;
+    if (sender != SelectSender::Table && grids_[kind]) grids_[kind]->MakeRowCurrent(row);
+    if (memos_) memos_->ShowResultComment(kind, GetResultComment(store_, kind, row - 1));
+    const std::string folder = store_.Folder.UnpackFolder(kind);
+    DeleteFilesFromFolderEx(folder, "*.wav");
+    DeleteFilesFromFolderEx(folder, "*.bin");
+}
+
+bool ResultTablesController::UnpackContainer(int kind, const ResultHeader& h) const {
+    const std::string container = store_.Folder.Path() + GetRecordFileName(kind, h) + ".zip";
+    if (!FileExists(container)) return false;
+    return ExtractAllFromZip(container, store_.Folder.UnpackFolder(kind)) == 0;
+}
+
+void ResultTablesController::SelectMeas(SelectSender sender, int row) {
+    emit resultCleared(0);
+    if (!store_.IsOpen() || store_.Record.MeasCount == 0) return;
+    const bool resetZoom = sender != SelectSender::Program;
+    TakeRow(0, sender, row);
+
+    TTabMeasParam& tab = *meas_;
+    TabViewState& view = views_[0];
+    ResultHeader h;
+    if (HeaderRead(store_, 0, row - 1, h) != 0) {
+        tab.Clear();
+        return;
+    }
+    SetupMeasTab(tab, h, measUnitItem_);
+
+    view.TrackBarMax =
+        static_cast<int>(std::trunc(static_cast<float>(tab.LineCount) * tab.FreqStep + 0.5f));
+    view.TrackBarMin = view.TrackBarMax - tab.RangeGap;
+    view.EnabledChannels = tab.ChannelMask & 0x0F;
+    pressedChannel_[0] = ChannelAfterMask(pressedChannel_[0], view.EnabledChannels);
+    view.PressedChannel = pressedChannel_[0];
+    tab.SelectedChannel = static_cast<std::uint8_t>(pressedChannel_[0]);
+    view.SpectrumAxisMax = static_cast<float>(tab.LineCount) * tab.FreqStep;
+    emit tabViewChanged(0);
+
+    if (!UnpackContainer(0, h)) return;
+    const std::string folder = store_.Folder.MeasFolder();
+    for (int k = 1; k <= kChannelCount; ++k) {
+        if (!h.HasChannel(k)) continue;
+        if (SignalWavToFloat(SignalWavPath(folder, k), h, k, tab.Signal[k - 1].data(),
+                             kTabBufferSize) != kWavToFloatDone)
+            return;
+    }
+
+    if (OriginTexts(0, h.Quantity, view.OriginCaption, view.OriginHint, view.SignalAxisTitle))
+        view.UnitSelectorEnabled = h.Quantity != kVoltage;
+    emit tabViewChanged(0);
+
+    for (int k = 1; k <= kChannelCount; ++k)
+        if (h.HasChannel(k)) CalcSpectrMeas(tab, k);
+    ComputeMeasReadouts(tab);
+    emit currentResultChanged(0, resetZoom);
+}
+
+void ResultTablesController::SelectDecr(SelectSender sender, int row) {
+    emit resultCleared(1);
+    if (!store_.IsOpen() || store_.Record.DecrCount == 0) return;
+    const bool resetZoom = sender != SelectSender::Program;
+    TakeRow(1, sender, row);
+
+    TTabDecrParam& tab = *decr_;
+    TabViewState& view = views_[1];
+    ResultHeader h;
+    if (HeaderRead(store_, 1, row - 1, h) != 0) {
+        tab.Clear();
+        return;
+    }
+    SetupDecrTab(tab, h);
+
+    const bool slow = h.SampleRate == 256;
+    view.TrackBarMax = slow ? 10 : 100;
+    view.TrackBarMin = slow ? 8 : 98;
+    view.EnabledChannels = tab.ChannelMask & 0x0F;
+    pressedChannel_[1] = ChannelAfterMask(pressedChannel_[1], view.EnabledChannels);
+    view.PressedChannel = pressedChannel_[1];
+    tab.SelectedChannel = static_cast<std::uint8_t>(pressedChannel_[1]);
+    view.SpectrumAxisMax = static_cast<float>(tab.LineCount) * tab.FreqStep;
+    emit tabViewChanged(1);
+
+    if (!UnpackContainer(1, h)) return;
+    const std::string folder = store_.Folder.DecrFolder();
+    for (int k = 1; k <= kChannelCount; ++k) {
+        if (!h.HasChannel(k)) continue;
+        if (SignalWavToFloat(SignalWavPath(folder, k), h, k, tab.Signal[k - 1].data(),
+                             kTabBufferSize) != kWavToFloatDone)
+            return;
+    }
+    for (int k = 1; k <= kChannelCount; ++k)
+        if (h.HasChannel(k)) CalcSpectrDecr(tab, k);
+    ComputeDecrReadouts(tab);
+    emit currentResultChanged(1, resetZoom);
+}
+
+void ResultTablesController::SelectReg(SelectSender sender, int row) {
+    if (!store_.IsOpen() || store_.Record.RegCount == 0) return;
+    GrFillAbort();
+    const bool resetZoom = sender != SelectSender::Program;
+    TakeRow(2, sender, row);
+
+    TabViewState& view = views_[2];
+    ResultHeader h;
+    if (HeaderRead(store_, 2, row - 1, h) != 0) return;
+    reg_.Header = h;
+    // A header without a rate has no length rather than an infinite one.
+    reg_.Duration = h.SampleRate != 0
+                        ? static_cast<float>(h.SampleCount) / static_cast<float>(h.SampleRate)
+                        : 0.0f;
+    if (h.Quantity == kSeismicSignal) reg_.Duration *= 12.5f;
+
+    view.ScrollMax = h.SampleCount <= 2048 ? h.SampleCount : h.SampleCount - 2048;
+    view.ScrollEnabled = true;
+    view.EnabledChannels = h.ChannelMask & 0x0F;
+    emit tabViewChanged(2);
+
+    if (!UnpackContainer(2, h)) return;
+    const std::string folder = store_.Folder.RegFolder();
+    for (int k = 1; k <= kChannelCount; ++k) {
+        if (!h.HasChannel(k)) continue;
+        if (SignalWavToFloatFile(SignalWavPath(folder, k), h, k) != kWavToFloatDone) return;
+    }
+    if (OriginTexts(2, h.Quantity, view.OriginCaption, view.OriginHint, view.SignalAxisTitle)) {
+        for (int k = 1; k <= kChannelCount; ++k)
+            reg_.FloatSignalFile[k - 1] = RegFloatSignalFile(folder, h.Quantity, k);
+    }
+    emit tabViewChanged(2);
+    events_->Get(EventId::FillRegChart)->Set();
+    emit currentResultChanged(2, resetZoom);
+}
+
+void ResultTablesController::GrFillAbort() {
+    try {
+        const EventHandle& running = events_->Get(EventId::GrFillProc);
+        if (!running->IsSet()) return;
+        events_->Get(EventId::GrFillAbort)->Set();
+        WaitClearedPumping(running, kWaitInfinite, [] { QCoreApplication::processEvents(); });
+        events_->Get(EventId::GrFillAbort)->Reset();
+    } catch (...) {
+        ReportException("TForm1", "GrFillAbort");
+    }
+}
+
+void ResultTablesController::ClearAllTables() {
+    try {
+        if (memos_) memos_->ClearAll();
+        for (ResultGrid* grid : grids_)
+            if (grid) grid->Clear();
+        // An emptied table starts again from its first row.
+        currentRow_ = {1, 1, 1};
+        meas_->Clear();
+        decr_->Clear();
+        reg_ = {};
+        for (TabViewState& view : views_) {
+            view.OriginCaption.clear();
+            view.OriginHint.clear();
+        }
+        views_[0].OriginHint = " ";
+        views_[2].ScrollEnabled = false;
+        emit allTablesCleared();
+        for (int k = 0; k < 3; ++k)
+            emit tabViewChanged(k);
+    } catch (...) {
+        ReportException("TForm1", "ClearAllTables");
+    }
+}
+
+std::array<TableSelection, 3> ResultTablesController::Selections() const {
+    std::array<TableSelection, 3> s{};
+    for (int k = 0; k < 3; ++k)
+        s[k] = grids_[k] ? grids_[k]->Selection() : TableSelection{-1, -1, -1, -1};
+    return s;
+}
+
+void ResultTablesController::RestoreSelections(const std::array<TableSelection, 3>& selections) {
+    for (int k = 0; k < 3; ++k)
+        if (grids_[k]) grids_[k]->SetSelection(selections[k]);
+}
+
+void ResultTablesController::SelectRestoredRows(const std::array<TableSelection, 3>& selections) {
+    for (int k = 0; k < 3; ++k)
+        SelectCell(k, SelectSender::Program, 1, std::max(selections[k].Top, 1));
+}
+
+} // namespace quorvel

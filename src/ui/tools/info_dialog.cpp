@@ -1,0 +1,66 @@
+#include "ui/tools/info_dialog.h"
+
+#include "core/messages.h"
+#include "ui/window/main_window.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+TfrmInfo::TfrmInfo(const ReadCounts& counts, QWidget* parent) : QDialog(parent) {
+    setObjectName("frmInfo");
+    setWindowTitle(QString::fromUtf8(Tr("Инфо", "Info")));
+    setModal(true);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(18);
+    const char* const heads[3][2] = {
+        {"Проверено", "Checked"}, {"Добавлено", "Added"}, {"Совпадений", "Matched"}};
+    const char* const rows[3][2] = {{"Виброизмерения", "Vibration measurements"},
+                                    {"Декремент", "Decrement"},
+                                    {"Регистрация", "Recording"}};
+    for (int c = 0; c < 3; ++c) {
+        auto* head = new QLabel(QString::fromUtf8(Tr(heads[c][0], heads[c][1])));
+        head->setAlignment(Qt::AlignRight);
+        QFont bold = head->font();
+        bold.setBold(true);
+        head->setFont(bold);
+        grid->addWidget(head, 0, c + 1);
+    }
+    for (int k = 0; k < 3; ++k) {
+        grid->addWidget(new QLabel(QString::fromUtf8(Tr(rows[k][0], rows[k][1]))), k + 1, 0);
+        const std::uint32_t values[3] = {counts.Checked[k], counts.Added[k], counts.Matched[k]};
+        for (int c = 0; c < 3; ++c) {
+            auto* label = new QLabel(QString::number(values[c]));
+            label->setAlignment(Qt::AlignRight);
+            counters_[k][c] = label;
+            grid->addWidget(label, k + 1, c + 1);
+        }
+    }
+
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* close =
+        buttons->addButton(QString::fromUtf8(Tr("Закрыть", "Close")), QDialogButtonBox::AcceptRole);
+    close->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(buttons);
+    // The help key opens the program's help, as in the main window.
+    if (auto* form = qobject_cast<TForm1*>(parent)) {
+        auto* help = new QShortcut(QKeySequence::HelpContents, this);
+        connect(help, &QShortcut::activated, form, &TForm1::AHelpChmExecute);
+    }
+    if (parent) {
+        adjustSize();
+        move(parent->geometry().center() - rect().center());
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,404 @@
+#include "ui/tools/screenshot_window.h"
+
+#include "app/settings_file.h"
+#include "app/window_settings.h"
+#include "core/events.h"
+#include "core/messages.h"
+#include "core/status_sink.h"
+#include "core/user_prompt.h"
+#include "device/device_commands.h"
+#include "ui/tools/screen_picture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+
+namespace quorvel {
+namespace {
+
+constexpr int kImageWaitMs = 6000;
+constexpr const char* kSection = "Screenshot";
+constexpr const char* kExtensions[3] = {".bmp", ".png", ".jpg"};
+// The worker counts its progress up to this value over the 240 lines.
+constexpr int kProgressMaximum = 130;
+
+QPointer<TfrmScreenshot> g_window;
+
+QString T(const char* russian, const char* english) {
+    return QString::fromUtf8(Tr(russian, english));
+}
+
+void Report(const QString& text) {
+    Status().PrintStatusBarGeneral(text.toStdString());
+}
+
+} // namespace
+
+TfrmScreenshot* ScreenshotWindow() {
+    return g_window.data();
+}
+
+void ScreenshotProgress(int value) {
+    if (TfrmScreenshot* window = ScreenshotWindow()) window->SetProgress(value);
+}
+
+TfrmScreenshot::TfrmScreenshot(DeviceUtilityContext context, QWidget* parent)
+    : QWidget(parent, Qt::Window), context_(std::move(context)) {
+    try {
+        setAttribute(Qt::WA_DeleteOnClose);
+        g_window = this;
+        setWindowTitle(T("Экран прибора", "Screenshot"));
+        autoSaved_.fill(true); // nothing to save yet
+
+        image_ = new QLabel(this);
+        image_->setObjectName("Image");
+        image_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        image_->setLineWidth(1);
+        fileName_ = new QLabel(this);
+        fileName_->setObjectName("lbFileName");
+        progress_ = new QProgressBar(this);
+        progress_->setRange(0, kProgressMaximum);
+        progress_->setTextVisible(false);
+        progress_->hide();
+        cbDouble_ = new QCheckBox(T("Двойной размер", "Double size"), this);
+        cbFileType_ = new QComboBox(this);
+        cbFileType_->addItems({"*.bmp", "*.png", "*.jpg"});
+        cbAutoInc_ = new QCheckBox(T("Счетчик в имени файла", "Counter in file name"), this);
+        btnRead_ =
+            new QPushButton(T("Считать образ экрана", "Consider the image of the screen"), this);
+        btnDelete_ = new QPushButton(T("Удалить файл(ы) образов", "Delete screenshot(s)"), this);
+        btnCopy_ = new QPushButton(T("Копирование в буфер", "Copy to Clipboard"), this);
+        cbAutoCopy_ = new QCheckBox(T("Авто", "Auto"), this);
+        btnSave_ = new QPushButton(T("Запись в файл...", "Write to file..."), this);
+        cbAutoSave_ = new QCheckBox(T("Авто", "Auto"), this);
+        btnClose_ = new QPushButton(T("Закрыть", "Close"), this);
+
+        // The settings, applied without writing them back.
+        SettingsFile empty;
+        const ScreenshotSettings settings = LoadScreenshotSettings(
+            context_.settings ? *context_.settings : empty, context_.dataFolder);
+        cbDouble_->setChecked(settings.doubleSize);
+        cbAutoInc_->setChecked(settings.autoIncrement);
+        for (int i = 0; i < 3; ++i)
+            if (settings.fileType == kExtensions[i]) cbFileType_->setCurrentIndex(i);
+        cbAutoCopy_->setChecked(settings.autoCopy);
+        cbAutoSave_->setChecked(settings.autoSave);
+
+        connect(btnRead_, &QPushButton::clicked, this, &TfrmScreenshot::BtnGetPictureClick);
+        connect(btnDelete_, &QPushButton::clicked, this, &TfrmScreenshot::BtnDeleteClick);
+        connect(btnCopy_, &QPushButton::clicked, this, &TfrmScreenshot::BtnCopyClick);
+        connect(btnSave_, &QPushButton::clicked, this, &TfrmScreenshot::BtnSaveClick);
+        connect(btnClose_, &QPushButton::clicked, this, &QWidget::close);
+        connect(cbFileType_, &QComboBox::currentIndexChanged, this,
+                [this](int index) { cbFileTypeChange(index, true); });
+        connect(cbDouble_, &QCheckBox::clicked, this, &TfrmScreenshot::cbDoubleClick);
+        connect(cbAutoInc_, &QCheckBox::clicked, this, [this](bool on) {
+            if (context_.settings) WriteScreenshotAutoIncrement(*context_.settings, on);
+        });
+        connect(cbAutoCopy_, &QCheckBox::clicked, this, [this](bool on) {
+            if (context_.settings) WriteScreenshotAutoCopy(*context_.settings, on);
+            copied_ = false;
+            RepaintTFTScreenShot();
+        });
+        connect(cbAutoSave_, &QCheckBox::clicked, this, [this](bool on) {
+            if (context_.settings) WriteScreenshotAutoSave(*context_.settings, on);
+            RepaintTFTScreenShot();
+        });
+
+        // The last image the worker read, until a new one comes.
+        DeviceCommands* commands = context_.commands ? context_.commands() : nullptr;
+        if (commands) picture_ = ScreenPicture(commands->ScreenImage, cbDouble_->isChecked());
+        SetObjectsSize();
+        QTimer::singleShot(1000, this, &TfrmScreenshot::BtnGetPictureClick);
+    } catch (...) {
+        ReportException("Screenshot", "FormCreate");
+    }
+}
+
+TfrmScreenshot::~TfrmScreenshot() = default;
+
+QString TfrmScreenshot::TypeExtension() const {
+    const int index = cbFileType_->currentIndex();
+    return kExtensions[index >= 0 && index < 3 ? index : 1];
+}
+
+int TfrmScreenshot::FlagIndex() const {
+    return std::max(cbFileType_->currentIndex(), 0) * 2 + (cbDouble_->isChecked() ? 1 : 0);
+}
+
+QString TfrmScreenshot::FileName() const {
+    return fileName_->toolTip();
+}
+
+void TfrmScreenshot::SetProgress(int value) {
+    progress_->setVisible(value >= 0);
+    if (value >= 0) progress_->setValue(std::min(value, kProgressMaximum));
+}
+
+void TfrmScreenshot::SetObjectsSize() {
+    try {
+        const bool twice = cbDouble_->isChecked();
+        const int width = twice ? 670 : 350;
+        const QSize picture((kScreenWidth + 4) * (twice ? 2 : 1),
+                            (kScreenHeight + 4) * (twice ? 2 : 1));
+        const int frame = image_->frameWidth();
+        const int left = (width - picture.width()) / 2;
+        image_->setGeometry(left - frame, 8 - frame, picture.width() + 2 * frame,
+                            picture.height() + 2 * frame);
+        if (!picture_.isNull()) image_->setPixmap(QPixmap::fromImage(picture_));
+        const int below = 8 + picture.height() + frame;
+        progress_->setGeometry(left, below + 6, picture.width(), 14);
+        fileName_->setGeometry(0, below + 5, width, 18);
+
+        const int x = 12, buttonWidth = 220, rowHeight = 25;
+        int y = below + 30;
+        cbDouble_->setGeometry(x, y, buttonWidth, rowHeight);
+        cbFileType_->setGeometry(x, y += 32, 80, rowHeight);
+        cbAutoInc_->setGeometry(x, y += 32, buttonWidth, rowHeight);
+        btnRead_->setGeometry(x, y += 32, buttonWidth, rowHeight);
+        btnDelete_->setGeometry(x, y += 32, buttonWidth, rowHeight);
+        btnCopy_->setGeometry(x, y += 32, buttonWidth, rowHeight);
+        cbAutoCopy_->setGeometry(x + buttonWidth + 5, y, 80, rowHeight);
+        btnSave_->setGeometry(x, y += 32, buttonWidth, rowHeight);
+        cbAutoSave_->setGeometry(x + buttonWidth + 5, y, 80, rowHeight);
+        btnClose_->setGeometry(x, y += 32, buttonWidth, rowHeight);
+        setFixedSize(width, y + rowHeight + 8);
+    } catch (...) {
+        ReportException("Screenshot", "SetObjectsSize");
+    }
+}
+
+void TfrmScreenshot::RepaintTFTScreenShot() {
+    try {
+        DeviceCommands* commands = context_.commands ? context_.commands() : nullptr;
+        if (commands) picture_ = ScreenPicture(commands->ScreenImage, cbDouble_->isChecked());
+        SetObjectsSize();
+        if (cbAutoSave_->isChecked()) AutoSave();
+        if (cbAutoCopy_->isChecked() && !copied_) AutoCopy();
+    } catch (...) {
+        ReportException("Screenshot", "RepaintTFTScreenShot");
+    }
+}
+
+void TfrmScreenshot::AutoSave() {
+    const int flag = FlagIndex();
+    if (autoSaved_[flag]) return;
+    const QString folder = QString::fromStdString(context_.dataFolder);
+    const QString name = cbAutoInc_->isChecked()
+                             ? GenerateFileName(folder, "Screenshot", TypeExtension())
+                             : folder + "Screenshot" + TypeExtension();
+    const QString saved = SaveToFile(name);
+    if (saved.isEmpty()) return;
+    FillFileName(saved);
+    autoSaved_[flag] = true;
+    Report(QString::fromStdString(Msg(63)) + saved + "\"");
+}
+
+void TfrmScreenshot::AutoCopy() {
+    try {
+        QApplication::clipboard()->setImage(picture_);
+        copied_ = true;
+        Report(QString::fromStdString(Msg(64)));
+    } catch (...) {
+        ReportException("Screenshot", "AutoCopy");
+    }
+}
+
+void TfrmScreenshot::BtnCopyClick() {
+    try {
+        QApplication::clipboard()->setImage(picture_);
+        Report(QString::fromStdString(Msg(64)));
+    } catch (...) {
+        ReportException("Screenshot", "BtnCopyClick");
+    }
+}
+
+void TfrmScreenshot::FillFileName(const QString& name) {
+    try {
+        fileName_->setToolTip(name);
+        QString shown = name;
+        const int cut = cbDouble_->isChecked() ? 20 : 10;
+        const QFontMetrics metrics(fileName_->font());
+        const int room = width() - 6;
+        // Each pass takes the previous marker and one more character out.
+        while (metrics.horizontalAdvance(shown) > room && shown.size() > cut + 5) {
+            shown.remove(cut, 5);
+            shown.insert(cut, QStringLiteral(" ..."));
+        }
+        fileName_->setText(shown);
+        fileName_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    } catch (...) {
+        ReportException("Screenshot", "FillFileName");
+    }
+}
+
+QString TfrmScreenshot::SaveToFile(const QString& name) {
+    try {
+        const QString path = ScreenshotSaveName(name, TypeExtension());
+        if (SaveScreenPicture(picture_, path)) return path;
+    } catch (...) {
+    }
+    ReportException("Screenshot", "SaveToFile");
+    return {};
+}
+
+void TfrmScreenshot::BtnGetPictureClick() {
+    const auto& events = context_.events;
+    try {
+        DeviceCommands* commands = context_.commands ? context_.commands() : nullptr;
+        if (!events || !commands || !events->TryTakeBusy(DeviceConnected())) return;
+        btnRead_->setEnabled(false);
+        btnClose_->setEnabled(false);
+        const EventHandle done = events->Get(EventId::ScrReaded);
+        done->Reset();
+        events->Get(EventId::ScreenRd)->Set();
+        const bool came = WaitSignalledPumping(done, kImageWaitMs, context_.pump) == 0;
+        commands = context_.commands ? context_.commands() : nullptr;
+        // A reading that broke off leaves a partly old image: keep the old picture.
+        if (came && commands && commands->LastCmdStatus == 0) {
+            autoSaved_.fill(false);
+            copied_ = false;
+            RepaintTFTScreenShot();
+        }
+        events->ReleaseBusy();
+        btnRead_->setEnabled(true);
+        btnClose_->setEnabled(true);
+    } catch (...) {
+        if (events) events->ReleaseBusy();
+        btnRead_->setEnabled(true);
+        btnClose_->setEnabled(true);
+        ReportException("Screenshot", "BtnGetPictureClick");
+    }
+}
+
+void TfrmScreenshot::BtnSaveClick() {
+    try {
+        SettingsFile empty;
+        const QString folder = QString::fromStdString(
+            ReadFolderSetting(context_.settings ? *context_.settings : empty, kSection,
+                              "LastReadPath", context_.dataFolder));
+        const QString type = TypeExtension().mid(1);
+        const QString filter = type + T("-файлы", "-files") + " (*." + type + ")";
+        const QString chosen = QFileDialog::getSaveFileName(
+            this, QString(), folder + "Screenshot" + TypeExtension(), filter);
+        if (chosen.isEmpty()) return;
+        const QString saved = SaveToFile(chosen);
+        if (context_.settings)
+            context_.settings->WriteString(kSection, "LastReadPath",
+                                           (QFileInfo(chosen).absolutePath() + '/').toStdString());
+        if (!saved.isEmpty()) Report(QString::fromStdString(Msg(63)) + saved + "\"");
+    } catch (...) {
+        ReportException("Screenshot", "BtnSaveClick");
+    }
+}
+
+void TfrmScreenshot::cbFileTypeChange(int, bool writeSetting) {
+    try {
+        if (writeSetting && context_.settings)
+            WriteScreenshotFileType(*context_.settings, TypeExtension().toStdString());
+        // The image may be saved again in the new form.
+        RepaintTFTScreenShot();
+    } catch (...) {
+        ReportException("Screenshot", "cbFileTypeChange");
+    }
+}
+
+void TfrmScreenshot::cbDoubleClick() {
+    try {
+        if (context_.settings) WriteScreenshotDouble(*context_.settings, cbDouble_->isChecked());
+        const int oldHeight = height();
+        const bool wasVisible = isVisible();
+        hide();
+        copied_ = false;
+        RepaintTFTScreenShot();
+        move(x(), std::max(0, y() - (height() - oldHeight) / 2));
+        if (wasVisible) show();
+        FillFileName(fileName_->toolTip());
+    } catch (...) {
+        ReportException("Screenshot", "cbDoubleClick");
+    }
+}
+
+void TfrmScreenshot::BtnDeleteClick() {
+    try {
+        const QString folder = QString::fromStdString(context_.dataFolder);
+        const QStringList files = QDir(folder).entryList({"Screenshot*.*"}, QDir::Files);
+        if (files.isEmpty()) return;
+        const PromptAnswer answer =
+            Prompt().Ask({Tr("Удалить файл(ы) образа экрана?", "Delete screenshot(s)?"),
+                          {},
+                          PromptButtons::YesNo,
+                          PromptAnswer::No,
+                          PromptIcon::Warning});
+        if (answer != PromptAnswer::Yes) return;
+        for (const QString& file : files)
+            QFile::remove(folder + file);
+        Report(T("Файлы образа экрана удалены", "The screenshot files have been deleted"));
+        fileName_->clear();
+        fileName_->setToolTip({});
+    } catch (...) {
+        ReportException("Screenshot", "BtnDeleteClick");
+    }
+}
+
+// The window is kept on the screen it opens on.
+void TfrmScreenshot::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const QScreen* shownOn = screen();
+    if (!shownOn) return;
+    const QRect area = shownOn->geometry();
+    const QRect frame = frameGeometry();
+    int left = std::max(frame.left(), 0);
+    int top = std::max(frame.top(), 0);
+    if (left + frame.width() > area.right() + 1)
+        left = std::max(area.right() + 1 - frame.width(), 0);
+    if (top + frame.height() > area.bottom() + 1)
+        top = std::max(area.bottom() + 1 - frame.height(), 0);
+    if (left != frame.left() || top != frame.top()) move(left, top);
+}
+
+void TfrmScreenshot::closeEvent(QCloseEvent* event) {
+    try {
+        // A reading in progress finishes first.
+        if (!btnClose_->isEnabled()) {
+            event->ignore();
+            return;
+        }
+        btnRead_->setEnabled(false);
+        QThread::msleep(10);
+        g_window = nullptr;
+        event->accept();
+    } catch (...) {
+        ReportException("Screenshot", "FormClose");
+    }
+}
+
+void AScreenshotExecute(const DeviceUtilityContext& context) {
+    try {
+        if (TfrmScreenshot* open = ScreenshotWindow()) {
+            open->show();
+            open->raise();
+            open->activateWindow();
+            open->BtnGetPictureClick();
+            return;
+        }
+        auto* window = new TfrmScreenshot(context, context.parent);
+        window->show();
+    } catch (...) {
+        ReportException("TForm1", "AScreenshotExecute");
+    }
+}
+
+} // namespace quorvel

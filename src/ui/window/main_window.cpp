@@ -1,0 +1,605 @@
+#include "ui/window/main_window.h"
+
+#include "ui/tables/result_grid.h"
+
+#include "app/app_settings.h"
+#include "core/events.h"
+#include "core/messages.h"
+#include "core/user_prompt.h"
+#include "store/project.h"
+#include "ui/window/flag_icons.h"
+#include "ui/window/status_history.h"
+#include "ui/window/window_title.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMoveEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTime>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace quorvel {
+namespace {
+
+// Context-menu and chart actions captioned by MenuFill; their tables and
+// charts give them work. The result tables bring their own copy and delete
+// entries (RegisterResultTable).
+constexpr const char* kViewActions[] = {
+    "ACopyAllSpectrMeas",
+    "ACopyAllSpectrDecr",
+    "ACopyAllInfoMeas",
+    "ACopyAllInfoDecr",
+    "ACopySelectSpectrMeas",
+    "ACopySelectSpectrDecr",
+    "ASortUp",
+    "ASortDn",
+    "ASortBlockUp",
+    "ASortBlockDn",
+    "ACopyChartMeasSignal",
+    "ACopyChartMeasSpectr",
+    "ACopyChartDecrSignal",
+    "ACopyChartDecrSpectr",
+    "ACopyChartRegSignal",
+    "ACopyChartDataMeasSignal",
+    "ACopyChartDataMeasSpectr",
+    "ACopyChartDataDecrSignal",
+    "ACopyChartDataDecrSpectr",
+    "ACopyChartDataRegSignal",
+    "APrintChartMeas",
+    "APrintChartSpectrMeas",
+    "APrintChartDecr",
+    "APrintChartSpectrDecr",
+    "APrintChartReg",
+    "APointsMeas",
+    "APointsDecr",
+    "itmSignalSyntMeas",
+};
+
+// An area that the charts and readouts will fill.
+QWidget* NamedPanel(const char* name) {
+    auto* w = new QFrame;
+    w->setObjectName(name);
+    w->setFrameShape(QFrame::StyledPanel);
+    return w;
+}
+
+QSplitter* NamedSplitter(const char* name, Qt::Orientation o) {
+    auto* s = new QSplitter(o);
+    s->setObjectName(name);
+    // A stored size of 0 must be able to close a panel completely.
+    s->setChildrenCollapsible(true);
+    return s;
+}
+
+// A panel that holds exactly one child filling it.
+QWidget* Holder(const char* name, QWidget* child) {
+    QWidget* w = NamedPanel(name);
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(child);
+    return w;
+}
+
+// The result tables draw their rows themselves and carry their own context
+// menus (copy, sort, delete).
+ResultGrid* NewResultTable(const char* name, int kind) {
+    auto* t = new ResultGrid(kind);
+    t->setObjectName(name);
+    return t;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("Form1");
+    SetProgramFolder(QCoreApplication::applicationDirPath());
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateTabs();
+    CreateStatusLine();
+    frmStatus_ = new TfrmStatus(this);
+    Register("frmStatus", frmStatus_);
+    resize(500, 400);
+    ShowOptions();
+    WatchTableLayout();
+    MenuFill();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::Register(const QString& name, QObject* object) {
+    named_.insert(name, object);
+}
+
+QAction* TForm1::Action(const QString& name) const {
+    return qobject_cast<QAction*>(named_.value(name));
+}
+
+QMenu* TForm1::Menu(const QString& name) const {
+    return qobject_cast<QMenu*>(named_.value(name));
+}
+
+QAction* TForm1::NewAction(const char* name, const char* menuEntryName) {
+    auto* a = new QAction(this);
+    a->setObjectName(name);
+    Register(name, a);
+    if (menuEntryName) Register(menuEntryName, a);
+    return a;
+}
+
+QMenu* TForm1::NewMenu(QWidget* parent, const char* name) {
+    auto* m = new QMenu(parent);
+    m->setObjectName(name);
+    Register(name, m);
+    return m;
+}
+
+void TForm1::CreateActions() {
+    QStyle* st = style();
+    // File.
+    NewAction("ANewFile")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    Action("ANewFile")->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    NewAction("AOpen")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Action("AOpen")->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+    NewAction("AHistoryClear", "itmHistoryClear");
+    for (int k = 1; k <= 8; ++k) {
+        const QByteArray name = "itmProject" + QByteArray::number(k);
+        QAction* item = NewAction(name.constData());
+        item->setVisible(false);
+    }
+    NewAction("ASave")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Action("ASave")->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    NewAction("ASaveAs", "itmSaveAs");
+    NewAction("AClose")->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+    NewAction("ADeleteProject");
+    NewAction("AReport")->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    NewAction("AExit");
+    connect(Action("AExit"), &QAction::triggered, this, &QWidget::close);
+
+    connect(Action("ANewFile"), &QAction::triggered, this, &TForm1::ANewFileExecute);
+    connect(Action("AOpen"), &QAction::triggered, this, &TForm1::AOpenExecute);
+    connect(Action("ASave"), &QAction::triggered, this, &TForm1::ASaveExecute);
+    connect(Action("ASaveAs"), &QAction::triggered, this, &TForm1::ASaveAsExecute);
+    connect(Action("AClose"), &QAction::triggered, this, &TForm1::ACloseExecute);
+    connect(Action("ADeleteProject"), &QAction::triggered, this, &TForm1::ADeleteProjectExecute);
+    connect(Action("AHistoryClear"), &QAction::triggered, this, &TForm1::AHistoryClearExecute);
+    for (int k = 1; k <= 8; ++k)
+        connect(Action(QString("itmProject%1").arg(k)), &QAction::triggered, this,
+                [this, k] { itmProjectClick(k); });
+    // The project commands stay off until the project store is given.
+    for (const char* name : {"ANewFile", "AOpen", "AHistoryClear", "ASave", "ASaveAs", "AClose",
+                             "ADeleteProject", "AReport"})
+        Action(name)->setEnabled(false);
+
+    // Undo and redo start disabled; the history enables them. They stay
+    // visible: Qt keeps a hidden action disabled and deaf to its shortcut.
+    NewAction("AUndo")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Action("AUndo")->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
+    NewAction("ARedo")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    Action("ARedo")->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
+    Action("AUndo")->setEnabled(false);
+    Action("ARedo")->setEnabled(false);
+    connect(Action("AUndo"), &QAction::triggered, this, &TForm1::AUndoExecute);
+    connect(Action("ARedo"), &QAction::triggered, this, &TForm1::ARedoExecute);
+
+    // Instrument: served by the device worker.
+    NewAction("AGaugeRead")->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
+    NewAction("AObjectName");
+    NewAction("AScreenshot");
+    NewAction("ASyncDateTime");
+    for (const char* name : {"AGaugeRead", "AObjectName", "AScreenshot", "ASyncDateTime"})
+        Action(name)->setEnabled(false);
+
+    // Parameters.
+    NewAction("ALangRus", "itmLangRus")->setIcon(LanguageFlagIcon(kLangRussian));
+    NewAction("ALangEng", "itmLangEng")->setIcon(LanguageFlagIcon(kLangEnglish));
+    connect(Action("ALangRus"), &QAction::triggered, this, [this] { ALangRusExecute(true); });
+    connect(Action("ALangEng"), &QAction::triggered, this, [this] { ALangEngExecute(true); });
+
+    auto* skinGroup = new QActionGroup(this);
+    for (int i = 0; i < kSkinCount; ++i) {
+        const QByteArray name = "itmSkin" + QByteArray::number(i + 1);
+        QAction* a = NewAction(name.constData());
+        a->setText(kSkinNames[i]);
+        a->setCheckable(true);
+        skinGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] { itmNewSkinClick(i + 1); });
+    }
+    NewAction("itmNoSkin")->setText(kNoSkinName);
+    Action("itmNoSkin")->setCheckable(true);
+    Action("itmNoSkin")->setChecked(true);
+    skinGroup->addAction(Action("itmNoSkin"));
+    connect(Action("itmNoSkin"), &QAction::triggered, this, &TForm1::itmNoSkinClick);
+    NewAction("itmExtraBorder")->setCheckable(true);
+    connect(Action("itmExtraBorder"), &QAction::triggered, this,
+            [this] { itmExtraBorderClick(true); });
+
+    auto* seriesGroup = new QActionGroup(this);
+    for (const char* name :
+         {"itmSpectrSeriesTypeHist", "itmSpectrSeriesTypeLine", "itmSpectrSeriesTypeMix"}) {
+        QAction* a = NewAction(name);
+        a->setCheckable(true);
+        seriesGroup->addAction(a);
+    }
+    // The spectrum charts redraw from the checked entry.
+    Action("itmSpectrSeriesTypeHist")->setChecked(true);
+
+    NewAction("itmConfReportAddProjComment");
+    NewAction("itmConfReportAddComments");
+    NewAction("itmConfReportAutoWidth")->setVisible(false);
+    NewAction("AClockSynchroAuto", "itmAutoTimeSynchro");
+    const std::pair<const char*, void (TForm1::*)(bool)> toggles[] = {
+        {"itmConfReportAddProjComment", &TForm1::itmConfReportAddProjCommentClick},
+        {"itmConfReportAddComments", &TForm1::itmConfReportAddCommentsClick},
+        {"itmConfReportAutoWidth", &TForm1::itmConfReportAutoWidthClick},
+        {"AClockSynchroAuto", &TForm1::AClockSynchroAutoExecute}};
+    for (const auto& [name, handler] : toggles) {
+        Action(name)->setCheckable(true);
+        connect(Action(name), &QAction::triggered, this, [this, h = handler] { (this->*h)(true); });
+    }
+
+    // Help.
+    NewAction("AHelpChm")->setShortcut(QKeySequence::HelpContents);
+    NewAction("AAbout");
+    connect(Action("AHelpChm"), &QAction::triggered, this, &TForm1::AHelpChmExecute);
+    connect(Action("AAbout"), &QAction::triggered, this, &TForm1::AAboutExecute);
+
+    for (const char* name : kViewActions)
+        NewAction(name)->setEnabled(false);
+}
+
+void TForm1::CreateMenus() {
+    QMenuBar* bar = menuBar();
+
+    QMenu* file = NewMenu(bar, "itmFile");
+    file->addAction(Action("ANewFile"));
+    file->addAction(Action("AOpen"));
+    QMenu* last = NewMenu(file, "itmLastOpened");
+    for (int k = 1; k <= 8; ++k)
+        last->addAction(Action(QString("itmProject%1").arg(k)));
+    last->addSeparator();
+    last->addAction(Action("AHistoryClear"));
+    file->addMenu(last);
+    file->addAction(Action("ASave"));
+    file->addAction(Action("ASaveAs"));
+    file->addAction(Action("AClose"));
+    file->addAction(Action("ADeleteProject"));
+    file->addSeparator();
+    file->addAction(Action("AReport"));
+    file->addSeparator();
+    file->addAction(Action("AExit"));
+    bar->addMenu(file);
+
+    QMenu* device = NewMenu(bar, "itmDevice");
+    for (const char* name : {"AGaugeRead", "AObjectName", "AScreenshot", "ASyncDateTime"})
+        device->addAction(Action(name));
+    bar->addMenu(device);
+
+    QMenu* param = NewMenu(bar, "itmParam");
+    QMenu* language = NewMenu(param, "itmLanguage");
+    language->addAction(Action("ALangRus"));
+    language->addAction(Action("ALangEng"));
+    param->addMenu(language);
+    QMenu* skins = NewMenu(param, "itmSkinSelect");
+    for (int i = 1; i <= kSkinCount; ++i)
+        skins->addAction(Action(QString("itmSkin%1").arg(i)));
+    skins->addSeparator();
+    skins->addAction(Action("itmNoSkin"));
+    param->addMenu(skins);
+    param->addAction(Action("itmExtraBorder"));
+    QMenu* series = NewMenu(param, "itmSpectrSeriesType");
+    for (const char* name :
+         {"itmSpectrSeriesTypeHist", "itmSpectrSeriesTypeLine", "itmSpectrSeriesTypeMix"})
+        series->addAction(Action(name));
+    param->addMenu(series);
+    QMenu* report = NewMenu(param, "itmReportParam");
+    for (const char* name :
+         {"itmConfReportAddProjComment", "itmConfReportAddComments", "itmConfReportAutoWidth"})
+        report->addAction(Action(name));
+    param->addMenu(report);
+    param->addAction(Action("AClockSynchroAuto"));
+    bar->addMenu(param);
+
+    QMenu* help = NewMenu(bar, "itmHelp");
+    help->addAction(Action("AHelpChm"));
+    help->addAction(Action("AAbout"));
+    bar->addMenu(help);
+}
+
+void TForm1::CreateToolBar() {
+    QToolBar* tb = addToolBar(QString());
+    tb->setObjectName("ToolBar");
+    tb->setMovable(false);
+    for (const char* name : {"ANewFile", "AOpen", "ASave", "AClose", "AReport"})
+        tb->addAction(Action(name));
+    tb->addSeparator();
+    tb->addAction(Action("AUndo"));
+    tb->addAction(Action("ARedo"));
+    tb->addSeparator();
+    tb->addAction(Action("AGaugeRead"));
+}
+
+QWidget* TForm1::CreateResultTab(const char* kind, QTableWidget** table) {
+    const QByteArray k(kind);
+    auto name = [&](const char* pattern) { return QByteArray(pattern).replace("%", k); };
+
+    *table = NewResultTable(name("sg%"), k == "Meas" ? 0 : 1);
+    RegisterResultTable(static_cast<ResultGrid*>(*table));
+
+    auto* memo = new QPlainTextEdit;
+    memo->setObjectName(QString::fromLatin1(name("MemoComment%")));
+    memo->setEnabled(false);
+    Register(memo->objectName(), memo);
+
+    QSplitter* tableSplit = NamedSplitter(name("Splitter%MemoComment"), Qt::Vertical);
+    tableSplit->addWidget(*table);
+    tableSplit->addWidget(memo);
+
+    QSplitter* right = NamedSplitter(name("Splitter%RightTopBottom"), Qt::Vertical);
+    right->addWidget(Holder(name("Panel%RightTop"), tableSplit));
+    right->addWidget(NamedPanel(name("Panel%RightBottom")));
+
+    QSplitter* left = NamedSplitter(name("Splitter%LeftTopBottom"), Qt::Vertical);
+    left->addWidget(NamedPanel(name("Panel%LeftTop")));
+    left->addWidget(NamedPanel(name("Panel%LeftBottom")));
+
+    QSplitter* leftRight = NamedSplitter(name("Splitter%LeftRight"), Qt::Horizontal);
+    leftRight->addWidget(Holder(name("Panel%Left"), left));
+    leftRight->addWidget(Holder(name("Panel%Right"), right));
+    for (QSplitter* s : {tableSplit, right, left, leftRight})
+        Register(s->objectName(), s);
+    return leftRight;
+}
+
+void TForm1::RegisterResultTable(ResultGrid* grid) {
+    Register(grid->objectName(), grid);
+    // The table's own copy and delete entries are the window's actions of
+    // those names; the sort entries are shared by the three tables.
+    for (ResultGrid::Entry e : {ResultGrid::Entry::CopyAll, ResultGrid::Entry::CopySelect,
+                                ResultGrid::Entry::DeleteSelect}) {
+        QAction* a = grid->ContextAction(e);
+        Register(a->objectName(), a);
+    }
+}
+
+void TForm1::CreateTabs() {
+    pageControl_ = new QTabWidget(this);
+    pageControl_->setObjectName("PageControl");
+
+    auto* comment = new QPlainTextEdit;
+    comment->setObjectName("MemoComment");
+    comment->setEnabled(false);
+    Register("MemoComment", comment);
+    QWidget* tabComment = Holder("TabSheetComment", comment);
+
+    QWidget* tabMeas = Holder("TabSheetMeas", CreateResultTab("Meas", &sgMeas_));
+    QWidget* tabDecr = Holder("TabSheetDecr", CreateResultTab("Decr", &sgDecr_));
+
+    sgReg_ = NewResultTable("sgReg", 2);
+    RegisterResultTable(static_cast<ResultGrid*>(sgReg_));
+    auto* memoReg = new QPlainTextEdit;
+    memoReg->setObjectName("MemoCommentReg");
+    memoReg->setEnabled(false);
+    Register("MemoCommentReg", memoReg);
+    QSplitter* regTable = NamedSplitter("SplitterMemoCommentReg", Qt::Vertical);
+    regTable->addWidget(sgReg_);
+    regTable->addWidget(memoReg);
+
+    QSplitter* reg = NamedSplitter("SplitterRegTopBottom", Qt::Vertical);
+    reg->addWidget(Holder("PanelRegTop", regTable));
+    reg->addWidget(NamedPanel("PanelRegBottom"));
+
+    for (QSplitter* s : {regTable, reg})
+        Register(s->objectName(), s);
+    QWidget* tabReg = Holder("TabSheetReg", reg);
+
+    for (QWidget* page : {tabComment, tabMeas, tabDecr, tabReg}) {
+        pageControl_->addTab(page, QString());
+        Register(page->objectName(), page);
+    }
+    pageControl_->setCurrentWidget(tabMeas);
+    setCentralWidget(pageControl_);
+    // A page is laid out in full only once it is shown: its stored splitter
+    // sizes are applied then.
+    for (QWidget* page : {tabMeas, tabDecr, tabReg})
+        page->installEventFilter(this);
+}
+
+void TForm1::CreateStatusLine() {
+    statusLine_ = new StatusLine(this);
+    statusLine_->setObjectName("StatusBar");
+    setStatusBar(statusLine_);
+    Register("sbStatus", statusLine_->HistoryButton());
+    Register("sbAbort", statusLine_->AbortButton());
+    Register("sbCopyAbort", statusLine_->CopyAbortButton());
+    connect(statusLine_, &StatusLine::historyClicked, this, &TForm1::sbStatusClick);
+    connect(statusLine_, &StatusLine::abortClicked, this, &TForm1::sbAbortClick);
+    connect(statusLine_, &StatusLine::relaidOut, this, [this] {
+        if (frmStatus_ && frmStatus_->DockCode() != kDockFree)
+            frmStatus_->TimerSaveFormParamTimer();
+    });
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (splittersPlaced_) return;
+    splittersPlaced_ = true;
+    ApplySplitterPositions(pageControl_->currentIndex());
+    SetColWidthMeas();
+    SetColWidthDecr();
+    SetColWidthReg();
+}
+
+void TForm1::SetProjectState(const std::string& projectPath, bool modified) {
+    projectPath_ = projectPath;
+    modified_ = modified;
+    NewApplicationTitle();
+}
+
+std::string TForm1::NewApplicationTitle() {
+    try {
+        if (store_) {
+            projectPath_ = store_->ProjectPath;
+            modified_ = store_->Record.Modified != 0;
+        }
+        const WindowTitle t = MakeWindowTitle(projectPath_, modified_, GetVersionString());
+        setWindowTitle(QString::fromStdString(t.caption));
+        return t.projectName;
+    } catch (...) {
+        ReportException("TForm1", "NewApplicationTitle");
+        return {};
+    }
+}
+
+void TForm1::PrintStatusBarGeneral(const QString& text) {
+    statusLine_->SetFieldText(0, text);
+    if (frmStatus_) frmStatus_->AddLine(HistoryLine(QTime::currentTime(), text));
+    // Let the text show even while a long command keeps this thread busy.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm1::PrintErrorToStatusBar(const QString& text) {
+    statusLine_->SetFieldText(0, text);
+    statusLine_->ProgressBar()->hide();
+}
+
+void TForm1::SetStatusBarLink(const QString& text) {
+    statusLine_->SetFieldText(3, text);
+    if (frmStatus_) frmStatus_->AddLine(HistoryLine(QTime::currentTime(), text));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm1::SetProgress(int percent) {
+    QProgressBar* bar = statusLine_->ProgressBar();
+    if (percent < 0) {
+        bar->hide();
+        return;
+    }
+    bar->setValue(std::min(percent, 100));
+    bar->show();
+}
+
+void TForm1::ShowAbortButton(bool visible) {
+    statusLine_->AbortButton()->setVisible(visible);
+}
+
+void TForm1::LampGreen() {
+    statusLine_->FlashLamp(LampState::Transfer);
+}
+void TForm1::LampYellow() {
+    statusLine_->FlashLamp(LampState::Checking);
+}
+void TForm1::LampRed() {
+    statusLine_->FlashLamp(LampState::Error);
+}
+
+void TForm1::SetSimulatedMeter(bool simulated) {
+    simulated_ = simulated;
+    statusLine_->SetNote(
+        simulated ? QString::fromUtf8(Tr("(имитатор прибора)", "(simulated meter)")) : QString());
+}
+
+void TForm1::sbStatusClick() {
+    if (frmStatus_) frmStatus_->ToggleFromButton();
+}
+
+void TForm1::sbAbortClick() {
+    try {
+        PromptRequest q;
+        q.text = Tr("Прервать чтение данных?", "Abort data reading?");
+        q.caption = windowTitle().toStdString();
+        q.buttons = PromptButtons::YesNo;
+        q.defaultAnswer = PromptAnswer::No;
+        q.icon = PromptIcon::Question;
+        if (Prompt().Ask(q) != PromptAnswer::Yes) return;
+        if (EventHandle abort = ProgramEvent(EventId::DataRdAbort)) abort->Set();
+        PrintStatusBarGeneral(QString::fromUtf8(
+            Tr("Чтение данных будет прервано по завершении чтения текущего процесса...",
+               "Data reading will be interrupted when the current process completes reading...")));
+    } catch (...) {
+        ReportException("TForm1", "sbAbortClick");
+    }
+}
+
+void TForm1::SetProgramFolder(const QString& folder) {
+    programFolder_ = folder.endsWith('/') ? folder : folder + '/';
+}
+
+QString TForm1::HelpFilePath() const {
+    return programFolder_ + "Help/" + helpFileName_;
+}
+
+void TForm1::AHelpChmExecute() {
+    try {
+        const QString path = HelpFilePath();
+        if (!QFileInfo::exists(path)) {
+            PrintStatusBarGeneral(
+                QString::fromUtf8(Tr("Файл справки не найден: ", "Help file not found: ")) +
+                QDir::toNativeSeparators(path));
+            return;
+        }
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    } catch (...) {
+        ReportException("TForm1", "AHelpChmExecute");
+    }
+}
+
+void TForm1::AAboutExecute() {
+    const QString name = QString::fromStdString(Msg(0));
+    QMessageBox::about(this, QString::fromStdString(Msg(30)).remove("..."),
+                       name + "\n" + QString::fromStdString(GetVersionString()));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    try {
+        // Cancel in the save question keeps the program running unchanged.
+        if (store_) store_->Events().WritePendingComments();
+        if (store_ && CheckModifyProject(*store_) == 2) {
+            event->ignore();
+            return;
+        }
+        hide();
+        if (frmStatus_) frmStatus_->hide();
+        if (hooks_.closing) hooks_.closing();
+    } catch (...) {
+        ReportException("TForm1", "FormClose");
+    }
+    event->accept();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (frmStatus_ && frmStatus_->isVisible())
+        frmStatus_->MainWindowMoved(event->pos() - event->oldPos());
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::FormResize() {
+    if (frmStatus_ && frmStatus_->isVisible() && frmStatus_->DockCode() != kDockFree)
+        frmStatus_->TimerSaveFormParamTimer();
+}
+
+} // namespace quorvel

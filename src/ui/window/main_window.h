@@ -1,0 +1,252 @@
+#pragma once
+// TForm1: the main window with its menus, tool bar, four tabs and status line.
+
+#include "app/app_settings.h"
+#include "ui/window/recent_projects.h"
+#include "ui/window/status_line.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+class QTableWidget;
+
+namespace quorvel {
+
+class ResultGrid;
+class ProjectDialogs;
+class SettingsFile;
+class TfrmStatus;
+class UndoHistory;
+struct ProjectStore;
+
+// The on/off options of the "Parameters" menu.
+struct WindowOptions {
+    bool reportAddProjComment = true;
+    bool reportAddComments = false;
+    bool reportAutoWidth = false;
+    bool clockSynchro = true;
+    bool rim = true;
+};
+
+enum class WindowOption {
+    ReportAddProjComment,
+    ReportAddComments,
+    ReportAutoWidth,
+    ClockSynchro,
+    Rim
+};
+
+// What the window asks of the rest of the program. Unset members do nothing.
+struct MainWindowHooks {
+    // Record an undo step: texts after undo, after redo, undo hint, redo hint.
+    std::function<void(const std::array<std::string, 4>&)> undoSave;
+    // A language was applied (0 Russian, 1 English): keep it in the settings.
+    std::function<void(int language)> languageApplied;
+    // Empty the three result tables and forget their current rows.
+    std::function<void()> clearAllTables;
+    // Show the counts of the project just opened (the reading summary).
+    std::function<void()> showReadSummary;
+    // The window is closing for good (the modified question was answered):
+    // save what has to be saved.
+    std::function<void()> closing;
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void SetHooks(MainWindowHooks hooks) { hooks_ = std::move(hooks); }
+
+    // Any named control, action or menu of the window (actions also answer
+    // to the name of their menu entry, e.g. "itmSaveAs"); null if unknown.
+    QObject* Named(const QString& name) const { return named_.value(name); }
+    QAction* Action(const QString& name) const;
+    QMenu* Menu(const QString& name) const;
+    QTabWidget* PageControl() const { return pageControl_; }
+    StatusLine* StatusBarLine() const { return statusLine_; }
+    TfrmStatus* frmStatus() const { return frmStatus_; }
+
+    // Language. byUser: chosen from the menu (records an undo step and
+    // reports the change); false from start-up, undo and redo.
+    void ALangRusExecute(bool byUser);
+    void ALangEngExecute(bool byUser);
+    // Writes every language-dependent caption and hint of the window.
+    void MenuFill();
+
+    // Options. byUser: chosen from the menu (records an undo step and
+    // reports the change); false from start-up, undo and redo.
+    void itmConfReportAddProjCommentClick(bool byUser);
+    void itmConfReportAddCommentsClick(bool byUser);
+    void itmConfReportAutoWidthClick(bool byUser);
+    void AClockSynchroAutoExecute(bool byUser);
+    void itmExtraBorderClick(bool byUser);
+    const WindowOptions& Options() const { return options_; }
+    // Start-up: the stored states, shown without writing or reporting.
+    void SetOptions(const WindowOptions& options);
+
+    // Skins: 1..10 in menu order, 0 "Windows".
+    void itmNewSkinClick(int number);
+    void itmNoSkinClick();
+    // From undo and redo: no undo step.
+    void SetSkinNumber(int number);
+    int GetSkinNumber() const { return skinNumber_; }
+    // Start-up: activates and checks the skin without reporting it.
+    void ActivateSkin(int number);
+
+    // Spectrum chart style: 0 histogram, 1 line, 2 mixed.
+    void SetSpectrSeriesType(int type);
+    int SpectrSeriesType() const;
+
+    // The project, the settings file (recent list, last folder) and the
+    // dialogs the project commands work with. Until they are given, the
+    // commands stay disabled. None is owned.
+    void SetProjectContext(ProjectStore* store, SettingsFile* settings, ProjectDialogs* dialogs);
+    void SetUndoHistory(UndoHistory* history) { history_ = history; }
+
+    // Project commands.
+    void ANewFileExecute();
+    void AOpenExecute();
+    // The "Open project..." command without its dialog: the program's
+    // arguments joined with blanks are the project path.
+    void CommandString(const QStringList& arguments);
+    void itmProjectClick(int item); // 1..8
+    void ASaveExecute();
+    void ASaveAsExecute();
+    void ACloseExecute();
+    void ADeleteProjectExecute();
+    void AHistoryClearExecute();
+    void AUndoExecute();
+    void ARedoExecute();
+    // Enable the Undo / Redo commands and refresh their hints.
+    void UndoCommandsChanged(bool undoEnabled, bool redoEnabled);
+
+    // The recent list from the settings file (start-up).
+    void FillLastOpened();
+    void NewLastOpened(const std::string& path);
+    void DelLastOpened(const std::string& path);
+    const RecentProjectList& RecentList() const { return recent_; }
+
+    // The open project as the title shows it (path empty: none open); only
+    // used while no project store is set.
+    void SetProjectState(const std::string& projectPath, bool modified);
+    // Rebuilds the window title; returns the project's name.
+    std::string NewApplicationTitle();
+
+    // Status line. Window thread only; other threads go through
+    // WindowStatusSink.
+    void PrintStatusBarGeneral(const QString& text);
+    void PrintErrorToStatusBar(const QString& text);
+    void SetStatusBarLink(const QString& text);
+    // 0..100 shows the progress bar, a negative value hides it.
+    void SetProgress(int percent);
+    void ShowAbortButton(bool visible);
+    void LampGreen();
+    void LampYellow();
+    void LampRed();
+    // Shows "(simulated meter)" in the status line.
+    void SetSimulatedMeter(bool simulated);
+
+    void sbStatusClick();
+    void sbAbortClick();
+
+    // Help file of the current language beside the program.
+    QString HelpFilePath() const;
+    void SetProgramFolder(const QString& folder);
+    QString ProgramFolder() const { return programFolder_; }
+    void AHelpChmExecute();
+    void AAboutExecute();
+
+    // Panel sizes kept by the ten splitters (Splitter order; nullopt: the
+    // default of its rule). Applied at once when the window is shown, else
+    // at its first show.
+    using SplitterSizes = std::array<std::optional<int>, kSplitterCount>;
+    void SetSplitterPositions(const SplitterSizes& stored);
+    SplitterSizes SplitterPositions() const;
+    // A double-click on a splitter: back to its default.
+    void SplitterDblClick(Splitter splitter);
+
+    // Column proportions of the three result tables and their layout.
+    void SetColumnProportions(const std::array<ColumnProportions, 3>& proportions);
+    const std::array<ColumnProportions, 3>& ColumnProportionsOfTables() const { return columns_; }
+    void SetColWidthMeas();
+    void SetColWidthDecr();
+    void SetColWidthReg();
+    // After the user dragged column borders: the widths become the proportions.
+    void TableColumnsDragged(ResultTable table);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QAction* NewAction(const char* name, const char* menuEntryName = nullptr);
+    QMenu* NewMenu(QWidget* parent, const char* name);
+    void Register(const QString& name, QObject* object);
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateTabs();
+    QWidget* CreateResultTab(const char* kind, QTableWidget** table);
+    void RegisterResultTable(ResultGrid* grid);
+    void CreateStatusLine();
+    void ApplyLanguage(int language, bool byUser);
+    void ApplyCaptionTable();
+    void FormResize();
+    void ToggleOption(WindowOption option, bool byUser);
+    void ApplySplitterPositions(int page);
+    void LayoutTable(ResultTable table);
+    QTableWidget* TableOf(ResultTable table) const;
+    void WatchTableLayout();
+    void ShowOptions();
+    void OpenProjectPath(const std::string& path);
+    void ShowRecentItems();
+    void WriteRecentList();
+    void ClearAllTables();
+    void ReportStatus(const std::string& text);
+    bool ProjectReady() const { return store_ && settings_ && dialogs_; }
+
+    MainWindowHooks hooks_;
+    QHash<QString, QObject*> named_;
+    QTabWidget* pageControl_ = nullptr;
+    StatusLine* statusLine_ = nullptr;
+    TfrmStatus* frmStatus_ = nullptr;
+    QTableWidget* sgMeas_ = nullptr;
+    QTableWidget* sgDecr_ = nullptr;
+    QTableWidget* sgReg_ = nullptr;
+    QString programFolder_;
+    QString helpFileName_ = QStringLiteral("Quorvel_Eng.chm");
+    std::string projectPath_;
+    bool modified_ = false;
+    bool simulated_ = false;
+    bool splittersPlaced_ = false;
+    SplitterSizes pendingSplitters_{};
+    std::array<bool, 4> pagesPlaced_{}; // per tab page: stored splitters applied
+    std::array<ColumnProportions, 3> columns_{DefaultColumnProportions(ResultTable::Meas),
+                                              DefaultColumnProportions(ResultTable::Decr),
+                                              DefaultColumnProportions(ResultTable::Reg)};
+    bool layingOutColumns_ = false;
+    std::array<bool, 3> columnsDragged_{};
+    ProjectStore* store_ = nullptr;
+    SettingsFile* settings_ = nullptr;
+    ProjectDialogs* dialogs_ = nullptr;
+    UndoHistory* history_ = nullptr;
+    RecentProjectList recent_;
+    WindowOptions options_;
+    int skinNumber_ = 0;
+};
+
+} // namespace quorvel

@@ -1,0 +1,216 @@
+// Splitter positions and result-table column widths of the main window.
+
+#include "app/column_layout.h"
+#include "app/settings_file.h"
+#include "ui/window/main_window.h"
+
+#include "ui/tables/result_grid.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QTableWidget>
+
+namespace quorvel {
+namespace {
+
+// Which panel of which splitter each stored size belongs to.
+struct SplitterPanel {
+    Splitter splitter;
+    const char* name;
+    int panel; // 0 the first (left or upper) widget, 1 the second
+    int page;  // tab page holding the splitter (kPageMeas ...)
+};
+
+constexpr int kPageMeas = 1;
+constexpr int kPageDecr = 2;
+constexpr int kPageReg = 3;
+
+constexpr SplitterPanel kSplitterPanels[kSplitterCount] = {
+    {Splitter::MeasLeftRight, "SplitterMeasLeftRight", 1, kPageMeas},
+    {Splitter::MeasLeftTopBottom, "SplitterMeasLeftTopBottom", 0, kPageMeas},
+    {Splitter::MeasRightTopBottom, "SplitterMeasRightTopBottom", 0, kPageMeas},
+    {Splitter::MeasMemoComment, "SplitterMeasMemoComment", 1, kPageMeas},
+    {Splitter::DecrLeftRight, "SplitterDecrLeftRight", 1, kPageDecr},
+    {Splitter::DecrLeftTopBottom, "SplitterDecrLeftTopBottom", 0, kPageDecr},
+    {Splitter::DecrRightTopBottom, "SplitterDecrRightTopBottom", 0, kPageDecr},
+    {Splitter::DecrMemoComment, "SplitterDecrMemoComment", 1, kPageDecr},
+    {Splitter::RegTopBottom, "SplitterRegTopBottom", 0, kPageReg},
+    {Splitter::MemoCommentReg, "SplitterMemoCommentReg", 1, kPageReg},
+};
+
+// The room the two panels share.
+int ExtentOf(const QSplitter* s) {
+    const int total = s->orientation() == Qt::Horizontal ? s->width() : s->height();
+    return std::max(0, total - s->handleWidth());
+}
+
+void SetPanelSize(QSplitter* s, int panel, int size) {
+    const int extent = ExtentOf(s);
+    size = std::clamp(size, 0, extent);
+    if (panel == 0)
+        s->setSizes({size, extent - size});
+    else
+        s->setSizes({extent - size, size});
+}
+
+} // namespace
+
+void TForm1::SetSplitterPositions(const SplitterSizes& stored) {
+    pendingSplitters_ = stored;
+    pagesPlaced_.fill(false);
+    if (splittersPlaced_) ApplySplitterPositions(pageControl_->currentIndex());
+}
+
+// A tab page that has never been shown has no real size yet (only the
+// current page of a tab widget is laid out), so each page takes its stored
+// sizes the first time it is shown.
+void TForm1::ApplySplitterPositions(int page) {
+    if (page < 0 || page >= int(pagesPlaced_.size()) || pagesPlaced_[page]) return;
+    pagesPlaced_[page] = true;
+    for (const SplitterPanel& p : kSplitterPanels) {
+        if (p.page != page) continue;
+        auto* s = qobject_cast<QSplitter*>(Named(p.name));
+        if (!s) continue;
+        const std::optional<int> stored = pendingSplitters_[static_cast<int>(p.splitter)];
+        SetPanelSize(s, p.panel, SplitterPosition(stored, RuleOf(p.splitter), ExtentOf(s)));
+    }
+}
+
+TForm1::SplitterSizes TForm1::SplitterPositions() const {
+    SplitterSizes out = pendingSplitters_;
+    if (!splittersPlaced_) return out;
+    for (const SplitterPanel& p : kSplitterPanels) {
+        // A page never shown keeps what was stored for it.
+        if (!pagesPlaced_[p.page]) continue;
+        auto* s = qobject_cast<QSplitter*>(Named(p.name));
+        if (!s || s->sizes().size() != 2) continue;
+        out[static_cast<int>(p.splitter)] = s->sizes()[p.panel];
+    }
+    return out;
+}
+
+void TForm1::SplitterDblClick(Splitter splitter) {
+    const SplitterPanel& p = kSplitterPanels[static_cast<int>(splitter)];
+    auto* s = qobject_cast<QSplitter*>(Named(p.name));
+    if (!s) return;
+    const int extent = ExtentOf(s);
+    // The Reg table panel goes to half here, not to its start-up two thirds.
+    const int size = splitter == Splitter::RegTopBottom
+                         ? extent / 2
+                         : SplitterPosition(std::nullopt, RuleOf(splitter), extent);
+    SetPanelSize(s, p.panel, size);
+    if (splitter == Splitter::MeasLeftRight) SetColWidthMeas();
+    if (splitter == Splitter::DecrLeftRight) SetColWidthDecr();
+}
+
+QTableWidget* TForm1::TableOf(ResultTable table) const {
+    switch (table) {
+    case ResultTable::Meas:
+        return sgMeas_;
+    case ResultTable::Decr:
+        return sgDecr_;
+    case ResultTable::Reg:
+        break;
+    }
+    return sgReg_;
+}
+
+void TForm1::SetColumnProportions(const std::array<ColumnProportions, 3>& proportions) {
+    columns_ = proportions;
+    SetColWidthMeas();
+    SetColWidthDecr();
+    SetColWidthReg();
+}
+
+void TForm1::SetColWidthMeas() {
+    LayoutTable(ResultTable::Meas);
+}
+void TForm1::SetColWidthDecr() {
+    LayoutTable(ResultTable::Decr);
+}
+void TForm1::SetColWidthReg() {
+    LayoutTable(ResultTable::Reg);
+}
+
+void TForm1::LayoutTable(ResultTable table) {
+    QTableWidget* t = TableOf(table);
+    if (!t) return;
+    const int k = static_cast<int>(table);
+    // The result tables lay their columns out themselves from the proportions.
+    if (auto* grid = qobject_cast<ResultGrid*>(t)) {
+        layingOutColumns_ = true;
+        grid->SetColumnProportions(columns_[k]);
+        layingOutColumns_ = false;
+        return;
+    }
+    const std::array<int, 6> widths =
+        LayoutColumns(t->viewport()->width(), columns_[k], DefaultColumnProportions(table));
+    // Our own resizing is no column drag.
+    layingOutColumns_ = true;
+    for (int c = 0; c < 6; ++c)
+        t->setColumnWidth(c, widths[c]);
+    layingOutColumns_ = false;
+}
+
+void TForm1::TableColumnsDragged(ResultTable table) {
+    if (layingOutColumns_) return;
+    QTableWidget* t = TableOf(table);
+    if (!t) return;
+    const int k = static_cast<int>(table);
+    for (int c = 0; c < 6; ++c)
+        columns_[k][c] = float(t->columnWidth(c));
+    if (settings_) WriteColumnProportions(*settings_, table, columns_[k]);
+    LayoutTable(table);
+}
+
+void TForm1::WatchTableLayout() {
+    for (ResultTable table : {ResultTable::Meas, ResultTable::Decr, ResultTable::Reg}) {
+        QTableWidget* t = TableOf(table);
+        const int k = static_cast<int>(table);
+        t->viewport()->installEventFilter(this);
+        t->horizontalHeader()->viewport()->installEventFilter(this);
+        connect(t->horizontalHeader(), &QHeaderView::sectionResized, this, [this, k] {
+            if (!layingOutColumns_) columnsDragged_[k] = true;
+        });
+    }
+    for (const SplitterPanel& p : kSplitterPanels) {
+        auto* s = qobject_cast<QSplitter*>(Named(p.name));
+        if (!s) continue;
+        s->handle(1)->installEventFilter(this);
+        // A splitter keeps its panels at their size hints' minimum (about 70
+        // pixels for a text box) unless they have a minimum of their own; the
+        // stored sizes may be any number of pixels.
+        for (int i = 0; i < s->count(); ++i)
+            s->widget(i)->setMinimumSize(1, 1);
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && splittersPlaced_) {
+        const int page = pageControl_->indexOf(qobject_cast<QWidget*>(watched));
+        if (page > 0) ApplySplitterPositions(page);
+    }
+    for (ResultTable table : {ResultTable::Meas, ResultTable::Decr, ResultTable::Reg}) {
+        QTableWidget* t = TableOf(table);
+        const int k = static_cast<int>(table);
+        if (!t) continue;
+        if (watched == t->viewport() && event->type() == QEvent::Resize) {
+            LayoutTable(table);
+        } else if (watched == t->horizontalHeader()->viewport() &&
+                   event->type() == QEvent::MouseButtonRelease && columnsDragged_[k]) {
+            columnsDragged_[k] = false;
+            TableColumnsDragged(table);
+        }
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (const SplitterPanel& p : kSplitterPanels) {
+            auto* s = qobject_cast<QSplitter*>(Named(p.name));
+            if (s && watched == s->handle(1)) SplitterDblClick(p.splitter);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace quorvel

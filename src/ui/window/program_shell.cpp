@@ -1,0 +1,351 @@
+#include "ui/window/program_shell.h"
+
+#include "app/data_folder.h"
+#include "core/events.h"
+#include "core/messages.h"
+#include "core/status_sink.h"
+#include "core/user_prompt.h"
+#include "device/usb_log.h"
+#include "device/usb_thread.h"
+#include "store/undo_redo.h"
+#include "store/working_folder.h"
+#include "ui/charts/charts_panel.h"
+#include "ui/window/comment_memos.h"
+#include "ui/tools/info_dialog.h"
+#include "ui/window/main_window.h"
+#include "ui/window/message_box_prompt.h"
+#include "ui/tools/object_names_window.h"
+#include "ui/window/project_dialogs.h"
+#include "ui/window/read_command.h"
+#include "ui/tables/result_grid.h"
+#include "ui/tables/result_tables_controller.h"
+#include "ui/tools/screenshot_window.h"
+#include "ui/tables/sort_delete_commands.h"
+#include "ui/window/status_history.h"
+#include "ui/window/window_status_sink.h"
+#include "ui/window/window_undo_client.h"
+#include "ui/window/worker_bridge.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTabWidget>
+
+namespace quorvel {
+namespace {
+
+ScreenSize PrimaryScreenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    return {screen->geometry().width(), screen->geometry().height()};
+}
+
+// Page order of the tabs: comment, Meas, Decr, Reg.
+int TabIndexOf(OpenTab tab) {
+    switch (tab) {
+    case OpenTab::Meas:
+        return 1;
+    case OpenTab::Decr:
+        return 2;
+    case OpenTab::Reg:
+        return 3;
+    case OpenTab::Comment:
+        break;
+    }
+    return 0;
+}
+
+void PlaceWindow(TForm1& form, const MainWindowSettings& w) {
+    form.resize(w.width, w.height);
+    form.move(w.left, w.top);
+    if (w.maximized) form.setWindowState(Qt::WindowMaximized);
+    form.PageControl()->setCurrentIndex(TabIndexOf(w.openTab));
+    form.frmStatus()->resize(form.frmStatus()->width(), w.statusWindowHeight);
+    form.SetSplitterPositions(w.splitters);
+    form.SetColumnProportions(w.columns);
+}
+
+// The loaded settings updated with what the window shows now.
+MainWindowSettings CurrentWindowSettings(const TForm1& form, MainWindowSettings w) {
+    w.maximized = form.isMaximized();
+    if (!w.maximized) {
+        w.width = form.width();
+        w.height = form.height();
+        w.left = form.x();
+        w.top = form.y();
+    }
+    static constexpr OpenTab kTabs[] = {OpenTab::Comment, OpenTab::Meas, OpenTab::Decr,
+                                        OpenTab::Reg};
+    const int tab = form.PageControl()->currentIndex();
+    if (tab >= 0 && tab < 4) w.openTab = kTabs[tab];
+    w.skinNumber = form.GetSkinNumber();
+    w.border = form.Options().rim;
+    w.spectrSeriesType = static_cast<SpectrSeriesType>(form.SpectrSeriesType());
+    w.splitters = form.SplitterPositions();
+    w.columns = form.ColumnProportionsOfTables();
+    w.statusWindowHeight = form.frmStatus()->height();
+    w.statusWindowWidth = form.frmStatus()->width();
+    return w;
+}
+
+} // namespace
+
+ShellPlaces DefaultShellPlaces() {
+    return {ProgramFolder(), UserDocumentsFolder(), HomeFolder(), SystemTempFolder()};
+}
+
+ProgramShell::ProgramShell(ShellPlaces places, LanguageChooser chooseLanguage,
+                           bool installUserInterface)
+    : places_(std::move(places)), chooseLanguage_(std::move(chooseLanguage)),
+      installUserInterface_(installUserInterface) {
+    form_ = std::make_unique<TForm1>();
+    if (installUserInterface_) {
+        prompt_ = std::make_unique<MessageBoxPrompt>(form_.get());
+        sink_ = std::make_unique<WindowStatusSink>(form_.get());
+        SetPrompt(prompt_.get());
+        SetStatus(sink_.get());
+    }
+}
+
+ProgramShell::~ProgramShell() {
+    StopDeviceWorker();
+    tables_.reset();
+    memos_.reset();
+    store_.Observer = nullptr;
+    if (form_) form_->SetUndoHistory(nullptr);
+    RemoveWorkingFolder(store_.Folder);
+    CloseEvents();
+    if (installUserInterface_) {
+        SetStatus(nullptr);
+        SetPrompt(nullptr);
+    }
+}
+
+bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
+                         const std::string& usbLibrary) {
+    TForm1& form = *form_;
+    try {
+        form.SetProgramFolder(QString::fromStdString(places_.programFolder));
+        dataFolder_ = CheckAndCreateMyDoc(
+            {places_.programFolder, places_.documentsFolder, places_.homeFolder});
+        settings_ = std::make_unique<SettingsFile>(SettingsFilePath(dataFolder_));
+        loaded_ = LoadAppSettings(*settings_, PrimaryScreenSize(), dataFolder_, chooseLanguage_);
+        PlaceWindow(form, loaded_.window);
+    } catch (...) {
+        ReportException("TForm1", "FormCreate");
+        if (!settings_) settings_ = std::make_unique<SettingsFile>();
+    }
+
+    // Without a working folder nothing can be done.
+    store_.LastProjectDir = loaded_.lastProjectDir;
+    if (!CreateTempDir(store_.Folder, places_.tempBase)) {
+        ShowMessage(Msg(95), PromptIcon::Error);
+        return false;
+    }
+
+    try {
+        undoClient_ = std::make_unique<WindowUndoClient>(form);
+        history_ = std::make_unique<UndoHistory>(store_, *undoClient_);
+        store_.Observer = history_.get();
+        dialogs_ = std::make_unique<QtProjectDialogs>(&form);
+
+        CreateEvents();
+        CreateTablesAndComments();
+
+        MainWindowHooks hooks;
+        hooks.clearAllTables = [this] { tables_->ClearAllTables(); };
+        hooks.undoSave = [this](const std::array<std::string, 4>& t) {
+            history_->UndoSave(t[0], t[1], t[2], t[3]);
+        };
+        hooks.languageApplied = [this](int language) {
+            WriteLanguage(*settings_, language);
+            for (ChartsPanel* panel : charts_)
+                if (panel) panel->Retranslate();
+        };
+        hooks.closing = [this] { Closing(); };
+        // After a project is opened: what it holds, in the reading's counts window.
+        hooks.showReadSummary = [this] {
+            TfrmInfo info(store_.Counts, form_.get());
+            info.exec();
+        };
+        form.SetHooks(hooks);
+        form.SetUndoHistory(history_.get());
+        form.SetProjectContext(&store_, settings_.get(), dialogs_.get());
+
+        WindowOptions options;
+        options.reportAddProjComment = loaded_.config.reportAddProjComment;
+        options.reportAddComments = loaded_.config.reportAddComments;
+        options.clockSynchro = loaded_.config.clockSynchro;
+        options.rim = loaded_.window.border;
+        form.SetOptions(options);
+        form.SetSpectrSeriesType(static_cast<int>(loaded_.window.spectrSeriesType));
+        form.ActivateSkin(loaded_.window.skinNumber);
+
+        // The language the settings chose, applied silently; it captions everything.
+        if (LanguageFlagFor(loaded_.config.language) == kLangRussian)
+            form.ALangRusExecute(false);
+        else
+            form.ALangEngExecute(false);
+        form.FillLastOpened();
+        StartDeviceWorker(usbLibrary);
+
+        form.SetSimulatedMeter(simulatedMeter);
+        form.StatusBarLine()->SetFieldText(0, QString());
+        form.show();
+    } catch (...) {
+        ReportException("TForm1", "FormCreate");
+    }
+    // A project named on the command line opens once the window exists.
+    form.CommandString(arguments);
+    return true;
+}
+
+void ProgramShell::CreateTablesAndComments() {
+    TForm1& form = *form_;
+    events_ = ProgramEvents();
+    auto grid = [&form](const char* name) { return static_cast<ResultGrid*>(form.Named(name)); };
+    auto memo = [&form](const char* name) {
+        return qobject_cast<QPlainTextEdit*>(form.Named(name));
+    };
+    std::array<QPlainTextEdit*, 4> boxes{memo("MemoComment"), memo("MemoCommentMeas"),
+                                         memo("MemoCommentDecr"), memo("MemoCommentReg")};
+    for (QPlainTextEdit* box : boxes)
+        box->setEnabled(true);
+    memos_ = std::make_unique<CommentMemos>(store_, boxes[0], boxes[1], boxes[2], boxes[3]);
+    tables_ = std::make_unique<ResultTablesController>(store_, events_, grid("sgMeas"),
+                                                       grid("sgDecr"), grid("sgReg"));
+    tables_->SetCommentMemos(memos_.get());
+    memos_->SetCurrentRowSource([this](int kind) { return tables_->CurrentRow(kind); });
+    tables_->SetActiveTabSource([&form] {
+        static constexpr int kTabs[] = {kTabOther, kTabMeas, kTabDecr, kTabReg};
+        const int page = form.PageControl()->currentIndex();
+        return page >= 0 && page < 4 ? kTabs[page] : int(kTabOther);
+    });
+
+    // The charts, spectrum tables and readouts of the Meas and Decr tabs draw
+    // what the tables controller makes current.
+    auto find = [&form](const QString& name) { return form.findChild<QWidget*>(name); };
+    for (int kind = 0; kind < 2; ++kind) {
+        const QString k = kind == 0 ? QStringLiteral("Meas") : QStringLiteral("Decr");
+        auto* panel = new ChartsPanel(kind, *tables_, &form);
+        panel->Place(find("Panel" + k + "LeftTop"), find("Panel" + k + "LeftBottom"),
+                     find("Panel" + k + "RightBottom"));
+        panel->UseActions([&form](const char* name) { return form.Action(name); });
+        panel->SetSettings(settings_.get());
+        panel->SetSpectrSeriesType(form.SpectrSeriesType());
+        panel->SetCommentSource([this, kind] { return memos_->Memo(kind)->toPlainText(); });
+        charts_[kind] = panel;
+    }
+    for (const char* style :
+         {"itmSpectrSeriesTypeHist", "itmSpectrSeriesTypeLine", "itmSpectrSeriesTypeMix"}) {
+        QObject::connect(form.Action(style), &QAction::toggled, &form, [this](bool on) {
+            if (!on) return;
+            for (ChartsPanel* panel : charts_)
+                panel->SetSpectrSeriesType(form_->SpectrSeriesType());
+        });
+    }
+
+    undoClient_->fillTables = [this](unsigned requests) { tables_->RequestFill(requests); };
+    undoClient_->clearAllTables = [this] { tables_->ClearAllTables(); };
+    undoClient_->selections = [this] { return tables_->Selections(); };
+    undoClient_->writePendingComments = [this] { memos_->WritePendingComments(); };
+    undoClient_->restoreView = [this, &form](const ViewState& view) {
+        tables_->RestoreSelections(view.Selection);
+        static constexpr int kPages[] = {0, 1, 2, 3};
+        if (view.ActiveTab >= kTabMeas && view.ActiveTab <= kTabReg)
+            form.PageControl()->setCurrentIndex(kPages[view.ActiveTab]);
+        tables_->SelectRestoredRows(view.Selection);
+        memos_->FillMemoComment();
+    };
+
+    // The tables' sort and delete entries; owned by the tables controller.
+    auto* sortDelete = new SortDeleteCommands(store_, *history_, *tables_, events_, tables_.get());
+    sortDelete->SetStatusField(
+        [&form](const QString& text) { form.StatusBarLine()->SetFieldText(0, text); });
+}
+
+void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
+    events_ = ProgramEvents();
+    if (usbLibrary.empty() || !events_) return;
+    TForm1& form = *form_;
+
+    usbLog_ = std::make_unique<UsbLog>();
+    usbLog_->SetDataFolder(dataFolder_);
+    usbLog_->LogBegin(settings_->ReadString("Debug", "LogUSB"));
+
+    bridge_ = std::make_unique<WindowWorkerObserver>(&form);
+    bridge_->startTableFill = [this] { tables_->StartFillTimer(); };
+    USBThreadOptions options;
+    options.LibraryPath = usbLibrary;
+    options.Log = usbLog_.get();
+    worker_ = std::make_unique<USBThread>(events_, store_, *bridge_, options);
+    worker_->Start();
+    // Look for the meter at once.
+    events_->Get(EventId::CheckDeviceConnect)->Set();
+
+    QAction* read = form.Action("AGaugeRead");
+    QAction* clock = form.Action("ASyncDateTime");
+    read->setEnabled(true);
+    clock->setEnabled(true);
+    QObject::connect(read, &QAction::triggered, &form, [this] { ReadFromInstrument(); });
+    QObject::connect(clock, &QAction::triggered, &form, [this] {
+        if (events_) events_->Get(EventId::SyncDateTime)->Set();
+    });
+
+    // The object names editor and the screenshot window reach the meter
+    // through the same worker; its command set is gone once it has ended.
+    DeviceUtilityContext utility;
+    utility.parent = &form;
+    utility.events = events_;
+    utility.commands = [this]() -> DeviceCommands* {
+        return worker_ ? &worker_->Commands() : nullptr;
+    };
+    utility.settings = settings_.get();
+    utility.dataFolder = dataFolder_;
+    QAction* names = form.Action("AObjectName");
+    QAction* screen = form.Action("AScreenshot");
+    names->setEnabled(true);
+    screen->setEnabled(true);
+    QObject::connect(names, &QAction::triggered, &form, [utility] { AObjectNameExecute(utility); });
+    QObject::connect(screen, &QAction::triggered, &form,
+                     [utility] { AScreenshotExecute(utility); });
+}
+
+void ProgramShell::ReadFromInstrument() {
+    if (!worker_ || !events_) return;
+    ReadCommandContext context;
+    context.form = form_.get();
+    context.store = &store_;
+    context.history = history_.get();
+    context.events = events_;
+    context.saveAs = [this] { form_->ASaveAsExecute(); };
+    context.writePendingComment = [this] { memos_->WritePendingComments(); };
+    context.clearAllTables = [this] { tables_->ClearAllTables(); };
+    AGaugeReadExecute(context);
+}
+
+void ProgramShell::StopDeviceWorker() {
+    if (!worker_) return;
+    // The worker may be blocked in a call to the window: the window's events
+    // keep running while it ends.
+    if (events_) {
+        events_->ResetRequestEvents();
+        events_->Get(EventId::GrFillAbort)->Set();
+        events_->Get(EventId::USBTerminate)->Set();
+    }
+    bridge_->Detach();
+    worker_->RequestTermination();
+    worker_->WaitFor(6000, [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    worker_.reset();
+    bridge_.reset();
+}
+
+void ProgramShell::Closing() {
+    StopDeviceWorker();
+    CloseEvents();
+    SaveMainWindowSettings(*settings_, CurrentWindowSettings(*form_, loaded_.window));
+}
+
+} // namespace quorvel

@@ -1,0 +1,299 @@
+// The File menu's project commands and the list of recent projects.
+
+#include "app/window_settings.h"
+#include "core/messages.h"
+#include "core/user_prompt.h"
+#include "dsp/text_format.h"
+#include "store/project.h"
+#include "store/undo_redo.h"
+#include "ui/window/main_window.h"
+#include "ui/window/project_dialogs.h"
+#include "ui/window/window_title.h"
+
+#include <QAction>
+
+#include <filesystem>
+
+namespace quorvel {
+namespace {
+
+std::string Quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+// Folder of path, ending in "/".
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+} // namespace
+
+void TForm1::SetProjectContext(ProjectStore* store, SettingsFile* settings,
+                               ProjectDialogs* dialogs) {
+    store_ = store;
+    settings_ = settings;
+    dialogs_ = dialogs;
+    const bool ready = ProjectReady();
+    for (const char* name : {"ANewFile", "AOpen", "ASave", "ASaveAs", "AClose", "ADeleteProject"})
+        Action(name)->setEnabled(ready);
+    ShowRecentItems();
+    NewApplicationTitle();
+}
+
+void TForm1::ReportStatus(const std::string& text) {
+    PrintStatusBarGeneral(QString::fromStdString(text));
+}
+
+void TForm1::ClearAllTables() {
+    if (hooks_.clearAllTables) hooks_.clearAllTables();
+}
+
+void TForm1::ANewFileExecute() {
+    try {
+        if (!ProjectReady()) return;
+        if (CheckModifyProject(*store_) == 2) return;
+        const auto path = AskProjectSavePath(*dialogs_, store_->LastProjectDir, ".qrvl");
+        if (!path) return;
+        if (CreateProject(*store_, *path)) {
+            NewLastOpened(*path);
+            const std::string name = NewApplicationTitle();
+            ReportStatus(Msg(82) + name + "\"");
+        }
+        ClearAllTables();
+    } catch (...) {
+        ReportException("TForm1", "ANewFileExecute");
+    }
+}
+
+void TForm1::AOpenExecute() {
+    try {
+        if (!ProjectReady()) return;
+        if (CheckModifyProject(*store_) == 2) return;
+        const auto path = dialogs_->OpenPath(store_->LastProjectDir, ".qrvl");
+        if (!path) return;
+        OpenProjectPath(*path);
+    } catch (...) {
+        ReportException("TForm1", "AOpenExecute");
+    }
+}
+
+void TForm1::CommandString(const QStringList& arguments) {
+    try {
+        if (!ProjectReady() || arguments.isEmpty()) return;
+        // A path with blanks may arrive split into several arguments.
+        OpenProjectPath(arguments.join(' ').toStdString());
+    } catch (...) {
+        ReportException("TForm1", "AOpenExecute");
+    }
+}
+
+void TForm1::OpenProjectPath(const std::string& path) {
+    ClearAllTables();
+    ReportStatus(Tr("Открытие проекта...", "Project opening..."));
+    if (!OpenProject(*store_, path)) return;
+    NewLastOpened(path);
+    const std::string name = NewApplicationTitle();
+    const ProjectRecord& r = store_->Record;
+    const std::int64_t total = std::int64_t(r.MeasCount) + r.DecrCount + r.RegCount;
+    ReportStatus(Tr("Открыт проект ", "Opened project ") + Quoted(name) + " (" +
+                 RecordCountText(total) + ")");
+    if (hooks_.showReadSummary) hooks_.showReadSummary();
+}
+
+void TForm1::itmProjectClick(int item) {
+    try {
+        if (!ProjectReady() || item < 1 || item > kRecentItemCount) return;
+        std::string path = recent_.Items()[item - 1];
+        if (path.empty()) return;
+        if (CheckModifyProject(*store_) == 2) return;
+        ClearAllTables();
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) {
+            // The file has gone: let the user look for it.
+            const auto chosen = dialogs_->OpenPath("", path);
+            if (!chosen) return;
+            path = *chosen;
+        }
+        OpenProjectPath(path);
+    } catch (...) {
+        ReportException("TForm1", "itmProjectClick");
+    }
+}
+
+void TForm1::ASaveExecute() {
+    try {
+        if (!ProjectReady() || store_->ProjectPath.empty()) return;
+        store_->Events().WritePendingComments();
+        ReportStatus(Tr("Сохранение проекта...", "Saving the project..."));
+        const bool saved = SaveProject(*store_, store_->ProjectPath);
+        NewApplicationTitle();
+        // A failed save has shown its own message; it is not reported as saved.
+        if (saved) ReportStatus(Tr("Проект сохранен", "Project saved"));
+    } catch (...) {
+        ReportException("TForm1", "ASaveExecute");
+    }
+}
+
+void TForm1::ASaveAsExecute() {
+    try {
+        if (!ProjectReady() || store_->ProjectPath.empty()) return;
+        store_->Events().WritePendingComments();
+        const std::string oldName = ProjectNameOf(store_->ProjectPath);
+        const auto path =
+            AskProjectSavePath(*dialogs_, store_->LastProjectDir, store_->ProjectPath);
+        if (!path) return;
+        store_->ProjectPath = *path;
+        NewLastOpened(*path);
+        ReportStatus(Tr("Сохранение проекта...", "Saving the project..."));
+        const bool saved = SaveProject(*store_, *path);
+        const std::string newName = NewApplicationTitle();
+        if (saved)
+            ReportStatus(Tr("Проект ", "Project ") + Quoted(oldName) +
+                         Tr(" сохранен как ", " saved as ") + Quoted(newName));
+    } catch (...) {
+        ReportException("TForm1", "ASaveAsExecute");
+    }
+}
+
+void TForm1::ACloseExecute() {
+    try {
+        if (!ProjectReady()) return;
+        store_->Events().WritePendingComments();
+        if (CheckModifyProject(*store_) == 2) return;
+        store_->Events().UndoSave(
+            {Tr("Закрытие проекта отменено", "The closure of the project has been canceled"),
+             Tr("Закрытие проекта восстановлено", "The closure of the project has been restored"),
+             Tr("Отмена закрытия проекта", "Undo the closure of the project"),
+             Tr("Восстановление закрытия проекта", "Redo the closure of the project")});
+        CloseProject(*store_);
+        ReportStatus(Tr("Проект закрыт", "Project closed"));
+        NewApplicationTitle();
+        ClearAllTables();
+    } catch (...) {
+        ReportException("TForm1", "ACloseExecute");
+    }
+}
+
+void TForm1::ADeleteProjectExecute() {
+    try {
+        if (!ProjectReady() || store_->ProjectPath.empty()) return;
+        store_->Events().WritePendingComments();
+        PromptRequest q;
+        q.text = Tr("Удалить проект без возможности восстановления?\nВы уверены?",
+                    "Delete project permanently?\nAre you sure?");
+        q.caption = windowTitle().toStdString();
+        q.buttons = PromptButtons::YesNo;
+        q.defaultAnswer = PromptAnswer::No;
+        q.icon = PromptIcon::Warning;
+        if (Prompt().Ask(q) != PromptAnswer::Yes) return;
+        DelLastOpened(store_->ProjectPath);
+        const std::string name = ProjectNameOf(store_->ProjectPath);
+        DeleteProject(*store_);
+        ReportStatus(Tr("Проект ", "Project ") + Quoted(name) + Tr(" удален", " deleted"));
+        NewApplicationTitle();
+        ClearAllTables();
+    } catch (...) {
+        ReportException("TForm1", "ADeleteProjectExecute");
+    }
+}
+
+void TForm1::FillLastOpened() {
+    try {
+        if (!settings_) return;
+        recent_.Fill(ReadRecentProjects(*settings_));
+        ShowRecentItems();
+    } catch (...) {
+        ReportException("TForm1", "FillLastOpened");
+    }
+}
+
+void TForm1::NewLastOpened(const std::string& path) {
+    try {
+        recent_.Add(path);
+        WriteRecentList();
+        ShowRecentItems();
+        const std::string folder = FolderOf(path);
+        if (store_) store_->LastProjectDir = folder;
+        std::error_code ec;
+        if (settings_ && !folder.empty() && std::filesystem::is_directory(folder, ec))
+            settings_->WriteString("Projects", "LastProjectDir", folder);
+    } catch (...) {
+        ReportException("TForm1", "NewLastOpened");
+    }
+}
+
+void TForm1::DelLastOpened(const std::string& path) {
+    try {
+        recent_.Remove(path);
+        WriteRecentList();
+        ShowRecentItems();
+    } catch (...) {
+        ReportException("TForm1", "DelLastOpened");
+    }
+}
+
+void TForm1::AHistoryClearExecute() {
+    try {
+        recent_.Clear();
+        WriteRecentList();
+        ShowRecentItems();
+        ReportStatus(Tr("Список открытых проектов очищен", "List of open projects cleared"));
+    } catch (...) {
+        ReportException("TForm1", "AHistoryClearExecute");
+    }
+}
+
+void TForm1::WriteRecentList() {
+    if (!settings_) return;
+    RecentProjects list;
+    for (int i = 0; i < kRecentItemCount; ++i)
+        list[i] = recent_.Items()[i];
+    WriteRecentProjects(*settings_, list);
+}
+
+void TForm1::ShowRecentItems() {
+    for (int k = 1; k <= kRecentItemCount; ++k) {
+        QAction* item = Action(QString("itmProject%1").arg(k));
+        const QString path = QString::fromStdString(recent_.Items()[k - 1]);
+        // "&" would mark a menu accelerator; doubled it shows as itself.
+        item->setText(QString(path).replace('&', "&&"));
+        item->setData(path);
+        item->setVisible(!path.isEmpty() && ProjectReady());
+    }
+    Action("AHistoryClear")->setEnabled(recent_.CanClear() && settings_);
+}
+
+void TForm1::AUndoExecute() {
+    try {
+        if (!history_) return;
+        history_->Undo();
+        NewApplicationTitle();
+    } catch (...) {
+        ReportException("TForm1", "AUndoExecute");
+    }
+}
+
+void TForm1::ARedoExecute() {
+    try {
+        if (!history_) return;
+        history_->Redo();
+        NewApplicationTitle();
+    } catch (...) {
+        ReportException("TForm1", "ARedoExecute");
+    }
+}
+
+void TForm1::UndoCommandsChanged(bool undoEnabled, bool redoEnabled) {
+    Action("AUndo")->setEnabled(undoEnabled);
+    Action("ARedo")->setEnabled(redoEnabled);
+    if (!history_) return;
+    const QString undoHint = QString::fromStdString(history_->GetUndoHint());
+    const QString redoHint = QString::fromStdString(history_->GetRedoHint());
+    Action("AUndo")->setToolTip(undoHint);
+    Action("AUndo")->setStatusTip(undoHint);
+    Action("ARedo")->setToolTip(redoHint);
+    Action("ARedo")->setStatusTip(redoHint);
+}
+
+} // namespace quorvel

@@ -1,0 +1,77 @@
+#include "ui/window/read_command.h"
+
+#include "core/messages.h"
+#include "core/user_prompt.h"
+#include "store/project.h"
+#include "store/undo_redo.h"
+#include "ui/tools/info_dialog.h"
+#include "ui/window/main_window.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kModifyCancelled = 2;
+
+UndoTexts ReadUndoTexts() {
+    return {Tr("Чтение из прибора отменено", "Reading from the instrument revoked"),
+            Tr("Чтение из прибора восстановлено", "Reading from the instrument restored"),
+            Tr("Отмена чтения из прибора", "Undo reading from the instrument"),
+            Tr("Восстановление чтения из прибора", "Redo read from the instrument")};
+}
+
+} // namespace
+
+ReadOutcome AGaugeReadExecute(ReadCommandContext& c) {
+    try {
+        if (c.writePendingComment) c.writePendingComment();
+        if (CheckModifyProject(*c.store) == kModifyCancelled) return ReadOutcome::Cancelled;
+        if (!c.events->TryTakeBusy(DeviceConnected())) return ReadOutcome::NotAvailable;
+
+        bool newProject = false;
+        if (!c.store->IsOpen()) {
+            const std::string path = GetNewProjName(*c.store);
+            if (CreateProject(*c.store, path)) {
+                // The project exists only in the working folder until it is saved.
+                QFile::remove(QString::fromStdString(path));
+                const std::string title = c.form->NewApplicationTitle();
+                c.form->PrintStatusBarGeneral(
+                    QString::fromUtf8(Tr("Создан новый проект \"", "New project created \"")) +
+                    QString::fromStdString(title) + "\"");
+                if (c.clearAllTables) c.clearAllTables();
+                newProject = true;
+            }
+        }
+
+        c.form->PrintStatusBarGeneral(
+            QString::fromUtf8(Tr("Чтение из прибора", "Read from instrument")));
+        if (c.history) c.history->UndoSave(ReadUndoTexts());
+
+        const EventHandle done = c.events->Get(EventId::DataReaded);
+        done->Reset();
+        c.events->Get(EventId::DataRd)->Set();
+        const PendingWorkFn pump =
+            c.processEvents ? c.processEvents : [] { QCoreApplication::processEvents(); };
+        WaitSignalledPumping(done, kWaitInfinite, pump);
+        c.events->ReleaseBusy();
+        c.form->NewApplicationTitle();
+
+        if (c.showInfo) {
+            TfrmInfo info(c.store->Counts, c.form);
+            pump();
+            info.exec();
+            pump();
+        }
+        if (newProject && c.saveAs) c.saveAs();
+        return ReadOutcome::Done;
+    } catch (...) {
+        c.events->ReleaseBusy();
+        ReportException("TForm1", "AGaugeReadExecute");
+        return ReadOutcome::NotAvailable;
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,110 @@
+#include "ui/window/status_history.h"
+
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quorvel {
+
+QString HistoryLine(const QTime& time, const QString& text) {
+    return time.toString(QStringLiteral("hh:mm:ss,zzz")) + QStringLiteral(": ") + text;
+}
+
+TfrmStatus::TfrmStatus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), main_(mainWindow) {
+    setObjectName("frmStatus");
+    memo_ = new QPlainTextEdit(this);
+    memo_->setObjectName("MemoStatus");
+    memo_->setReadOnly(true);
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(memo_);
+    resize(500, 400);
+
+    dockTimer_ = new QTimer(this);
+    dockTimer_->setInterval(kDockDelayMs);
+    connect(dockTimer_, &QTimer::timeout, this, &TfrmStatus::TimerSaveFormParamTimer);
+}
+
+void TfrmStatus::AddLine(const QString& line) {
+    memo_->appendPlainText(line);
+    memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());
+}
+
+QString TfrmStatus::HistoryText() const {
+    return memo_->toPlainText();
+}
+
+DockRect TfrmStatus::OwnRect() const {
+    const QRect r = frameGeometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+DockRect TfrmStatus::MainRect() const {
+    const QRect r = main_->frameGeometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void TfrmStatus::ApplyFrameRect(const DockRect& r) {
+    placing_ = true;
+    // Decorations are outside geometry(); keep them out of the client size.
+    const int extraW = frameGeometry().width() - geometry().width();
+    const int extraH = frameGeometry().height() - geometry().height();
+    resize(std::max(1, r.width - extraW), std::max(1, r.height - extraH));
+    move(r.left, r.top);
+    placing_ = false;
+}
+
+void TfrmStatus::ToggleFromButton() {
+    if (isVisible()) {
+        hide();
+        dockCode_ = kDockFree;
+        return;
+    }
+    // Shown first: the frame, and with it the outer size, exists only then.
+    show();
+    const QScreen* screen = main_->screen();
+    const QRect sg = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+    const DockPlacement p = PlacementOnOpen(OwnRect(), MainRect(), sg.y() + sg.height());
+    dockCode_ = p.dockCode;
+    TimerSaveFormParamTimer();
+    raise();
+}
+
+void TfrmStatus::CheckDockedState() {
+    dockTimer_->start();
+    dockCode_ = DockCodeFor(OwnRect(), MainRect());
+}
+
+void TfrmStatus::TimerSaveFormParamTimer() {
+    if (dockCode_ == kDockFree) return;
+    dockTimer_->stop();
+    ApplyFrameRect(SnapToMain(dockCode_, OwnRect(), MainRect()));
+}
+
+void TfrmStatus::MainWindowMoved(const QPoint& delta) {
+    dockTimer_->start();
+    if (dockCode_ != kDockFree) {
+        placing_ = true;
+        move(pos() + delta);
+        placing_ = false;
+    } else {
+        CheckDockedState();
+    }
+}
+
+void TfrmStatus::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (!placing_ && isVisible()) CheckDockedState();
+}
+
+void TfrmStatus::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!placing_ && isVisible()) CheckDockedState();
+}
+
+} // namespace quorvel

@@ -1,0 +1,101 @@
+#include "ui/window/window_undo_client.h"
+
+#include "core/messages.h"
+#include "ui/window/gui_thread.h"
+#include "ui/window/main_window.h"
+
+#include <QTabWidget>
+
+namespace quorvel {
+
+ViewState WindowUndoClient::CurrentView() const {
+    ViewState v;
+    if (selections) v.Selection = selections();
+    // Tabs in page order: comment, Meas, Decr, Reg.
+    switch (form_.PageControl()->currentIndex()) {
+    case 1:
+        v.ActiveTab = kTabMeas;
+        break;
+    case 2:
+        v.ActiveTab = kTabDecr;
+        break;
+    case 3:
+        v.ActiveTab = kTabReg;
+        break;
+    default:
+        v.ActiveTab = kTabOther;
+        break;
+    }
+    return v;
+}
+
+UndoSettings WindowUndoClient::CurrentSettings() const {
+    const WindowOptions& o = form_.Options();
+    UndoSettings s;
+    s.Language = LanguageFlag();
+    s.ClockSynchro = o.clockSynchro;
+    s.ReportAddProjComment = o.reportAddProjComment;
+    s.ReportAddComments = o.reportAddComments;
+    s.ReportAutoWidth = o.reportAutoWidth;
+    s.Skin = std::int16_t(form_.GetSkinNumber());
+    s.Rim = o.rim;
+    return s;
+}
+
+void WindowUndoClient::ApplyOption(UndoOption option, const UndoSettings& stored) {
+    // Each option switches through its own command, without a new step.
+    switch (option) {
+    case UndoOption::Language:
+        if (stored.Language == kLangRussian)
+            form_.ALangRusExecute(false);
+        else
+            form_.ALangEngExecute(false);
+        break;
+    case UndoOption::ClockSynchro:
+        form_.AClockSynchroAutoExecute(false);
+        break;
+    case UndoOption::ReportAddProjComment:
+        form_.itmConfReportAddProjCommentClick(false);
+        break;
+    case UndoOption::ReportAddComments:
+        form_.itmConfReportAddCommentsClick(false);
+        break;
+    case UndoOption::ReportAutoWidth:
+        form_.itmConfReportAutoWidthClick(false);
+        break;
+    case UndoOption::Skin:
+        form_.SetSkinNumber(stored.Skin);
+        break;
+    case UndoOption::Rim:
+        form_.itmExtraBorderClick(false);
+        break;
+    }
+}
+
+void WindowUndoClient::RestoreView(const ViewState& view) {
+    if (restoreView) restoreView(view);
+}
+
+void WindowUndoClient::WritePendingComments() {
+    if (writePendingComments) writePendingComments();
+}
+
+void WindowUndoClient::ClearAllTables() {
+    if (clearAllTables) clearAllTables();
+}
+
+void WindowUndoClient::FillTables(unsigned requests) {
+    if (fillTables) fillTables(requests);
+}
+
+void WindowUndoClient::TitleChanged() {
+    // The first result a reading adds marks the project modified on the
+    // device worker's thread: the title is then renewed on the window's.
+    RunOnObjectThread(&form_, [form = &form_] { form->NewApplicationTitle(); }, false);
+}
+
+void WindowUndoClient::CommandsChanged(bool undoEnabled, bool redoEnabled) {
+    form_.UndoCommandsChanged(undoEnabled, redoEnabled);
+}
+
+} // namespace quorvel

@@ -1,0 +1,179 @@
+// Start-up and shut-down of the windowed program in temporary folders: the
+// first start, a restart that finds everything where it was, a project
+// named on the command line, and two copies side by side.
+
+#include "core/events.h"
+#include "core/messages.h"
+#include "store/project.h"
+#include "store/working_folder.h"
+#include "ui/tools/info_dialog.h"
+#include "ui/window/main_window.h"
+#include "ui/window/program_shell.h"
+
+#include "qstring_printer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("quorvel-ui-shell-" + std::to_string(std::random_device{}()));
+        for (const char* sub : {"prog", "docs", "home", "tmp"})
+            fs::create_directories(root / sub);
+        places = {(root / "prog").string() + "/", (root / "docs").string() + "/",
+                  (root / "home").string() + "/", (root / "tmp").string() + "/"};
+    }
+    void TearDown() override {
+        SetLanguageFlag(kLangRussian);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    LanguageChooser Chooser(int language) {
+        return [this, language]() -> std::optional<int> {
+            ++languageQuestions;
+            return language;
+        };
+    }
+    std::string SettingsText() const {
+        std::ifstream in(root / "docs" / "Kelvatra" / "Quorvel" / "Quorvel.ini");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path root;
+    ShellPlaces places;
+    int languageQuestions = 0;
+};
+
+TEST_F(ProgramShellTest, FirstStartThenRestartFindsEverythingWhereItWas) {
+    {
+        ProgramShell shell(places, Chooser(kLangEnglish), false);
+        ASSERT_TRUE(shell.Start({}, false));
+        EXPECT_EQ(languageQuestions, 1);
+        EXPECT_EQ(shell.DataFolder(), (root / "docs" / "Kelvatra" / "Quorvel").string() + "/");
+        EXPECT_TRUE(fs::is_directory(root / "docs" / "Kelvatra" / "Quorvel" / "Projects"));
+        const std::string ini = SettingsText();
+        EXPECT_NE(ini.find("LangId=Eng"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("Uses=1"), std::string::npos) << ini;
+
+        TForm1& form = shell.Form();
+        EXPECT_EQ(form.Action("AOpen")->text(), "Open project...");
+        EXPECT_EQ(form.PageControl()->currentIndex(), 1) << "the Meas tab by default";
+        EXPECT_EQ(form.size(), QSize(500, 400));
+        EXPECT_EQ(form.GetSkinNumber(), 1);
+        EXPECT_TRUE(form.Options().clockSynchro);
+        EXPECT_TRUE(form.Options().reportAddProjComment);
+        EXPECT_FALSE(form.Options().reportAddComments);
+        EXPECT_TRUE(form.Action("itmSpectrSeriesTypeHist")->isChecked());
+        EXPECT_TRUE(fs::is_directory(shell.Store().Folder.Path()));
+
+        form.resize(640, 480);
+        form.PageControl()->setCurrentIndex(2);
+        form.Action("itmSpectrSeriesTypeMix")->trigger();
+        form.itmConfReportAddCommentsClick(true);
+        EXPECT_TRUE(form.close());
+    }
+    const std::string ini = SettingsText();
+    EXPECT_NE(ini.find("OpenTab=Decr"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Width=640"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Skin=Acryl (internal)"), std::string::npos) << ini;
+
+    ProgramShell again(places, Chooser(kLangRussian), false);
+    ASSERT_TRUE(again.Start({}, true));
+    EXPECT_EQ(languageQuestions, 1) << "asked on the first start only";
+    TForm1& form = again.Form();
+    EXPECT_EQ(LanguageFlag(), kLangEnglish);
+    EXPECT_EQ(form.PageControl()->currentIndex(), 2);
+    EXPECT_EQ(form.size(), QSize(640, 480));
+    EXPECT_TRUE(form.Action("itmSpectrSeriesTypeMix")->isChecked());
+    EXPECT_TRUE(form.Options().reportAddComments);
+    EXPECT_EQ(form.StatusBarLine()->Note(), "(simulated meter)");
+    EXPECT_NE(SettingsText().find("Uses=2"), std::string::npos);
+}
+
+TEST_F(ProgramShellTest, ProjectNamedOnTheCommandLineOpens) {
+    fs::create_directories(root / "My Projects");
+    const std::string path = (root / "My Projects" / "a b.qrvl").string();
+    {
+        ProjectStore maker;
+        ASSERT_TRUE(CreateTempDir(maker.Folder, places.tempBase));
+        ASSERT_TRUE(CreateProject(maker, path));
+        ASSERT_TRUE(SaveProject(maker, path));
+        RemoveWorkingFolder(maker.Folder);
+    }
+    ProgramShell shell(places, Chooser(kLangEnglish), false);
+    // Opening shows what the project holds in the counts window.
+    int countWindows = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* info = qobject_cast<TfrmInfo*>(QApplication::activeModalWidget())) {
+            ++countWindows;
+            info->accept();
+        }
+    });
+    answer.start(10);
+    ASSERT_TRUE(shell.Start(QString::fromStdString(path).split(' '), false));
+    EXPECT_EQ(countWindows, 1);
+    EXPECT_EQ(shell.Store().ProjectPath, path);
+    EXPECT_EQ(shell.Form().windowTitle(), "QUORVEL - a b");
+    EXPECT_EQ(shell.Form().RecentList().Items()[0], path);
+
+    // Opened again from the recent list: the same window follows.
+    shell.Form().itmProjectClick(1);
+    answer.stop();
+    EXPECT_EQ(countWindows, 2);
+    EXPECT_EQ(shell.Store().ProjectPath, path);
+}
+
+TEST_F(ProgramShellTest, TwoCopiesUseTheirOwnWorkingFolders) {
+    ProgramShell first(places, Chooser(kLangEnglish), false);
+    ASSERT_TRUE(first.Start({}, false));
+    ProgramShell second(places, Chooser(kLangEnglish), false);
+    ASSERT_TRUE(second.Start({}, false));
+    EXPECT_NE(first.Store().Folder.Path(), second.Store().Folder.Path());
+    const std::string secondFolder = second.Store().Folder.Path();
+    EXPECT_TRUE(fs::is_directory(secondFolder));
+
+    // Each copy signals on events of its own: the second one's names carry
+    // the next counter.
+    ASSERT_TRUE(first.Events() && second.Events());
+    const EventHandle& busy1 = first.Events()->Get(EventId::USBThreadBusy);
+    const EventHandle& busy2 = second.Events()->Get(EventId::USBThreadBusy);
+    EXPECT_NE(busy1, busy2);
+    EXPECT_EQ(busy1->Name(), "USBThreadBusyEvent0");
+    EXPECT_EQ(busy2->Name(), "USBThreadBusyEvent1");
+    busy2->Set();
+    EXPECT_FALSE(busy1->IsSet());
+}
+
+TEST_F(ProgramShellTest, WorkingFolderRemovedAtTheEnd) {
+    std::string folder;
+    {
+        ProgramShell shell(places, Chooser(kLangEnglish), false);
+        ASSERT_TRUE(shell.Start({}, false));
+        folder = shell.Store().Folder.Path();
+        ASSERT_TRUE(fs::is_directory(folder));
+        EXPECT_TRUE(shell.Form().close());
+    }
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,231 @@
+// The File menu's project commands on a real project store in a temporary
+// folder, with scripted dialogs and questions.
+
+#include "app/settings_file.h"
+#include "app/window_settings.h"
+#include "core/messages.h"
+#include "core/user_prompt.h"
+#include "store/project.h"
+#include "store/undo_redo.h"
+#include "store/working_folder.h"
+#include "ui/window/main_window.h"
+#include "ui/window/project_dialogs.h"
+#include "ui/window/window_undo_client.h"
+
+#include "qstring_printer.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <random>
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptedDialogs : public ProjectDialogs {
+public:
+    std::optional<std::string> SavePath(const std::string&, const std::string&) override {
+        return Next();
+    }
+    std::optional<std::string> OpenPath(const std::string&, const std::string&) override {
+        return Next();
+    }
+    std::deque<std::optional<std::string>> answers;
+
+private:
+    std::optional<std::string> Next() {
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+class ScriptedPrompt : public UserPrompt {
+public:
+    PromptAnswer Ask(const PromptRequest& request) override {
+        asked.push_back(request.text);
+        if (answers.empty()) return request.defaultAnswer;
+        const PromptAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::deque<PromptAnswer> answers;
+    std::vector<std::string> asked;
+};
+
+class ProjectCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLanguageFlag(kLangEnglish);
+        root = fs::temp_directory_path() /
+               ("quorvel-ui-project-" + std::to_string(std::random_device{}()));
+        fs::create_directories(root / "Projects");
+        fs::create_directories(root / "tmp");
+        settings = std::make_unique<SettingsFile>((root / "Quorvel.ini").string());
+        ASSERT_TRUE(CreateTempDir(store.Folder, (root / "tmp").string()));
+        store.LastProjectDir = (root / "Projects").string() + "/";
+        oldPrompt = SetPrompt(&prompt);
+        form = std::make_unique<TForm1>();
+        client = std::make_unique<WindowUndoClient>(*form);
+        history = std::make_unique<UndoHistory>(store, *client);
+        store.Observer = history.get();
+        form->SetUndoHistory(history.get());
+        form->SetProjectContext(&store, settings.get(), &dialogs);
+        form->ALangEngExecute(false);
+    }
+    void TearDown() override {
+        form.reset();
+        store.Observer = nullptr;
+        RemoveWorkingFolder(store.Folder);
+        SetPrompt(oldPrompt);
+        SetLanguageFlag(kLangRussian);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    std::string ProjectPath(const char* name) const { return (root / "Projects" / name).string(); }
+    QString Status() const { return form->StatusBarLine()->FieldText(0); }
+
+    fs::path root;
+    std::unique_ptr<SettingsFile> settings;
+    ProjectStore store;
+    ScriptedDialogs dialogs;
+    ScriptedPrompt prompt;
+    UserPrompt* oldPrompt = nullptr;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<WindowUndoClient> client;
+    std::unique_ptr<UndoHistory> history;
+};
+
+TEST_F(ProjectCommandsTest, NewSaveCloseReopenDelete) {
+    const std::string site = ProjectPath("site.qrvl");
+    dialogs.answers = {ProjectPath("site"), site};
+    form->Action("ANewFile")->trigger();
+    EXPECT_EQ(store.ProjectPath, site);
+    EXPECT_EQ(form->windowTitle(), "QUORVEL - site");
+    EXPECT_EQ(Status(), "New project created \"site\"");
+    EXPECT_EQ(form->RecentList().Items()[0], site);
+    EXPECT_EQ(ReadRecentProjects(*settings)[0], site);
+    EXPECT_EQ(settings->ReadString("Projects", "LastProjectDir"), ProjectPath(""));
+    EXPECT_TRUE(form->Action("itmProject1")->isVisible());
+    EXPECT_FALSE(form->Action("itmProject2")->isVisible());
+
+    form->Action("ASave")->trigger();
+    EXPECT_EQ(Status(), "Project saved");
+    EXPECT_TRUE(fs::exists(site));
+
+    form->Action("AClose")->trigger();
+    EXPECT_EQ(Status(), "Project closed");
+    EXPECT_TRUE(store.ProjectPath.empty());
+    EXPECT_TRUE(form->windowTitle().startsWith("QUORVEL ("));
+
+    // Undo of the close brings the project back; redo closes it again.
+    ASSERT_TRUE(form->Action("AUndo")->isEnabled());
+    EXPECT_EQ(form->Action("AUndo")->toolTip(), "Undo the closure of the project");
+    form->Action("AUndo")->trigger();
+    EXPECT_EQ(store.ProjectPath, site);
+    EXPECT_TRUE(form->windowTitle().startsWith("QUORVEL - site"));
+    ASSERT_TRUE(form->Action("ARedo")->isEnabled());
+    form->Action("ARedo")->trigger();
+    EXPECT_TRUE(store.ProjectPath.empty());
+
+    form->Action("itmProject1")->trigger();
+    EXPECT_EQ(store.ProjectPath, site);
+    EXPECT_EQ(Status(), "Opened project \"site\" (0 records)");
+
+    prompt.answers = {PromptAnswer::No};
+    form->Action("ADeleteProject")->trigger();
+    EXPECT_TRUE(fs::exists(site)) << "No keeps the project";
+    ASSERT_FALSE(prompt.asked.empty());
+    EXPECT_EQ(prompt.asked.back(), "Delete project permanently?\nAre you sure?");
+
+    prompt.answers = {PromptAnswer::Yes};
+    form->Action("ADeleteProject")->trigger();
+    EXPECT_FALSE(fs::exists(site));
+    EXPECT_EQ(Status(), "Project \"site\" deleted");
+    EXPECT_FALSE(form->RecentList().CanClear());
+    EXPECT_FALSE(form->Action("itmProject1")->isVisible());
+    EXPECT_FALSE(form->Action("AHistoryClear")->isEnabled());
+}
+
+TEST_F(ProjectCommandsTest, SaveAsReportsBothNamesAndListsTheNewPath) {
+    dialogs.answers = {ProjectPath("first.qrvl")};
+    form->ANewFileExecute();
+    dialogs.answers = {ProjectPath("second"), ProjectPath("second.qrvl")};
+    form->Action("ASaveAs")->trigger();
+    EXPECT_EQ(Status(), "Project \"first\" saved as \"second\"");
+    EXPECT_EQ(store.ProjectPath, ProjectPath("second.qrvl"));
+    EXPECT_TRUE(fs::exists(ProjectPath("second.qrvl")));
+    EXPECT_EQ(form->RecentList().Items()[0], ProjectPath("second.qrvl"));
+    EXPECT_EQ(form->RecentList().Items()[1], ProjectPath("first.qrvl"));
+}
+
+TEST_F(ProjectCommandsTest, CommandsWithoutProjectDoNothing) {
+    form->StatusBarLine()->SetFieldText(0, "before");
+    form->ASaveExecute();
+    form->ASaveAsExecute();
+    form->ADeleteProjectExecute();
+    EXPECT_EQ(Status(), "before");
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+TEST_F(ProjectCommandsTest, CommandLinePathSplitAtBlanksIsJoined) {
+    fs::create_directories(root / "My Projects");
+    const std::string path = (root / "My Projects" / "a.qrvl").string();
+    dialogs.answers = {path};
+    form->ANewFileExecute();
+    form->ASaveExecute();
+    form->ACloseExecute();
+    ASSERT_TRUE(store.ProjectPath.empty());
+
+    const QString joined = QString::fromStdString(path);
+    form->CommandString(joined.split(' '));
+    EXPECT_EQ(store.ProjectPath, path);
+    EXPECT_EQ(form->windowTitle(), "QUORVEL - a");
+}
+
+TEST_F(ProjectCommandsTest, ClearingTheListAndAMissingRecentFile) {
+    dialogs.answers = {ProjectPath("gone.qrvl")};
+    form->ANewFileExecute();
+    form->ACloseExecute();
+    // Never saved: the recent entry names a file that is not there; the
+    // open dialog is offered, and cancelling it opens nothing.
+    fs::remove(ProjectPath("gone.qrvl"));
+    dialogs.answers = {std::nullopt};
+    form->itmProjectClick(1);
+    EXPECT_TRUE(store.ProjectPath.empty());
+
+    form->Action("AHistoryClear")->trigger();
+    EXPECT_EQ(Status(), "List of open projects cleared");
+    EXPECT_EQ(ReadRecentProjects(*settings)[0], "");
+    EXPECT_FALSE(form->Action("itmProject1")->isVisible());
+}
+
+TEST_F(ProjectCommandsTest, CloseWithModifiedProjectAsksAndCancelKeepsTheWindow) {
+    dialogs.answers = {ProjectPath("m.qrvl")};
+    form->ANewFileExecute();
+    SetModified(store);
+    EXPECT_EQ(form->windowTitle(), "QUORVEL - m *");
+    bool closed = false;
+    MainWindowHooks hooks;
+    hooks.closing = [&] { closed = true; };
+    form->SetHooks(hooks);
+
+    prompt.answers = {PromptAnswer::Cancel};
+    EXPECT_FALSE(form->close());
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(store.ProjectPath, ProjectPath("m.qrvl"));
+
+    prompt.answers = {PromptAnswer::No};
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(closed);
+}
+
+} // namespace
+} // namespace quorvel
