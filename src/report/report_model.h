@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,7 +84,7 @@ struct Band {
     bool Stretch = false;           // grows to hold its stretched texts
     bool StartNewPage = false;      // master data: every record after the first begins a page
     RecordSource* Source = nullptr; // master data only; owned by the caller
-    std::vector<TextObject> Objects;
+    std::deque<TextObject> Objects; // a deque: references stay valid as texts are added
 
     TextObject& AddText(const TextObject& t) {
         Objects.push_back(t);
@@ -101,7 +102,7 @@ struct Page {
     QSizeF PaperMm{210.0, 297.0}; // portrait width × height; A4 unless set
     Orientation Orient = Orientation::Portrait;
     Margins MarginsMm;
-    std::vector<Band> Bands;
+    std::deque<Band> Bands; // references stay valid as bands are added
 
     // Paper size as printed (orientation applied), in millimetres and units.
     QSizeF SizeMm() const;
@@ -120,7 +121,7 @@ using ValueCallback = std::function<std::optional<QString>(const QString& name)>
 
 struct Report {
     QString Name; // base of default export file names
-    std::vector<Page> Pages;
+    std::deque<Page> Pages;
     ValueCallback GetValue;
 
     void Clear();
