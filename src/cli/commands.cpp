@@ -22,6 +22,13 @@ const std::vector<Command>& Commands() {
          &RunReadCommand},
         {"clock", "[--usb-library PATH] [--lang en|ru] [--json]",
          "set the meter's clock from this computer", &RunClockCommand},
+#ifdef QUORVEL_HAVE_REPORT
+        {"report",
+         "PROJECT --kind meas|reg [--rows A:B] [--lang en|ru] [--project-comment] [--comments] "
+         "-o FILE",
+         "write the results report of a table as .pdf, .html, .txt, .bmp, .jpg or .gif",
+         &RunReportCommand},
+#endif
     };
     return commands;
 }

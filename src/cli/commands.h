@@ -41,5 +41,6 @@ constexpr int kExitBadInput = 2;
 int RunAnalyse(const Args& args);
 int RunReadCommand(const Args& args);
 int RunClockCommand(const Args& args);
+int RunReportCommand(const Args& args);
 
 } // namespace quorvel::cli
