@@ -274,6 +274,45 @@ void RegSelection::Recalc(const RegSamples& samples) {
     FillReadouts();
 }
 
+void RegSelection::CopyResultsFrom(const RegSelection& o) {
+    Header = o.Header;
+    Kind = o.Kind;
+    Seismic = o.Seismic;
+    SampleRate = o.SampleRate;
+    FreqStep = o.FreqStep;
+    SamplePeriod = o.SamplePeriod;
+    TotalPoints = o.TotalPoints;
+    TotalDuration = o.TotalDuration;
+    FreqFormat = o.FreqFormat;
+    PeakFreqFormat = o.PeakFreqFormat;
+    LineCount = o.LineCount;
+    FftSize = o.FftSize;
+    WindowDuration = o.WindowDuration;
+    SelStart = o.SelStart;
+    SelChannel = o.SelChannel;
+    ShownParam = o.ShownParam;
+    RangeChecked = o.RangeChecked;
+    RangeMin = o.RangeMin;
+    RangeMax = o.RangeMax;
+    WindowKind = o.WindowKind;
+    ShownChannel = o.ShownChannel;
+    PeakFreq = o.PeakFreq;
+    PeakBin = o.PeakBin;
+    Vrms = o.Vrms;
+    Sam = o.Sam;
+    Decrement = o.Decrement;
+    Period = o.Period;
+    MaxPeakAmp = o.MaxPeakAmp;
+    MaxPeakChannel = o.MaxPeakChannel;
+    const auto n = static_cast<std::ptrdiff_t>(std::min(FftSize, kRegMaxFftSize));
+    std::copy_n(o.Envelope.begin(), n, Envelope.begin());
+    for (int k = 0; k < kChannelCount; ++k) {
+        std::copy_n(o.SpectrA[k].begin(), n, SpectrA[k].begin());
+        std::copy_n(o.SpectrV[k].begin(), n, SpectrV[k].begin());
+        std::copy_n(o.SpectrS[k].begin(), n, SpectrS[k].begin());
+    }
+}
+
 const float* RegSelection::ChartSpectrum() const {
     if (ShownChannel >= 1 && ShownChannel <= kChannelCount) return ShownSpectrum(ShownChannel - 1);
     return Envelope.data();

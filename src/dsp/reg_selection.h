@@ -101,6 +101,12 @@ public:
     // The whole recalculation after the parameters are taken.
     void Recalc(const RegSamples& samples);
 
+    // Takes over another selection's constants, parameters, results and
+    // spectra (not its signal or work buffers), without allocating: the
+    // window keeps such a copy so that it never reads the worker's buffers
+    // while the worker computes.
+    void CopyResultsFrom(const RegSelection& other);
+
     // Spectrum channel index 0..3 shows for the ShownParam.
     const float* ShownSpectrum(int k) const;
     // The spectrum the chart draws: the ShownChannel's, or the envelope.
