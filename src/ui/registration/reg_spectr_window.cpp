@@ -44,7 +44,7 @@ QString Q(const std::string& s) {
 
 // Items of the line box as the window shows them.
 QString LineItemText(int lines) {
-    return Q(FormatInteger(lines, "# ##0"));
+    return Q(FormatInteger(lines, "# ##0")).trimmed();
 }
 
 } // namespace
@@ -63,6 +63,9 @@ TfrmRegSpectr::TfrmRegSpectr(const RegSpectrOpening& o, QWidget* parent)
 
     // The registration's constants, as the worker will use them.
     sel_.Setup(header_);
+    // Times of samples in double precision: i * period, never accumulated.
+    period_ = 1.0 / static_cast<double>(sel_.SampleRate);
+    totalDuration_ = (sel_.TotalPoints - 1) * period_;
     const bool seismic = sel_.Seismic;
     const RegLineChoice choice = RegLineChoices(header_.SampleCount, seismic);
     reportButton_->setVisible(seismic && header_.SampleCount >= 2048);
@@ -70,7 +73,7 @@ TfrmRegSpectr::TfrmRegSpectr(const RegSpectrOpening& o, QWidget* parent)
     // the button is shown where it belongs but cannot be pressed.
     reportButton_->setEnabled(false);
 
-    chartSignal_->SetSource(&source_, sel_.SamplePeriod);
+    chartSignal_->SetSource(&source_, period_);
     chartSignal_->SetFullExtent(
         SignalExtent(header_.SampleCount, header_.SampleRate, header_.Quantity));
     chartSignal_->ShowChannel(PressedChannel());
@@ -428,8 +431,7 @@ std::uint8_t TfrmRegSpectr::ShownParamOfBox() const {
 void TfrmRegSpectr::DrawTitle() {
     QDateTime start(QDate(2000 + header_.Year, header_.Month, header_.Day),
                     QTime(header_.Hour, header_.Minute, header_.Second), Qt::UTC);
-    start = start.addMSecs(static_cast<qint64>(
-        std::llround(scroll_->value() * static_cast<double>(sel_.SamplePeriod) * 1000.0)));
+    start = start.addMSecs(static_cast<qint64>(std::llround(scroll_->value() * period_ * 1000.0)));
     titleDateTime_ = start.toString("dd.MM.yy, hh:mm:ss").toStdString();
     const std::string title = titleDateTime_ + ". " + Msg(168) + ObjectText(header_) +
                               ". Fmax=" + RangeText(header_) +
@@ -453,8 +455,8 @@ void TfrmRegSpectr::cbLinesChange() {
         lineCount_ = cbLines_->currentData().isValid() ? cbLines_->currentData().toInt() : 800;
     }
     fftSize_ = RegFftSize(sel_.Seismic, lineCount_);
-    windowDuration_ = (fftSize_ - 1) * static_cast<double>(sel_.SamplePeriod);
-    chartSignal_->SetStretch(windowDuration_, sel_.TotalDuration);
+    windowDuration_ = (fftSize_ - 1) * period_;
+    chartSignal_->SetStretch(windowDuration_, totalDuration_);
     chartSpectr_->SetMinZoomShare(GetMinZoom(sel_.Seismic, lineCount_));
     if (sel_.TotalPoints < lineCount_) {
         scrollBusy_ = true;
@@ -495,7 +497,7 @@ void TfrmRegSpectr::cbParamChange() {
 void TfrmRegSpectr::ScrollBarPositionChange(int position) {
     if (creating_ || scrollBusy_) return;
     const AxisRange r = chartSignal_->Range();
-    const double min = position * static_cast<double>(sel_.SamplePeriod);
+    const double min = position * period_;
     chartSignal_->SetRange({min, min + r.Width()});
     DrawTitle();
     emit stretchChanged(min, windowDuration_);
@@ -504,12 +506,12 @@ void TfrmRegSpectr::ScrollBarPositionChange(int position) {
 
 void TfrmRegSpectr::SetNewScrollBarPosition() {
     const AxisRange r = chartSignal_->Range();
-    const double period = sel_.SamplePeriod;
+    const double period = period_;
     if (!(period > 0)) return;
     int position = 0;
     if (r.Min < 0) {
         position = 0;
-    } else if (r.Max > sel_.TotalDuration) {
+    } else if (r.Max > totalDuration_) {
         position = std::max(sel_.TotalPoints - fftSize_, 0);
     } else {
         position = static_cast<int>(r.Min * sel_.SampleRate);

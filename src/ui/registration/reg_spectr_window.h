@@ -133,7 +133,9 @@ private:
     std::unique_ptr<SignalSelThread> worker_;
     std::unique_ptr<RegSelection> shown_;
     // Constants of the registration as the window sees them.
-    RegSelection& sel_; // the worker's, written only before the worker starts
+    RegSelection& sel_;          // the worker's, written only before the worker starts
+    double period_ = 1.0;        // s
+    double totalDuration_ = 0.0; // s, of the last sample
     int lineCount_ = 800;
     int fftSize_ = 2048;
     double windowDuration_ = 0.0;
