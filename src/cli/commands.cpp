@@ -6,8 +6,11 @@ namespace quorvel::cli {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"analyse", "CONTAINER.zip [--quantity A|V|S] [--range MIN:MAX] [--json]",
-         "spectra, peak frequencies and vibration values or decrements of one result container",
+        {"analyse",
+         "CONTAINER.zip [--quantity A|V|S] [--range MIN:MAX] [--start SAMPLE] "
+         "[--lines 200..12800] [--json]",
+         "spectra, peak frequencies and vibration values or decrements of one result container "
+         "(a registration: of the stretch from --start)",
          &RunAnalyse},
         {"info", "PROJECT [--json] [--lang en|ru]",
          "result counts of a project file and whether it opened cleanly", &RunInfoCommand},
