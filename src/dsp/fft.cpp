@@ -408,20 +408,28 @@ __attribute__((always_inline, target("avx512f"))) inline void
 FinalGroupAvx512(const float* inRe, const float* inIm, int inStride, float* outRe, int outStride,
                  const FinalTwiddles& tw, float* nyquist) {
     __m256 r[8], i[8];
+#pragma GCC unroll 8
     for (int u = 0; u < 8; ++u) {
         r[u] = _mm256_loadu_ps(inRe + kRev3[u] * inStride);
         i[u] = _mm256_loadu_ps(inIm + kRev3[u] * inStride);
     }
     Transpose8(r);
     Transpose8(i);
-    for (int p = 0; p < 4; ++p)
-        BUTTERFLY_AVX512(r[p], i[p], r[p + 4], i[p + 4], tw.c4[p], tw.s4[p]);
-    for (int p : {0, 1, 4, 5})
-        BUTTERFLY_AVX512(r[p], i[p], r[p + 2], i[p + 2], tw.c2[p & 1], tw.s2[p & 1]);
-    for (int p : {0, 2, 4, 6})
-        BUTTERFLY_AVX512(r[p], i[p], r[p + 1], i[p + 1], tw.c1, tw.s1);
+    BUTTERFLY_AVX512(r[0], i[0], r[4], i[4], tw.c4[0], tw.s4[0]);
+    BUTTERFLY_AVX512(r[1], i[1], r[5], i[5], tw.c4[1], tw.s4[1]);
+    BUTTERFLY_AVX512(r[2], i[2], r[6], i[6], tw.c4[2], tw.s4[2]);
+    BUTTERFLY_AVX512(r[3], i[3], r[7], i[7], tw.c4[3], tw.s4[3]);
+    BUTTERFLY_AVX512(r[0], i[0], r[2], i[2], tw.c2[0], tw.s2[0]);
+    BUTTERFLY_AVX512(r[1], i[1], r[3], i[3], tw.c2[1], tw.s2[1]);
+    BUTTERFLY_AVX512(r[4], i[4], r[6], i[6], tw.c2[0], tw.s2[0]);
+    BUTTERFLY_AVX512(r[5], i[5], r[7], i[7], tw.c2[1], tw.s2[1]);
+    BUTTERFLY_AVX512(r[0], i[0], r[1], i[1], tw.c1, tw.s1);
+    BUTTERFLY_AVX512(r[2], i[2], r[3], i[3], tw.c1, tw.s1);
+    BUTTERFLY_AVX512(r[4], i[4], r[5], i[5], tw.c1, tw.s1);
+    BUTTERFLY_AVX512(r[6], i[6], r[7], i[7], tw.c1, tw.s1);
     if (nyquist) *nyquist = detail::Amplitude(_mm256_cvtss_f32(r[1]), _mm256_cvtss_f32(i[1]));
     const __m256 two = _mm256_set1_ps(2.0f);
+#pragma GCC unroll 4
     for (int p = 0; p < 8; p += 2) {
         const __m512d rd = _mm512_cvtps_pd(r[p]);
         const __m512d id = _mm512_cvtps_pd(i[p]);
