@@ -3,7 +3,11 @@
 // in per-size tables, two (or three) stages done per pass over the data, and
 // the butterflies computed four or eight at a time (generic, AVX2 and AVX-512
 // code, chosen at run time). Vector lanes carry the double intermediates of
-// the scalar code, so every stored float of the spectrum is identical.
+// the scalar code, so every stored float of the spectrum is identical. On
+// AVX-512 the last three stages, the bit reversal and the amplitudes share
+// one pass. Where a twiddle product is followed by an addition, a fused
+// multiply-add gives the same double: the product of two floats is exact in
+// double, so only the addition rounds, in both forms.
 
 #include "dsp/fft.h"
 
