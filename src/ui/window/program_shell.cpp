@@ -10,18 +10,19 @@
 #include "store/undo_redo.h"
 #include "store/working_folder.h"
 #include "ui/charts/charts_panel.h"
-#include "ui/window/comment_memos.h"
-#include "ui/tools/info_dialog.h"
-#include "ui/window/main_window.h"
-#include "ui/window/message_box_prompt.h"
-#include "ui/tools/object_names_window.h"
-#include "ui/window/project_dialogs.h"
-#include "ui/window/read_command.h"
 #include "ui/tables/result_grid.h"
 #include "ui/tables/result_tables_controller.h"
-#include "ui/tools/screenshot_window.h"
 #include "ui/tables/sort_delete_commands.h"
+#include "ui/tools/info_dialog.h"
+#include "ui/tools/object_names_window.h"
+#include "ui/tools/screenshot_window.h"
+#include "ui/window/comment_memos.h"
+#include "ui/window/main_window.h"
+#include "ui/window/message_box_prompt.h"
+#include "ui/window/project_dialogs.h"
+#include "ui/window/read_command.h"
 #include "ui/window/status_history.h"
+#include "ui/window/status_line.h"
 #include "ui/window/window_status_sink.h"
 #include "ui/window/window_undo_client.h"
 #include "ui/window/worker_bridge.h"
@@ -30,8 +31,10 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace quorvel {
 namespace {
@@ -236,6 +239,12 @@ void ProgramShell::CreateTablesAndComments() {
         panel->SetSettings(settings_.get());
         panel->SetSpectrSeriesType(form.SpectrSeriesType());
         panel->SetCommentSource([this, kind] { return memos_->Memo(kind)->toPlainText(); });
+        SynthesisHost synthesis;
+        synthesis.parent = &form;
+        synthesis.settings = settings_.get();
+        synthesis.progressBar = form.StatusBarLine()->ProgressBar();
+        synthesis.abortButton = form.StatusBarLine()->CopyAbortButton();
+        panel->SetSynthesisHost(synthesis);
         charts_[kind] = panel;
     }
     for (const char* style :
