@@ -23,6 +23,7 @@
 #include "ui/window/project_dialogs.h"
 #include "ui/window/read_command.h"
 #include "ui/window/status_history.h"
+#include "ui/window/status_line.h"
 #include "ui/window/window_status_sink.h"
 #include "ui/window/window_undo_client.h"
 #include "ui/window/worker_bridge.h"
@@ -31,8 +32,10 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace quorvel {
 namespace {
@@ -240,6 +243,12 @@ void ProgramShell::CreateTablesAndComments() {
         panel->SetSettings(settings_.get());
         panel->SetSpectrSeriesType(form.SpectrSeriesType());
         panel->SetCommentSource([this, kind] { return memos_->Memo(kind)->toPlainText(); });
+        SynthesisHost synthesis;
+        synthesis.parent = &form;
+        synthesis.settings = settings_.get();
+        synthesis.progressBar = form.StatusBarLine()->ProgressBar();
+        synthesis.abortButton = form.StatusBarLine()->CopyAbortButton();
+        panel->SetSynthesisHost(synthesis);
         charts_[kind] = panel;
     }
     // The registration chart in the lower part of the Reg tab.
