@@ -64,7 +64,26 @@ bool ComputeAxis(const std::string& container, const ResultHeader& h, const TTab
     return true;
 }
 
+constexpr const char* kFieldNames[kProtocolFieldCount] = {
+    "ObjectAddr", "ObjectAssignment", "FirmName", "Customer", "Post1",
+    "Post2",      "Initials1",        "Initials2"};
+
 } // namespace
+
+const char* ProtocolFieldName(int field) {
+    return field >= 0 && field < kProtocolFieldCount ? kFieldNames[field] : "";
+}
+
+std::optional<int> ProtocolFieldOf(std::string_view name) {
+    for (int f = 0; f < kProtocolFieldCount; ++f)
+        if (name == kFieldNames[f]) return f;
+    return std::nullopt;
+}
+
+bool ProtocolFieldsFilled(const ProtocolFields& fields) {
+    return std::none_of(fields.begin(), fields.end(),
+                        [](const std::string& text) { return text == kEmptyFieldText; });
+}
 
 ProtocolRecordRange ProtocolRangeOfSelection(int top, int bottom) {
     if (bottom <= top) return {top, 1};

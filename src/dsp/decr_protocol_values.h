@@ -10,7 +10,9 @@
 #include "store/working_folder.h"
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quorvel {
 
@@ -18,6 +20,31 @@ constexpr int kProtocolAxisCount = 3; // X, Y, Z = channels 1, 2, 3
 
 // What a value cell shows when its axis could not be computed.
 inline constexpr const char* kProtocolNoValue = "-";
+
+// The eight free-text fields of a protocol, in the order of the window.
+enum ProtocolField : int {
+    kFieldObjectAddr,
+    kFieldObjectAssignment,
+    kFieldFirmName,
+    kFieldCustomer,
+    kFieldPost1,
+    kFieldPost2,
+    kFieldInitials1,
+    kFieldInitials2,
+};
+constexpr int kProtocolFieldCount = 8;
+using ProtocolFields = std::array<std::string, kProtocolFieldCount>;
+
+// The placeholder of a field nobody filled in.
+inline constexpr const char* kEmptyFieldText = "...";
+
+// The report variable of a field ("ObjectAddr", ..., "Initials2").
+const char* ProtocolFieldName(int field);
+// The field a variable name stands for.
+std::optional<int> ProtocolFieldOf(std::string_view name);
+// False when any field still shows the placeholder "...": the protocol is
+// then refused (an empty field is accepted).
+bool ProtocolFieldsFilled(const ProtocolFields& fields);
 
 // The seven texts of a protocol page.
 struct ProtocolValues {

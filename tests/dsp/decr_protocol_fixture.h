@@ -123,9 +123,34 @@ public:
         return h;
     }
 
-    std::string ContainerPath(const ResultHeader& h) const {
-        return store.Folder.Path() + GetRecordFileName(static_cast<int>(ResultKind::Decr), h) +
-               ".zip";
+    // Adds a vibration measurement: channel 1, a 100 Hz sine sampled at
+    // 2560 Hz, 800 lines, acceleration.
+    ResultHeader AddMeas(int day = 1) {
+        ResultHeader h = DecrHeader(DecrResultSpec{}, ++number_);
+        h.Day = static_cast<std::uint8_t>(day);
+        h.SampleRate = 2560;
+        h.LineCount = 800;
+        h.Quantity = kAcceleration;
+        h.ChannelMask = 1;
+        const std::string wf = store.Folder.Path();
+        WriteHeaderFile(wf + kHeaderFileName, h);
+        const auto samples = DampedSine(h.SampleCount, 1.0f / 2560.0f, 100.0f, 0.0f);
+        WriteSignalWav(wf + "TmpSignal1.wav", 2560, samples.data(), h.SampleCount);
+        if (!AddResult(store, static_cast<int>(ResultKind::Meas), h))
+            throw std::runtime_error("result not added");
+        store.Record.MeasCount += 1;
+        std::filesystem::remove(wf + "TmpSignal1.wav");
+        return h;
+    }
+
+    // Saves the project to its file and returns the path.
+    std::string Save() {
+        if (!SaveProject(store, store.ProjectPath)) throw std::runtime_error("not saved");
+        return store.ProjectPath;
+    }
+
+    std::string ContainerPath(const ResultHeader& h, int kind = 1) const {
+        return store.Folder.Path() + GetRecordFileName(kind, h) + ".zip";
     }
 
     std::string base;
