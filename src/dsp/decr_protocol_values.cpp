@@ -1,5 +1,6 @@
 #include "dsp/decr_protocol_values.h"
 
+#include "core/protocol_texts.h"
 #include "dsp/cell_format.h"
 #include "dsp/number_format.h"
 #include "dsp/spectrum_ops.h"
@@ -83,6 +84,26 @@ std::optional<int> ProtocolFieldOf(std::string_view name) {
 bool ProtocolFieldsFilled(const ProtocolFields& fields) {
     return std::none_of(fields.begin(), fields.end(),
                         [](const std::string& text) { return text == kEmptyFieldText; });
+}
+
+std::string DecrProtocolVariable(std::string_view name, const ProtocolFields& fields,
+                                 const ProtocolValues& values, int lang) {
+    static constexpr std::pair<const char*, int> kTitles[] = {
+        {"ProtocolTitle", 20},   {"ObjectAddrTitle", 6},  {"ObjectAssignmentTitle", 7},
+        {"FirmNameTitle", 8},    {"CustomerTitle", 9},    {"MeasDateTimeTitle", 10},
+        {"PeriodXTitle", 11},    {"PeriodYTitle", 12},    {"PeriodZTitle", 13},
+        {"DecrementXTitle", 14}, {"DecrementYTitle", 15}, {"DecrementZTitle", 16},
+    };
+    for (const auto& [title, p] : kTitles)
+        if (name == title) return ProtocolTextIn(p, lang);
+    if (const auto field = ProtocolFieldOf(name)) return fields[static_cast<std::size_t>(*field)];
+    if (name == "MeasDateTime") return values.MeasDateTime;
+    static constexpr const char* kAxes = "XYZ";
+    for (int a = 0; a < kProtocolAxisCount; ++a) {
+        if (name == std::string("Period") + kAxes[a]) return values.Period[a];
+        if (name == std::string("Decrement") + kAxes[a]) return values.Decrement[a];
+    }
+    return std::string(name);
 }
 
 ProtocolRecordRange ProtocolRangeOfSelection(int top, int bottom) {

@@ -10,6 +10,7 @@
 #include "store/working_folder.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,23 @@ struct DecrProtocolNumbers {
     std::array<float, kProtocolAxisCount> Period{};    // s
     std::array<float, kProtocolAxisCount> Decrement{}; // only meaningful with a period
 };
+
+// One printing of protocols: the eight field texts, the language of the
+// titles (0 Russian, 1 English), the number of protocols, and the values of
+// protocol r (0-based), asked for as each one is laid out.
+struct DecrProtocolDocument {
+    ProtocolFields Fields;
+    int Lang = 1;
+    int Count = 0;
+    std::function<ProtocolValues(int record)> Values;
+};
+
+// The value of a protocol page's variable: the titles "ProtocolTitle" (P20)
+// and "ObjectAddrTitle" .. "DecrementZTitle" (P6 .. P16) in lang, the eight
+// fields, "MeasDateTime", "PeriodX" .. "DecrementZ"; any other name is
+// returned as it stands.
+std::string DecrProtocolVariable(std::string_view name, const ProtocolFields& fields,
+                                 const ProtocolValues& values, int lang);
 
 // The rows of the Decr table a protocol run prints: the top row of the
 // selection (1-based) and the number of protocols.
