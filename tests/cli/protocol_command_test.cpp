@@ -73,6 +73,45 @@ TEST_F(ProtocolCommand, RowsThreeToFiveGiveThreeObjectsWithTheProtocolTexts) {
     EXPECT_NE(r.out.find("\"PeriodY\": \"-\""), std::string::npos);
 }
 
+TEST_F(ProtocolCommand, ThePdfHasOnePagePerRowInBothLanguages) {
+    for (const auto& [lang, flag] :
+         {std::pair{"en", kLangEnglish}, std::pair{"ru", kLangRussian}}) {
+        const std::string pdf = scratch + "protocols-" + lang + ".pdf";
+        const CliResult r = Run("protocol '" + path + "' --rows 3:5 " + kAllFields + " --lang " +
+                                lang + " -o '" + pdf + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_EQ(
+            std::system(("pdftotext -layout -enc UTF-8 '" + pdf + "' '" + pdf + ".txt'").c_str()),
+            0);
+        const std::string pages = testing::SlurpFile(pdf + ".txt");
+        std::vector<std::string> page;
+        for (std::size_t from = 0, ff; (ff = pages.find('\f', from)) != std::string::npos;
+             from = ff + 1)
+            page.push_back(pages.substr(from, ff - from));
+        ASSERT_EQ(page.size(), 3u) << pages;
+        for (int p = 0; p < 3; ++p) {
+            const int row = 3 + p;
+            const ProtocolValues v = Expected(row);
+            const std::string& t = page[static_cast<std::size_t>(p)];
+            EXPECT_NE(t.find(v.MeasDateTime), std::string::npos) << t;
+            EXPECT_NE(t.find(v.Period[0]), std::string::npos) << t;
+            EXPECT_NE(t.find(v.Decrement[2]), std::string::npos) << t;
+            for (const char* field : {"Lenina 1", "City hall", "Engineer", "C.D."})
+                EXPECT_NE(t.find(field), std::string::npos) << field;
+            // The first line of the title, in the page's language (pdftotext
+            // keeps the Russian title's double spaces as they are drawn).
+            const std::string title = ProtocolTextIn(20, flag);
+            const std::string firstWord = title.substr(0, title.find(' '));
+            EXPECT_NE(t.find(firstWord), std::string::npos) << t;
+            EXPECT_NE(t.find(ProtocolTextIn(10, flag)), std::string::npos) << t;
+        }
+        // Row 4 has no channel 2: the minor axis rows read "-".
+        const std::string& row4 = page[1];
+        EXPECT_NE(row4.find(" -\n"), std::string::npos) << row4;
+    }
+}
+
 TEST_F(ProtocolCommand, TheRangeAndTheOutputFileAreHonoured) {
     const std::string out = scratch + "protocols.json";
     const CliResult r = Run("protocol '" + path + "' --rows 2 " + kAllFields +
