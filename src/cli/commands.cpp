@@ -32,6 +32,17 @@ const std::vector<Command>& Commands() {
          "write the results report of a table as .pdf, .html, .txt, .bmp, .jpg or .gif",
          &RunReportCommand},
 #endif
+        {"export",
+         "CONTAINER.zip|PROJECT --format csv|wav [--kind meas|decr|reg --row R] [--channel K] "
+         "[--spectrum [--quantity A|V|S]] -o FILE",
+         "the physical signal of a result as CSV or 32-bit float WAV, or its spectrum lines as CSV",
+         &RunExportCommand},
+        {"protocol",
+         "PROJECT --rows A:B --field NAME=TEXT ... [--range MIN:MAX] [--lang en|ru] [--json] "
+         "-o FILE",
+         "decrement protocols of Decr rows A to B, one page each (PDF, HTML, text or images), or "
+         "their texts as JSON",
+         &RunProtocolCommand},
     };
     return commands;
 }

@@ -42,5 +42,7 @@ int RunAnalyse(const Args& args);
 int RunReadCommand(const Args& args);
 int RunClockCommand(const Args& args);
 int RunReportCommand(const Args& args);
+int RunExportCommand(const Args& args);
+int RunProtocolCommand(const Args& args);
 
 } // namespace quorvel::cli
