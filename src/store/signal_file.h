@@ -28,12 +28,12 @@ struct WavHeader {
 std::uint32_t WavRateField(int kind, const ResultHeader& h, bool seismicRegistration = false);
 
 std::array<std::uint8_t, kWavHeaderSize> EncodeWavHeader(std::uint32_t rateField,
-                                                          std::uint32_t sampleCount);
+                                                         std::uint32_t sampleCount);
 std::optional<WavHeader> DecodeWavHeader(const std::uint8_t* in44);
 
 // Writes a complete signal file.
-bool WriteSignalWav(const std::string& path, std::uint32_t rateField,
-                    const std::int16_t* samples, std::uint32_t sampleCount);
+bool WriteSignalWav(const std::string& path, std::uint32_t rateField, const std::int16_t* samples,
+                    std::uint32_t sampleCount);
 
 // Sample interval in seconds for a rate field (rates 20480 and 204800 are
 // in millihertz), as a 32-bit float.
@@ -57,9 +57,14 @@ enum SignalWavToFloatResult : int {
 // Buffer mode: converts the first min(SampleCount, capacity) samples of the
 // channel into physical values in buffer[0..). Returns the result code; on
 // success *converted (if given) holds the number of values written.
-int SignalWavToFloat(const std::string& wavPath, const ResultHeader& h, int channel,
-                     float* buffer, std::size_t capacity = kViewSampleCount,
-                     std::size_t* converted = nullptr);
+int SignalWavToFloat(const std::string& wavPath, const ResultHeader& h, int channel, float* buffer,
+                     std::size_t capacity = kViewSampleCount, std::size_t* converted = nullptr);
+// The same for a signal file already held in memory (bytes of the whole
+// file): the same result codes, kWavToFloatShortHeader when fewer than 44
+// bytes are given, kWavToFloatShortRead when the samples run short.
+int SignalWavBytesToFloat(const std::uint8_t* bytes, std::size_t size, const ResultHeader& h,
+                          int channel, float* buffer, std::size_t capacity = kViewSampleCount,
+                          std::size_t* converted = nullptr);
 // File mode: writes "TmpFloatSignal" + letter + channel + ".bin" beside the
 // signal file. Works in chunks of 2048 samples.
 int SignalWavToFloatFile(const std::string& wavPath, const ResultHeader& h, int channel);

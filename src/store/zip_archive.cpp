@@ -1,11 +1,11 @@
 #include "store/zip_archive.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <unistd.h>
-#include <fcntl.h>
 #include <zip.h>
 
 namespace quorvel {
@@ -86,17 +86,21 @@ std::optional<std::vector<std::string>> ListZipEntries(const std::string& zipPat
     return names;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadZipEntry(const std::string& zipPath,
-                                                      const std::string& entryName) {
-    ZipPtr z = OpenForReading(zipPath);
-    if (!z) return std::nullopt;
+namespace {
+
+// Whole content of the entry at index; nullopt when it cannot be read back
+// intact.
+std::optional<std::vector<std::uint8_t>> ReadEntryAt(zip_t* z, const std::string& entryName,
+                                                     bool* missing) {
+    if (missing) *missing = false;
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(z.get(), entryName.c_str(), ZIP_FL_ENC_RAW, &st) != 0 ||
-        !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_INDEX)) {
+    if (zip_stat(z, entryName.c_str(), ZIP_FL_ENC_RAW, &st) != 0) {
+        if (missing) *missing = zip_get_error(z)->zip_err == ZIP_ER_NOENT;
         return std::nullopt;
     }
-    ZipFilePtr entry(zip_fopen_index(z.get(), st.index, 0));
+    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_INDEX)) return std::nullopt;
+    ZipFilePtr entry(zip_fopen_index(z, st.index, 0));
     if (!entry) return std::nullopt;
     std::vector<std::uint8_t> data(static_cast<std::size_t>(st.size));
     std::size_t done = 0;
@@ -110,6 +114,31 @@ std::optional<std::vector<std::uint8_t>> ReadZipEntry(const std::string& zipPath
     char beyond = 0;
     if (zip_fread(entry.get(), &beyond, 1) != 0) return std::nullopt;
     return data;
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> ReadZipEntry(const std::string& zipPath,
+                                                      const std::string& entryName) {
+    ZipPtr z = OpenForReading(zipPath);
+    if (!z) return std::nullopt;
+    return ReadEntryAt(z.get(), entryName, nullptr);
+}
+
+std::optional<std::vector<std::optional<std::vector<std::uint8_t>>>>
+ReadZipEntries(const std::string& zipPath, const std::vector<std::string>& entryNames,
+               std::vector<bool>* missing) {
+    ZipPtr z = OpenForReading(zipPath);
+    if (!z) return std::nullopt;
+    std::vector<std::optional<std::vector<std::uint8_t>>> out;
+    out.reserve(entryNames.size());
+    if (missing) missing->assign(entryNames.size(), false);
+    for (std::size_t i = 0; i < entryNames.size(); ++i) {
+        bool absent = false;
+        out.push_back(ReadEntryAt(z.get(), entryNames[i], &absent));
+        if (missing) (*missing)[i] = absent;
+    }
+    return out;
 }
 
 ZipExtractResult ExtractZipEntries(const std::string& zipPath, const std::string& folder) {

@@ -20,10 +20,18 @@ std::optional<std::vector<std::string>> ListZipEntries(const std::string& zipPat
 std::optional<std::vector<std::uint8_t>> ReadZipEntry(const std::string& zipPath,
                                                       const std::string& entryName);
 
+// Contents of several entries with one opening of the archive, in the order
+// asked. nullopt when the archive cannot be opened; an entry that is missing
+// or cannot be read back intact (its checksum included) is nullopt in the
+// list, and *missing (if given) tells which of those are simply absent.
+std::optional<std::vector<std::optional<std::vector<std::uint8_t>>>>
+ReadZipEntries(const std::string& zipPath, const std::vector<std::string>& entryNames,
+               std::vector<bool>* missing = nullptr);
+
 struct ZipExtractResult {
-    bool ok = false;                      // the archive opened and every kept entry was written
-    std::vector<std::string> extracted;   // names written
-    std::vector<std::string> skipped;     // unsafe names, never written
+    bool ok = false;                    // the archive opened and every kept entry was written
+    std::vector<std::string> extracted; // names written
+    std::vector<std::string> skipped;   // unsafe names, never written
 };
 // Extracts every plain-named entry of the archive into folder (which must
 // exist), overwriting files. Unsafe names are skipped and listed.
