@@ -48,7 +48,7 @@ struct Reasons {
     std::string SignalMissing(const std::string& entry) const {
         return In(lang, "В файле результата нет ", "The result file holds no ") + Quoted(entry);
     }
-    std::string SignalDamaged(const std::string& entry) const {
+    std::string EntryDamaged(const std::string& entry) const {
         return std::string(
                    In(lang, "Файл не читается или поврежден", "File is not readable or damaged")) +
                ": " + Quoted(entry);
@@ -83,25 +83,24 @@ std::string LoadSignals(const std::string& container, const std::string& contain
     std::error_code ec;
     if (!std::filesystem::is_regular_file(container, ec))
         return why.ContainerMissing(containerName);
-    std::vector<int> channels;
-    std::vector<std::string> names;
+    // Every entry is read, as extracting the container for the tab would:
+    // a damaged entry stops the row there too.
+    const auto entries = ReadAllZipEntries(container);
+    if (!entries) return why.ContainerDamaged(containerName);
+    for (const ZipEntryContent& entry : *entries)
+        if (!entry.bytes) return why.EntryDamaged(entry.name);
     for (int k = 1; k <= kChannelCount; ++k) {
         if (!h.HasChannel(k)) continue;
-        channels.push_back(k);
-        names.push_back(SignalEntryName(k));
-    }
-    std::vector<bool> missing;
-    const auto entries = ReadZipEntries(container, names, &missing);
-    if (!entries) return why.ContainerDamaged(containerName);
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-        const auto& bytes = (*entries)[i];
-        if (!bytes) return missing[i] ? why.SignalMissing(names[i]) : why.SignalDamaged(names[i]);
-        const int k = channels[i];
-        const int status = SignalWavBytesToFloat(bytes->data(), bytes->size(), h, k,
+        const std::string name = SignalEntryName(k);
+        const auto found = std::find_if(entries->begin(), entries->end(),
+                                        [&](const ZipEntryContent& e) { return e.name == name; });
+        if (found == entries->end()) return why.SignalMissing(name);
+        const std::vector<std::uint8_t>& bytes = *found->bytes;
+        const int status = SignalWavBytesToFloat(bytes.data(), bytes.size(), h, k,
                                                  signals[k - 1].data(), kTabBufferSize);
         if (status == kWavToFloatBadQuantity) return why.BadQuantity(h.Quantity);
-        if (status == kWavToFloatShortHeader) return why.SignalDamaged(names[i]);
-        if (status != kWavToFloatDone) return why.SignalShort(names[i]);
+        if (status == kWavToFloatShortHeader) return why.EntryDamaged(name);
+        if (status != kWavToFloatDone) return why.SignalShort(name);
     }
     return {};
 }

@@ -90,16 +90,12 @@ namespace {
 
 // Whole content of the entry at index; nullopt when it cannot be read back
 // intact.
-std::optional<std::vector<std::uint8_t>> ReadEntryAt(zip_t* z, const std::string& entryName,
-                                                     bool* missing) {
-    if (missing) *missing = false;
+std::optional<std::vector<std::uint8_t>> ReadEntryAt(zip_t* z, const std::string& entryName) {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(z, entryName.c_str(), ZIP_FL_ENC_RAW, &st) != 0) {
-        if (missing) *missing = zip_get_error(z)->zip_err == ZIP_ER_NOENT;
+    if (zip_stat(z, entryName.c_str(), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        !(st.valid & ZIP_STAT_INDEX))
         return std::nullopt;
-    }
-    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_INDEX)) return std::nullopt;
     ZipFilePtr entry(zip_fopen_index(z, st.index, 0));
     if (!entry) return std::nullopt;
     std::vector<std::uint8_t> data(static_cast<std::size_t>(st.size));
@@ -122,21 +118,19 @@ std::optional<std::vector<std::uint8_t>> ReadZipEntry(const std::string& zipPath
                                                       const std::string& entryName) {
     ZipPtr z = OpenForReading(zipPath);
     if (!z) return std::nullopt;
-    return ReadEntryAt(z.get(), entryName, nullptr);
+    return ReadEntryAt(z.get(), entryName);
 }
 
-std::optional<std::vector<std::optional<std::vector<std::uint8_t>>>>
-ReadZipEntries(const std::string& zipPath, const std::vector<std::string>& entryNames,
-               std::vector<bool>* missing) {
+std::optional<std::vector<ZipEntryContent>> ReadAllZipEntries(const std::string& zipPath) {
     ZipPtr z = OpenForReading(zipPath);
     if (!z) return std::nullopt;
-    std::vector<std::optional<std::vector<std::uint8_t>>> out;
-    out.reserve(entryNames.size());
-    if (missing) missing->assign(entryNames.size(), false);
-    for (std::size_t i = 0; i < entryNames.size(); ++i) {
-        bool absent = false;
-        out.push_back(ReadEntryAt(z.get(), entryNames[i], &absent));
-        if (missing) (*missing)[i] = absent;
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    if (count < 0) return std::nullopt;
+    std::vector<ZipEntryContent> out;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (!name || !IsPlainEntryName(name)) continue;
+        out.push_back({name, ReadEntryAt(z.get(), name)});
     }
     return out;
 }

@@ -20,13 +20,15 @@ std::optional<std::vector<std::string>> ListZipEntries(const std::string& zipPat
 std::optional<std::vector<std::uint8_t>> ReadZipEntry(const std::string& zipPath,
                                                       const std::string& entryName);
 
-// Contents of several entries with one opening of the archive, in the order
-// asked. nullopt when the archive cannot be opened; an entry that is missing
-// or cannot be read back intact (its checksum included) is nullopt in the
-// list, and *missing (if given) tells which of those are simply absent.
-std::optional<std::vector<std::optional<std::vector<std::uint8_t>>>>
-ReadZipEntries(const std::string& zipPath, const std::vector<std::string>& entryNames,
-               std::vector<bool>* missing = nullptr);
+// Every plain-named entry of the archive with its content, in archive order,
+// read with one opening of the archive (as extracting all of it would read
+// it). nullopt when the archive cannot be opened; an entry that cannot be
+// read back intact (its checksum included) has no content.
+struct ZipEntryContent {
+    std::string name;
+    std::optional<std::vector<std::uint8_t>> bytes;
+};
+std::optional<std::vector<ZipEntryContent>> ReadAllZipEntries(const std::string& zipPath);
 
 struct ZipExtractResult {
     bool ok = false;                    // the archive opened and every kept entry was written
