@@ -62,11 +62,8 @@ struct Reasons {
         return In(lang, "Неизвестный код величины ", "Unknown quantity code ") +
                std::to_string(quantity);
     }
-    std::string NoTransform(int lineCount) const {
-        return In(lang, "Число линий спектра ", "A spectrum line count of ") +
-               std::to_string(lineCount) +
-               In(lang, " не дает размера преобразования (степень двойки до 2048)",
-                  " gives no transform size (a power of two up to 2048)");
+    std::string NotComputed() const {
+        return In(lang, "Спектр не рассчитан", "The spectrum could not be computed");
     }
 };
 
@@ -85,7 +82,12 @@ std::string LoadSignals(const std::string& container, const std::string& contain
         return why.ContainerMissing(containerName);
     // Every entry is read, as extracting the container for the tab would:
     // a damaged entry stops the row there too.
-    const auto entries = ReadAllZipEntries(container);
+    // A signal file holds at most SampleCount samples; no entry of a sound
+    // container is bigger, so a larger claim is never read into memory.
+    const std::uint64_t limit = std::min<std::uint64_t>(
+        kZipEntryReadLimit,
+        kWavHeaderSize + 2ull * std::max<std::uint64_t>(h.SampleCount, kMaxMeasSampleCount));
+    const auto entries = ReadAllZipEntries(container, limit);
     if (!entries) return why.ContainerDamaged(containerName);
     for (const ZipEntryContent& entry : *entries)
         if (!entry.bytes) return why.EntryDamaged(entry.name);
@@ -109,13 +111,10 @@ std::string ComputeMeasRow(TTabMeasParam& tab, const ResultHeader& h, const std:
                            const std::string& containerName, const SummaryRequest& request,
                            std::vector<ChannelValues>& out, const Reasons& why) {
     SetupMeasTab(tab, h, request.UnitItem);
-    const int n = tab.LineCount * 256 / 100;
-    if (n <= 0 || n > kTabBufferSize || (n & (n - 1)) != 0) return why.NoTransform(h.LineCount);
     if (std::string e = LoadSignals(container, containerName, h, tab.Signal, why); !e.empty())
         return e;
     for (int k = 1; k <= kChannelCount; ++k)
-        if (h.HasChannel(k) && CalcSpectrMeas(tab, k, request.Range) != 0)
-            return why.NoTransform(h.LineCount);
+        if (h.HasChannel(k) && CalcSpectrMeas(tab, k, request.Range) != 0) return why.NotComputed();
     ComputeMeasReadouts(tab);
     for (int k = 1; k <= kChannelCount; ++k) {
         if (!h.HasChannel(k)) continue;
@@ -138,7 +137,7 @@ std::string ComputeDecrRow(TTabDecrParam& tab, const ResultHeader& h, const std:
     if (std::string e = LoadSignals(container, containerName, h, tab.Signal, why); !e.empty())
         return e;
     for (int k = 1; k <= kChannelCount; ++k)
-        if (h.HasChannel(k)) CalcSpectrDecr(tab, k, request.Range);
+        if (h.HasChannel(k) && CalcSpectrDecr(tab, k, request.Range) != 0) return why.NotComputed();
     ComputeDecrReadouts(tab);
     for (int k = 1; k <= kChannelCount; ++k) {
         if (!h.HasChannel(k)) continue;
@@ -174,6 +173,11 @@ void ComputeRow(Worker& worker, const ProjectStore& store, const SummaryRequest&
                  RangeText(h),  DurationText(h)};
     const auto index = static_cast<std::size_t>(row.Row - 1);
     if (index < comments.size()) row.Comment = comments[index];
+    // A header the tab refuses gets the tab's reason.
+    if (std::string problem = ViewHeaderProblem(request.Kind, h); !problem.empty()) {
+        row.Error = problem;
+        return;
+    }
     const std::string name = row.RecordFileName + ".zip";
     const std::string container = store.Folder.Path() + name;
     if (request.Kind == 0) {

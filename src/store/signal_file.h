@@ -16,6 +16,14 @@ constexpr std::size_t kWavHeaderSize = 44;
 constexpr int kViewSampleCount = 2048;
 // Largest sample count a Meas record may carry per channel.
 constexpr std::uint32_t kMaxMeasSampleCount = 10240;
+// Largest sample count a registration can have: the meter sends its points as
+// one stream of RegPoints x 12 bytes whose length is a 32-bit count.
+constexpr std::uint32_t kMaxRegSampleCount = 0xFFFFFFFFu / 12;
+
+// Largest sample count a signal file of a result with this header can
+// really hold: by its kind (a seismic quantity is a decrement measurement, a
+// zero line count a registration), never by its SampleCount field alone.
+std::uint32_t MaxSignalSampleCount(const ResultHeader& h);
 
 struct WavHeader {
     std::uint32_t SampleRate = 0; // the file's rate field (millihertz for seismic)

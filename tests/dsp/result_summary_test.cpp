@@ -145,8 +145,7 @@ TEST_F(ResultSummaryTest, HeaderTheTabCannotTransformGivesAReason) {
     AddWithSignals(0, MakeResultHeader(0, 8, 2));
     const ResultSummary s = Summary(0);
     ASSERT_EQ(s.Rows.size(), 2u);
-    EXPECT_EQ(s.Rows[0].Error,
-              "A spectrum line count of 1000 gives no transform size (a power of two up to 2048)");
+    EXPECT_EQ(s.Rows[0].Error, "The result cannot be shown: spectrum line count 1000");
     EXPECT_TRUE(s.Rows[1].Error.empty());
     ASSERT_EQ(s.Rows[1].Channels.size(), 1u);
     EXPECT_NEAR(s.Rows[1].Channels[0].PeakFreq, 100.0f, 0.5f);
