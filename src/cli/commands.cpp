@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/cmd_project.h"
+#include "cli/cmd_summary.h"
 
 namespace quorvel::cli {
 
@@ -20,6 +21,11 @@ const std::vector<Command>& Commands() {
          "delete rows A to B (1-based) of a table and save the project", &RunDeleteCommand},
         {"sort", "PROJECT --kind meas|decr|reg --column C [--descending] [--lang en|ru]",
          "sort a table by column C (0-5, a title, or key) and save the project", &RunSortCommand},
+        {"summary",
+         "PROJECT --kind meas|decr [--rows A:B] [--quantity A|V|S] [--range MIN:MAX] "
+         "[--lang en|ru] [--format csv|json] [-o FILE]",
+         "every result's peak frequencies and vibration values or decrements in one table",
+         &RunSummaryCommand},
         {"read", "PROJECT [--usb-library PATH] [--lang en|ru] [--json]",
          "read every new result of the meter into the project (created when missing) and save it",
          &RunReadCommand},

@@ -11,6 +11,7 @@
 #include "store/working_folder.h"
 #include "ui/charts/charts_panel.h"
 #include "ui/registration/reg_chart_panel.h"
+#include "ui/window/export_values_command.h"
 #include "ui/tables/result_grid.h"
 #include "ui/tables/result_tables_controller.h"
 #include "ui/tables/sort_delete_commands.h"
@@ -30,6 +31,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -284,6 +288,34 @@ void ProgramShell::CreateTablesAndComments() {
     auto* sortDelete = new SortDeleteCommands(store_, *history_, *tables_, events_, tables_.get());
     sortDelete->SetStatusField(
         [&form](const QString& text) { form.StatusBarLine()->SetFieldText(0, text); });
+
+    // "Export values table...": the shown tab's rows with its unit and band.
+    QAction* exportValues = form.Action("AExportValues");
+    exportValues->setEnabled(true);
+    QObject::connect(exportValues, &QAction::triggered, &form, [this, &form] {
+        ExportValuesContext context;
+        context.form = &form;
+        context.store = &store_;
+        context.activeTab = [&form] {
+            static constexpr int kTabs[] = {kTabOther, kTabMeas, kTabDecr, kTabReg};
+            const int page = form.PageControl()->currentIndex();
+            return page >= 0 && page < 4 ? kTabs[page] : int(kTabOther);
+        };
+        context.selection = [this](int kind) { return tables_->Grid(kind)->Selection(); };
+        context.measUnitItem = [this] { return charts_[0]->UnitSelector()->currentIndex(); };
+        context.range = [this](int kind) { return charts_[kind]->Range(); };
+        context.savePath = [&form](const std::string& folder,
+                                   const std::string& name) -> std::optional<std::string> {
+            const QString chosen = QFileDialog::getSaveFileName(
+                &form, QString::fromStdString(ExportValuesCaption()),
+                QString::fromStdString(folder + "/" + name), QStringLiteral("CSV (*.csv)"));
+            if (chosen.isEmpty()) return std::nullopt;
+            return QFileInfo(chosen).suffix().isEmpty() ? chosen.toStdString() + ".csv"
+                                                        : chosen.toStdString();
+        };
+        context.writePendingComments = [this] { memos_->WritePendingComments(); };
+        AExportValuesExecute(context);
+    });
 }
 
 void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
