@@ -108,10 +108,10 @@ TEST_F(ReadFaultsTest, KilledDuringAReadingLeavesTheSavedProjectAndTheNextReadin
 
     // The meter, at about the real link's speed.
     const std::string meter = dir + "meter";
-    Generate(meter, "--meas 3 --decr 2 --reg 1 --reg-points 20000 --seed 5");
+    Generate(meter, "--meas 3 --decr 2 --reg 1 --reg-points 150000 --seed 5");
     std::ofstream(meter + "/faults.ini") << "[faults]\nbytes_per_second = 325000\n";
 
-    for (int ms : {50, 400, 900, 1600, 2400}) {
+    for (int ms : {50, 400, 1000, 2500, 4000}) {
         SCOPED_TRACE("killed after " + std::to_string(ms) + " ms");
         Child c = StartRead(meter, project);
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
