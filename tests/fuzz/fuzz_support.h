@@ -59,11 +59,12 @@ inline std::string SignalWavPath(const std::string& folder, int channel) {
 }
 
 // What selecting a Meas row computes once its container is unpacked into
-// folder: the tab from the header, each present channel's signal, the
-// spectra and, when they could be computed, the readouts; then the whole
-// signals the charts draw.
+// folder: nothing for a header the view cannot serve; else the tab from the
+// header, each present channel's signal, the spectra and, when they could be
+// computed, the readouts; then the whole signals the charts draw.
 inline void ComputeMeasView(const ResultHeader& h, const std::string& folder, int unitItem) {
     static auto tab = std::make_unique<TTabMeasParam>();
+    if (!ViewHeaderProblem(0, h).empty()) return;
     SetupMeasTab(*tab, h, unitItem);
     for (int k = 1; k <= kChannelCount; ++k) {
         if (!h.HasChannel(k)) continue;
@@ -71,10 +72,9 @@ inline void ComputeMeasView(const ResultHeader& h, const std::string& folder, in
                              kTabBufferSize) != kWavToFloatDone)
             return;
     }
-    bool computed = true;
     for (int k = 1; k <= kChannelCount; ++k)
-        if (h.HasChannel(k) && CalcSpectrMeas(*tab, k) != 0) computed = false;
-    if (computed) ComputeMeasReadouts(*tab);
+        if (h.HasChannel(k) && CalcSpectrMeas(*tab, k) != 0) return;
+    ComputeMeasReadouts(*tab);
     std::vector<float> values;
     for (int k = 1; k <= kChannelCount; ++k)
         if (h.HasChannel(k)) LoadSignalValues(SignalWavPath(folder, k), h, k, values);
@@ -82,6 +82,7 @@ inline void ComputeMeasView(const ResultHeader& h, const std::string& folder, in
 
 inline void ComputeDecrView(const ResultHeader& h, const std::string& folder) {
     static auto tab = std::make_unique<TTabDecrParam>();
+    if (!ViewHeaderProblem(1, h).empty()) return;
     SetupDecrTab(*tab, h);
     for (int k = 1; k <= kChannelCount; ++k) {
         if (!h.HasChannel(k)) continue;
@@ -89,10 +90,9 @@ inline void ComputeDecrView(const ResultHeader& h, const std::string& folder) {
                              kTabBufferSize) != kWavToFloatDone)
             return;
     }
-    bool computed = true;
     for (int k = 1; k <= kChannelCount; ++k)
-        if (h.HasChannel(k) && CalcSpectrDecr(*tab, k) != 0) computed = false;
-    if (computed) ComputeDecrReadouts(*tab);
+        if (h.HasChannel(k) && CalcSpectrDecr(*tab, k) != 0) return;
+    ComputeDecrReadouts(*tab);
 }
 
 // A registration's channels are converted into float signal files.

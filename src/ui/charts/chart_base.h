@@ -38,7 +38,7 @@ public:
     void PageUp();
     void PageDown();
     // Shows the whole extent; only with Ctrl, as on the keyboard.
-    void DefaultZoom(bool ctrl);
+    virtual void DefaultZoom(bool ctrl);
 
     QString BottomTitle() const;
     QString LeftTitle() const;
@@ -78,10 +78,10 @@ protected:
     // Left axis from the data of the visible series.
     virtual void FitValueAxis() = 0;
     void ReplotAfterNavigation();
-
-private:
+    // Sets the range and reports a change made by the user.
     void Navigate(AxisRange r);
 
+private:
     const ChartType type_;
     double full_ = 0.0;
     QMenu* menu_ = nullptr;
