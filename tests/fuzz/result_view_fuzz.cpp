@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 using namespace quorvel;
 
@@ -30,5 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QuantityText(h.Quantity, 1);
     GetFftSize(h);
     fuzz::ComputeView(kind, h, folder, unitItem);
+    // The signal charts load whole channels by the header's sample count,
+    // whatever the view made of the header.
+    std::vector<float> values;
+    for (int k = 1; k <= kChannelCount; ++k)
+        if (h.HasChannel(k)) LoadSignalValues(fuzz::SignalWavPath(folder, k), h, k, values);
     return 0;
 }

@@ -160,9 +160,9 @@ protected:
 
 TEST_F(SaveFaultsTest, DiskFillsDuringSave) {
     // The project file grows past what the disk can take.
-    ASSERT_GT(saved.size(), 8192u);
+    ASSERT_GT(saved.size(), 1024u);
     {
-        FileSizeLimit limit(8192);
+        FileSizeLimit limit(1024);
         form->Action("ASave")->trigger();
     }
     ExpectSaveFailureShown(sitePath);
@@ -177,7 +177,7 @@ TEST_F(SaveFaultsTest, DiskFillsDuringSaveAsKeepsTheProjectOnItsFile) {
     const std::string other = base + "Projects/other.qrvl";
     dialogs.answers = {other};
     {
-        FileSizeLimit limit(8192);
+        FileSizeLimit limit(1024);
         form->Action("ASaveAs")->trigger();
     }
     ExpectSaveFailureShown(other);
@@ -191,13 +191,37 @@ TEST_F(SaveFaultsTest, DiskFillsDuringSaveAsKeepsTheProjectOnItsFile) {
     ExpectSaveElsewhereKeepsEverything();
 }
 
+// Read-only for this process: without write permission, or, for a user
+// that writes anyway (root), with the folder made immutable.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::string folder) : folder_(std::move(folder)) {
+        fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+        if (::access(folder_.c_str(), W_OK) != 0) {
+            readOnly_ = true;
+            return;
+        }
+        immutable_ = std::system(("chattr +i '" + folder_ + "' 2>/dev/null").c_str()) == 0;
+        readOnly_ = immutable_;
+    }
+    ~ReadOnlyFolder() { Release(); }
+    void Release() {
+        if (immutable_) std::system(("chattr -i '" + folder_ + "'").c_str());
+        immutable_ = false;
+        fs::permissions(folder_, fs::perms::owner_all);
+    }
+    bool ReadOnly() const { return readOnly_; }
+
+private:
+    std::string folder_;
+    bool readOnly_ = false;
+    bool immutable_ = false;
+};
+
 TEST_F(SaveFaultsTest, ProjectFolderBecomesReadOnly) {
     const std::string folder = base + "Projects";
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(folder.c_str(), W_OK) == 0) {
-        fs::permissions(folder, fs::perms::owner_all);
-        GTEST_SKIP() << "this user writes into read-only folders (root)";
-    }
+    ReadOnlyFolder readOnly(folder);
+    if (!readOnly.ReadOnly()) GTEST_SKIP() << "no way to make a folder read-only for this user";
     form->Action("ASave")->trigger();
     ExpectSaveFailureShown(sitePath);
 
@@ -208,7 +232,7 @@ TEST_F(SaveFaultsTest, ProjectFolderBecomesReadOnly) {
     ExpectSaveFailureShown(other);
     EXPECT_EQ(store.ProjectPath, sitePath);
 
-    fs::permissions(folder, fs::perms::owner_all);
+    readOnly.Release();
     ExpectPreviousFileIntact();
     ExpectSaveElsewhereKeepsEverything();
 }

@@ -40,7 +40,8 @@ struct CallingWorker {
             while (!stop) {
                 bridge.ShowStatus("worker " + std::to_string(calls.load()));
                 bridge.ProgressSet(static_cast<int>(calls % 100));
-                if (bridge.ClockSynchroAuto()) sawClockOn = true;
+                const bool windowWasGone = windowGone;
+                if (bridge.ClockSynchroAuto() && windowWasGone) sawClockOn = true;
                 ++calls;
             }
             ended = true;
@@ -59,6 +60,9 @@ struct CallingWorker {
 
     std::atomic<bool> stop{false};
     std::atomic<int> calls{0};
+    // Set by the test once the window is gone; sawClockOn tells whether a
+    // call started after that got the gone window's answer.
+    std::atomic<bool> windowGone{false};
     std::atomic<bool> sawClockOn{false};
     std::atomic<bool> ended{false};
     std::thread thread;
@@ -86,16 +90,17 @@ TEST(WorkerBridgeTest, DetachedBridgeNeverReachesTheWindow) {
     ASSERT_TRUE(PumpUntil([&] { return worker.calls > 20; }, std::chrono::seconds(10)));
     bridge.Detach();
     const QString shown = form->StatusBarLine()->FieldText(0);
+    // A call posted before the detach runs on the window's thread, finds the
+    // bridge detached and leaves the window alone.
+    QApplication::processEvents();
+    EXPECT_EQ(form->StatusBarLine()->FieldText(0), shown);
     const int callsAtDetach = worker.calls;
-    // Without the window's events running, a call that reached the window
-    // would block the worker; detached calls return at once.
+    // Without the window's events running, a call that still went to the
+    // window would block the worker; detached calls return at once.
     const auto end = Clock::now() + std::chrono::seconds(10);
     while (worker.calls < callsAtDetach + 1000 && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(worker.calls, callsAtDetach + 1000);
-    // Calls posted before the detach find it on the window's thread.
-    QApplication::processEvents();
-    EXPECT_EQ(form->StatusBarLine()->FieldText(0), shown);
     // The window goes while the worker still calls: nothing reaches it
     // (a use of the freed window would be an AddressSanitizer report).
     form.reset();
@@ -111,9 +116,11 @@ TEST(WorkerBridgeTest, WindowDestroyedWithoutDetachIsNotReached) {
     // Destroyed on its own thread between two calls; the calls posted after
     // find the window gone when they run there.
     form.reset();
+    worker.windowGone = true;
     const int callsAfter = worker.calls;
     ASSERT_TRUE(
         PumpUntil([&] { return worker.calls > callsAfter + 50; }, std::chrono::seconds(10)));
+    // The clock question gets its default answer, not the gone window's.
     EXPECT_FALSE(worker.sawClockOn);
     EXPECT_TRUE(worker.Join());
 }
