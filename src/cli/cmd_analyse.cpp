@@ -383,12 +383,14 @@ std::vector<float> LoadRegChannel(const std::string& path, const ResultHeader& h
     const std::string entry = "TmpSignal" + std::to_string(channel) + ".wav";
     const auto bytes = ReadEntry(path, entry,
                                  "channel " + std::to_string(channel) + " is marked present but " +
-                                     entry + " is missing");
+                                     entry + " is missing",
+                                 kWavHeaderSize + 2ull * kMaxRegSampleCount);
     const std::size_t needed = kWavHeaderSize + 2ull * h.SampleCount;
     if (bytes.size() < needed)
         throw BadInput(entry + " holds " + std::to_string(bytes.size()) + " bytes; " +
                        std::to_string(h.SampleCount) + " samples need " + std::to_string(needed));
     const float scale = h.ChannelScale[channel - 1];
+    // Sized only after the data was found to hold that many samples.
     std::vector<float> out(h.SampleCount);
     const std::uint8_t* data = bytes.data() + kWavHeaderSize;
     for (std::size_t i = 0; i < out.size(); ++i) {
