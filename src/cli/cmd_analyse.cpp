@@ -126,19 +126,25 @@ Kind DetectKind(const std::string& path, const ResultHeader& h) {
 
 // Content of an entry; a missing entry and one the archive cannot give back
 // (damaged data) are told apart.
+// An entry that claims more than maxBytes is refused before anything is read.
 std::vector<std::uint8_t> ReadEntry(const std::string& path, const std::string& entry,
-                                    const std::string& missing) {
+                                    const std::string& missing, std::uint64_t maxBytes) {
     const auto entries = ListZipEntries(path);
     if (!entries) throw BadInput(path + " is not a zip archive");
     if (std::find(entries->begin(), entries->end(), entry) == entries->end())
         throw BadInput(missing);
-    auto bytes = ReadZipEntry(path, entry);
+    ZipReadError why = ZipReadError::None;
+    auto bytes = ReadZipEntry(path, entry, maxBytes, &why);
+    if (why == ZipReadError::TooLarge)
+        throw BadInput(entry + " in " + path + " claims more than the " + std::to_string(maxBytes) +
+                       " bytes such a file can hold: the archive is damaged");
     if (!bytes) throw BadInput(entry + " in " + path + " cannot be read: the archive is damaged");
     return std::move(*bytes);
 }
 
 ResultHeader ReadHeader(const std::string& path) {
-    const auto bytes = ReadEntry(path, "TmpHdr.bin", path + " holds no TmpHdr.bin");
+    const auto bytes =
+        ReadEntry(path, "TmpHdr.bin", path + " holds no TmpHdr.bin", kResultHeaderSize);
     if (bytes.size() < kResultHeaderSize)
         throw BadInput("TmpHdr.bin holds " + std::to_string(bytes.size()) + " bytes, not " +
                        std::to_string(kResultHeaderSize));
@@ -151,10 +157,11 @@ ResultHeader ReadHeader(const std::string& path) {
 // Physical values of the first samples of a channel (sample * channel scale).
 void LoadChannel(const std::string& path, const ResultHeader& h, int channel, TabBuffer& out) {
     const std::string entry = "TmpSignal" + std::to_string(channel) + ".wav";
+    const std::size_t needed = kWavHeaderSize + 2ull * h.SampleCount;
     const auto bytes = ReadEntry(path, entry,
                                  "channel " + std::to_string(channel) + " is marked present but " +
-                                     entry + " is missing");
-    const std::size_t needed = kWavHeaderSize + 2ull * h.SampleCount;
+                                     entry + " is missing",
+                                 kWavHeaderSize + 2ull * MaxSignalSampleCount(h));
     if (bytes.size() < needed)
         throw BadInput(entry + " holds " + std::to_string(bytes.size()) + " bytes; " +
                        std::to_string(h.SampleCount) + " samples need " + std::to_string(needed));

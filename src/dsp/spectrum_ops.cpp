@@ -73,6 +73,7 @@ void ApplyBandLimitDecr(float* p, int lineCount, int size, float df, int minHz, 
 }
 
 float PeakFrequency(const float* p, int count, int size, int n, float fs, float* amplitude) {
+    count = std::clamp(count, 0, size);
     const int b = MaxIndex(p, count);
     const auto at = [&](int k) { return k >= 0 && k < size ? p[k] : 0.0f; };
     const float d = fs / static_cast<float>(n);
@@ -80,15 +81,15 @@ float PeakFrequency(const float* p, int count, int size, int n, float fs, float*
     if (amplitude) *amplitude = at(b);
     if (b < 5) return f;
 
-    float g = static_cast<float>(static_cast<double>(at(b + 1)) - p[b - 1]);
-    if (p[b - 2] != 0.0f)
-        g = static_cast<float>(g + 0.25 * (static_cast<double>(at(b + 2)) - p[b - 2]));
-    if (p[b - 3] != 0.0f)
+    float g = static_cast<float>(static_cast<double>(at(b + 1)) - at(b - 1));
+    if (at(b - 2) != 0.0f)
+        g = static_cast<float>(g + 0.25 * (static_cast<double>(at(b + 2)) - at(b - 2)));
+    if (at(b - 3) != 0.0f)
         g = static_cast<float>(g + static_cast<double>(0.167f) *
-                                       (static_cast<double>(at(b + 3)) - p[b - 3]));
-    if (p[b - 4] != 0.0f)
-        g = static_cast<float>(g + 0.125 * (static_cast<double>(at(b + 4)) - p[b - 4]));
-    const float r = static_cast<float>(f + static_cast<double>(d) * g / p[b]);
+                                       (static_cast<double>(at(b + 3)) - at(b - 3)));
+    if (at(b - 4) != 0.0f)
+        g = static_cast<float>(g + 0.125 * (static_cast<double>(at(b + 4)) - at(b - 4)));
+    const float r = static_cast<float>(f + static_cast<double>(d) * g / at(b));
 
     const float top = static_cast<float>(count * static_cast<double>(d));
     if (top < r) return top;

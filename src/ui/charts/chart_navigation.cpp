@@ -69,6 +69,14 @@ AxisRange DefaultRange(double full) {
     return {0.0, full};
 }
 
+AxisRange RegDefaultRange(AxisRange r, double full, double window) {
+    const double width = std::min(window, full);
+    AxisRange out{std::max(r.Min, 0.0), 0.0};
+    out.Max = out.Min + width;
+    if (out.Max > full) out = {full - width, full};
+    return out;
+}
+
 AxisRange PeakZoomRange(double peak, double full, double share) {
     const double width = share * full;
     AxisRange r{peak - width / 2, peak + width / 2};

@@ -30,6 +30,10 @@ AxisRange PageUpRange(AxisRange r, double full);
 AxisRange PageDownRange(AxisRange r, double full);
 // The whole extent.
 AxisRange DefaultRange(double full);
+// Default zoom of the registration chart: a window of min(window, full)
+// starting at the current minimum (at 0 when that is negative), moved back to
+// end at full when it would pass it.
+AxisRange RegDefaultRange(AxisRange r, double full, double window);
 // A tenth of the full band centred on the peak, kept inside 0 … full.
 AxisRange PeakZoomRange(double peak, double full, double share = kSpectrumMinShare);
 

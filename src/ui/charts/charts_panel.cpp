@@ -431,16 +431,19 @@ void ChartsPanel::ShowNewResult() {
 
 void ChartsPanel::RecomputeSpectra() {
     const BandRange range = Range();
+    // A failed computation leaves the readouts of the last good spectra
+    // rather than values read from a half-filled buffer.
+    bool ok = true;
     if (kind_ == 0) {
         TTabMeasParam& tab = controller_.MeasTab();
         for (int k = 1; k <= kChannelCount; ++k)
-            if (tab.Header.HasChannel(k)) CalcSpectrMeas(tab, k, range);
-        ComputeMeasReadouts(tab);
+            if (tab.Header.HasChannel(k) && CalcSpectrMeas(tab, k, range) != 0) ok = false;
+        if (ok) ComputeMeasReadouts(tab);
     } else {
         TTabDecrParam& tab = controller_.DecrTab();
         for (int k = 1; k <= kChannelCount; ++k)
-            if (tab.Header.HasChannel(k)) CalcSpectrDecr(tab, k, range);
-        ComputeDecrReadouts(tab);
+            if (tab.Header.HasChannel(k) && CalcSpectrDecr(tab, k, range) != 0) ok = false;
+        if (ok) ComputeDecrReadouts(tab);
     }
 }
 
