@@ -8,6 +8,7 @@
 #include "ui/charts/spectrum_chart.h"
 #include "ui/registration/reg_spectr_windows.h"
 #include "ui/registration/reg_stretch_chart.h"
+#include "ui/registration/reg_window_source.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -307,6 +308,36 @@ TEST_F(RegSpectrWindowTest, ClosingWhileTheWorkerComputesWaitsForIt) {
     EXPECT_TRUE(w->Worker().Finished());
     EXPECT_EQ(closed.count(), 1);
     w.reset();
+}
+
+TEST_F(RegSpectrWindowTest, WindowsShareTheMainWindowsRegistration) {
+    // The registration as the chart worker leaves it: read to the end.
+    constexpr std::size_t kCount = 200000;
+    auto data =
+        std::make_shared<RegSignalData>(std::array<std::size_t, 4>{kCount, 0, 0, 0}, 1.0 / 2560.0);
+    auto sine = Sine(kCount, 2.0, 100.0, 2560.0);
+    sine[150000] = 50.0f; // one spike that the drawing must keep
+    for (std::size_t at = 0; at < kCount; at += 1024)
+        data->Append(1, sine.data() + at, std::min<std::size_t>(1024, kCount - at));
+    data->Finish();
+    RegSpectrOpening o = Opening(std::make_shared<Recording>(), kCount, 2560, 4);
+    o.Source = SourceFromRegSignalData(data);
+    const long before = data.use_count();
+    {
+        TfrmRegSpectr a(o), b(o);
+        EXPECT_EQ(data.use_count(), before + 2); // no copy of the samples, a reference each
+        a.show();
+        ASSERT_TRUE(WaitForResults(a, 1));
+        EXPECT_EQ(a.Shown().PeakBin[0], 79);
+        EXPECT_NEAR(a.Shown().SpectrA[0][79], 2.0f, 1e-3f);
+        // The whole recording in view: the spike is drawn.
+        a.ChartAllSignal()->SetRange({0.0, kCount / 2560.0});
+        bool found = false;
+        const double top = a.ChartAllSignal()->Graph(1)->data()->valueRange(found).upper;
+        EXPECT_TRUE(found);
+        EXPECT_EQ(top, 50.0);
+    }
+    EXPECT_EQ(data.use_count(), before); // the windows let go of it
 }
 
 } // namespace
