@@ -52,7 +52,7 @@ QString LineItemText(int lines) {
 TfrmRegSpectr::TfrmRegSpectr(const RegSpectrOpening& o, QWidget* parent)
     : QWidget(parent, Qt::Window), slot_(o.Slot), settings_(o.Settings), source_(o.Source),
       header_(o.Header), worker_(std::make_unique<SignalSelThread>(*this)),
-      shown_(std::make_unique<RegSelection>()), sel_(worker_->Selection()) {
+      shown_(std::make_unique<RegSelection>(false)), sel_(worker_->Selection()) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setObjectName("frmRegSpectr");
     BuildControls();
