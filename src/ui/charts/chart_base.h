@@ -81,7 +81,7 @@ protected:
     // Left axis from the data of the visible series.
     virtual void FitValueAxis() = 0;
     void ReplotAfterNavigation();
-    // Sets the range and reports a change made by the user.
+    // Sets the range and tells rangeChangedByUser when it changed.
     void Navigate(AxisRange r);
 
 private:

@@ -182,7 +182,7 @@ TEST_F(RegSpectrWindowTest, SeismicRegistrationShowsTheDecrement) {
     EXPECT_EQ(Items(w.CbParam()), QStringList{"D"});
     EXPECT_FALSE(w.CbParam()->isEnabled());
     EXPECT_TRUE(w.ReportButton()->isVisibleTo(&w));
-    EXPECT_FALSE(w.ReportButton()->isEnabled()); // the protocol window is not there yet
+    EXPECT_TRUE(w.ReportButton()->isEnabled());
     EXPECT_EQ(w.ChartSpectr()->FullExtent(), static_cast<float>(1000 * 0.1f));
     w.show();
     ASSERT_TRUE(WaitForResults(w, 1));
@@ -191,6 +191,14 @@ TEST_F(RegSpectrWindowTest, SeismicRegistrationShowsTheDecrement) {
     EXPECT_NEAR(w.SgInfo()->item(1, 1)->text().toDouble(), 15.0, 0.05);
     EXPECT_NEAR(w.Shown().Decrement[0], 2 * M_PI * 0.04, 0.05 * 2 * M_PI * 0.04);
     EXPECT_EQ(w.ChartSpectr()->LeftTitle(), "Seismic signal");
+    // What the report hands the protocol: channel 1's texts, "-" for 2 and 3.
+    const ProtocolValues v = w.ReportValues();
+    EXPECT_TRUE(v.ValuesGiven);
+    EXPECT_EQ(v.MeasDateTime, "02.07.25, 14:50:12");
+    EXPECT_EQ(QString::fromStdString(v.Period[0]), w.SgInfo()->item(3, 1)->text());
+    EXPECT_EQ(QString::fromStdString(v.Decrement[0]), w.SgInfo()->item(2, 1)->text());
+    EXPECT_EQ(v.Period[1], "-");
+    EXPECT_EQ(v.Decrement[2], "-");
 }
 
 TEST_F(RegSpectrWindowTest, TheScrollBarMovesTheStretchAndTheFrame) {
