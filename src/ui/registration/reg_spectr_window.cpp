@@ -8,6 +8,7 @@
 #include "ui/charts/spectrum_chart.h"
 #include "ui/registration/reg_spectrum_model.h"
 #include "ui/registration/reg_stretch_chart.h"
+#include "ui/reports/decr_protocol_window.h"
 #include "ui/window/gui_thread.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ QString LineItemText(int lines) {
 TfrmRegSpectr::TfrmRegSpectr(const RegSpectrOpening& o, QWidget* parent)
     : QWidget(parent, Qt::Window), slot_(o.Slot), settings_(o.Settings), source_(o.Source),
       header_(o.Header), worker_(std::make_unique<SignalSelThread>(*this)),
-      shown_(std::make_unique<RegSelection>()), sel_(worker_->Selection()) {
+      shown_(std::make_unique<RegSelection>(false)), sel_(worker_->Selection()) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setObjectName("frmRegSpectr");
     BuildControls();
@@ -69,9 +70,8 @@ TfrmRegSpectr::TfrmRegSpectr(const RegSpectrOpening& o, QWidget* parent)
     const bool seismic = sel_.Seismic;
     const RegLineChoice choice = RegLineChoices(header_.SampleCount, seismic);
     reportButton_->setVisible(seismic && header_.SampleCount >= 2048);
-    // The decrement protocol is opened from here once it exists; until then
-    // the button is shown where it belongs but cannot be pressed.
-    reportButton_->setEnabled(false);
+    connect(reportButton_, &QPushButton::clicked, this,
+            &TfrmRegSpectr::sSpeedButtonPrintReportClick);
 
     chartSignal_->SetSource(&source_, period_);
     chartSignal_->SetFullExtent(
@@ -677,6 +677,29 @@ void TfrmRegSpectr::SpectrCursor(double x, bool inside) {
         statusSpectr_[2]->setText(Q(s.TextVrms(a)));
         statusSpectr_[3]->setText(Q(s.TextSam(a)));
     }
+}
+
+ProtocolValues TfrmRegSpectr::ReportValues() const {
+    ProtocolValues v;
+    v.ValuesGiven = true;
+    v.MeasDateTime = titleDateTime_;
+    for (int k = 0; k < kProtocolAxisCount; ++k) {
+        const auto cell = [&](int row) -> std::string {
+            if (!header_.HasChannel(k + 1)) return "-";
+            const QTableWidgetItem* item = sgInfo_->item(row, channelColumn_[k]);
+            return item ? item->text().toStdString() : std::string();
+        };
+        v.Period[k] = cell(3);
+        v.Decrement[k] = cell(2);
+    }
+    return v;
+}
+
+void TfrmRegSpectr::sSpeedButtonPrintReportClick() {
+    DecrProtocolContext context;
+    context.parent = this;
+    context.settings = settings_;
+    ShowDecrProtocolGiven(context, ReportValues());
 }
 
 bool TfrmRegSpectr::ARCopyChartDataAll() {

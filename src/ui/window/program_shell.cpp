@@ -7,11 +7,12 @@
 #include "core/user_prompt.h"
 #include "device/usb_log.h"
 #include "device/usb_thread.h"
+#include "store/results_archive.h"
 #include "store/undo_redo.h"
 #include "store/working_folder.h"
 #include "ui/charts/charts_panel.h"
 #include "ui/registration/reg_chart_panel.h"
-#include "ui/window/export_values_command.h"
+#include "ui/registration/reg_spectr_windows.h"
 #include "ui/tables/result_grid.h"
 #include "ui/tables/result_tables_controller.h"
 #include "ui/tables/sort_delete_commands.h"
@@ -19,6 +20,7 @@
 #include "ui/tools/object_names_window.h"
 #include "ui/tools/screenshot_window.h"
 #include "ui/window/comment_memos.h"
+#include "ui/window/export_values_command.h"
 #include "ui/window/main_window.h"
 #include "ui/window/message_box_prompt.h"
 #include "ui/window/project_dialogs.h"
@@ -37,9 +39,11 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace quorvel {
 namespace {
@@ -262,6 +266,15 @@ void ProgramShell::CreateTablesAndComments() {
     regChart_->SetSettings(settings_.get());
     regChart_->SetStatusLine(form.StatusBarLine());
     regChart_->SetCommentSource([this] { return memos_->Memo(2)->toPlainText(); });
+    // The registration spectrum windows and the button that opens one.
+    regSpectr_ = new RegSpectrWindows(&form);
+    if (QWidget* bottom = find("PanelRegBottom")) {
+        auto* open = new QPushButton(QString::fromStdString(Msg(163)), bottom);
+        open->setObjectName(QStringLiteral("btnSpectrCalc"));
+        if (auto* column = qobject_cast<QBoxLayout*>(bottom->layout()))
+            column->insertWidget(0, open);
+        QObject::connect(open, &QPushButton::clicked, &form, [this] { ARegSpectrExecute(); });
+    }
     for (const char* style :
          {"itmSpectrSeriesTypeHist", "itmSpectrSeriesTypeLine", "itmSpectrSeriesTypeMix"}) {
         QObject::connect(form.Action(style), &QAction::toggled, &form, [this](bool on) {
@@ -401,7 +414,24 @@ void ProgramShell::StopRegChartWorker() {
     regChart_->StopWorker([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
+void ProgramShell::ARegSpectrExecute() {
+    if (!regChart_ || !regSpectr_) return;
+    const int row = tables_->CurrentRow(2);
+    ResultHeader header;
+    if (row < 1 || HeaderRead(store_, 2, row - 1, header) != 0) return;
+    // A window copies nothing, but it opens only on a registration that has
+    // been read completely: serve the chart's fill until it is over.
+    while (regChart_->Chart()->Data() && !regChart_->Chart()->Data()->Finished())
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    std::optional<RegSpectrOpening> opening = OpeningFromRegChart(*regChart_, header);
+    if (!opening) return;
+    opening->SpectrStyle = form_->SpectrSeriesType();
+    opening->Settings = settings_.get();
+    regSpectr_->Open(*opening);
+}
+
 void ProgramShell::Closing() {
+    if (regSpectr_) regSpectr_->CloseAll();
     StopDeviceWorker();
     StopRegChartWorker();
     CloseEvents();
