@@ -144,6 +144,23 @@ int SignalWavToFloat(const std::string& wavPath, const ResultHeader& h, int chan
     }
 }
 
+int SignalWavBytesToFloat(const std::uint8_t* bytes, std::size_t size, const ResultHeader& h,
+                          int channel, float* buffer, std::size_t capacity,
+                          std::size_t* converted) {
+    if (converted) *converted = 0;
+    if (!IsValidQuantity(h.Quantity)) return kWavToFloatBadQuantity;
+    if (size < kWavHeaderSize) return kWavToFloatShortHeader;
+    if (channel < 1 || channel > 4) return kWavToFloatBadChannel;
+    const float scale = h.ChannelScale[channel - 1];
+    const std::size_t n = std::min<std::size_t>(h.SampleCount, buffer ? capacity : 0);
+    if (size - kWavHeaderSize < 2 * n) return kWavToFloatShortRead;
+    const std::uint8_t* data = bytes + kWavHeaderSize;
+    for (std::size_t i = 0; i < n; ++i)
+        buffer[i] = SampleValue(data + 2 * i, scale);
+    if (converted) *converted = n;
+    return kWavToFloatDone;
+}
+
 int SignalWavToFloatFile(const std::string& wavPath, const ResultHeader& h, int channel) {
     try {
         if (!IsValidQuantity(h.Quantity)) return kWavToFloatBadQuantity;

@@ -67,6 +67,12 @@ enum SignalWavToFloatResult : int {
 // success *converted (if given) holds the number of values written.
 int SignalWavToFloat(const std::string& wavPath, const ResultHeader& h, int channel, float* buffer,
                      std::size_t capacity = kViewSampleCount, std::size_t* converted = nullptr);
+// The same for a signal file already held in memory (bytes of the whole
+// file): the same result codes, kWavToFloatShortHeader when fewer than 44
+// bytes are given, kWavToFloatShortRead when the samples run short.
+int SignalWavBytesToFloat(const std::uint8_t* bytes, std::size_t size, const ResultHeader& h,
+                          int channel, float* buffer, std::size_t capacity = kViewSampleCount,
+                          std::size_t* converted = nullptr);
 // File mode: writes "TmpFloatSignal" + letter + channel + ".bin" beside the
 // signal file. Works in chunks of 2048 samples.
 int SignalWavToFloatFile(const std::string& wavPath, const ResultHeader& h, int channel);

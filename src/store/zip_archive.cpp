@@ -95,25 +95,25 @@ std::optional<std::vector<std::string>> ListZipEntries(const std::string& zipPat
     return names;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadZipEntry(const std::string& zipPath,
-                                                      const std::string& entryName,
-                                                      std::uint64_t maxBytes, ZipReadError* error) {
+namespace {
+
+// Whole content of one entry; nullopt when it cannot be read back intact or
+// claims more than maxBytes (*error tells why).
+std::optional<std::vector<std::uint8_t>> ReadEntryAt(zip_t* z, const std::string& entryName,
+                                                     std::uint64_t maxBytes, ZipReadError* error) {
     const auto fail = [error](ZipReadError why) {
         if (error) *error = why;
         return std::nullopt;
     };
     if (error) *error = ZipReadError::None;
-    ZipPtr z = OpenForReading(zipPath);
-    if (!z) return fail(ZipReadError::NotZip);
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(z.get(), entryName.c_str(), ZIP_FL_ENC_RAW, &st) != 0 ||
-        !(st.valid & ZIP_STAT_INDEX)) {
+    if (zip_stat(z, entryName.c_str(), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_INDEX)) {
         return fail(ZipReadError::Missing);
     }
     if (!(st.valid & ZIP_STAT_SIZE)) return fail(ZipReadError::Damaged);
     if (st.size > maxBytes) return fail(ZipReadError::TooLarge);
-    ZipFilePtr entry(zip_fopen_index(z.get(), st.index, 0));
+    ZipFilePtr entry(zip_fopen_index(z, st.index, 0));
     if (!entry) return fail(ZipReadError::Damaged);
     // The declared size is only an upper bound here: memory grows with the
     // data that really arrives, chunk by chunk.
@@ -133,6 +133,34 @@ std::optional<std::vector<std::uint8_t>> ReadZipEntry(const std::string& zipPath
     char beyond = 0;
     if (zip_fread(entry.get(), &beyond, 1) != 0) return fail(ZipReadError::Damaged);
     return data;
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> ReadZipEntry(const std::string& zipPath,
+                                                      const std::string& entryName,
+                                                      std::uint64_t maxBytes, ZipReadError* error) {
+    ZipPtr z = OpenForReading(zipPath);
+    if (!z) {
+        if (error) *error = ZipReadError::NotZip;
+        return std::nullopt;
+    }
+    return ReadEntryAt(z.get(), entryName, maxBytes, error);
+}
+
+std::optional<std::vector<ZipEntryContent>> ReadAllZipEntries(const std::string& zipPath,
+                                                              std::uint64_t maxBytes) {
+    ZipPtr z = OpenForReading(zipPath);
+    if (!z) return std::nullopt;
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    if (count < 0) return std::nullopt;
+    std::vector<ZipEntryContent> out;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (!name || !IsPlainEntryName(name)) continue;
+        out.push_back({name, ReadEntryAt(z.get(), name, maxBytes, nullptr)});
+    }
+    return out;
 }
 
 ZipExtractResult ExtractZipEntries(const std::string& zipPath, const std::string& folder) {

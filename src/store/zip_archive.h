@@ -31,6 +31,18 @@ std::optional<std::vector<std::uint8_t>> ReadZipEntry(const std::string& zipPath
                                                       std::uint64_t maxBytes = kZipEntryReadLimit,
                                                       ZipReadError* error = nullptr);
 
+// Every plain-named entry of the archive with its content, in archive order,
+// read with one opening of the archive (as extracting all of it would read
+// it). nullopt when the archive cannot be opened; an entry that cannot be
+// read back intact (its checksum included) or claims more than maxBytes has
+// no content.
+struct ZipEntryContent {
+    std::string name;
+    std::optional<std::vector<std::uint8_t>> bytes;
+};
+std::optional<std::vector<ZipEntryContent>>
+ReadAllZipEntries(const std::string& zipPath, std::uint64_t maxBytes = kZipEntryReadLimit);
+
 struct ZipExtractResult {
     bool ok = false;                    // the archive opened and every kept entry was written
     std::vector<std::string> extracted; // names written

@@ -173,6 +173,8 @@ void TForm1::CreateActions() {
     NewAction("AClose")->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
     NewAction("ADeleteProject");
     NewAction("AReport")->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    // The values table; the program shell enables it once the tables exist.
+    NewAction("AExportValues")->setEnabled(false);
     NewAction("AExit");
     connect(Action("AExit"), &QAction::triggered, this, &QWidget::close);
 
@@ -286,6 +288,7 @@ void TForm1::CreateMenus() {
     file->addAction(Action("ADeleteProject"));
     file->addSeparator();
     file->addAction(Action("AReport"));
+    file->addAction(Action("AExportValues"));
     file->addSeparator();
     file->addAction(Action("AExit"));
     bar->addMenu(file);

@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/user_prompt.h"
+#include "ui/window/export_values_command.h"
 #include "ui/window/flag_icons.h"
 #include "ui/window/main_window.h"
 #include "ui/tables/result_grid.h"
@@ -172,6 +173,12 @@ void TForm1::ApplyCaptionTable() {
         const QString text = T(r.message);
         if (r.target != Target::Hint) SetCaption(o, text, pageControl_);
         if (r.target != Target::Caption) SetHint(o, text);
+    }
+    // Commands whose texts live with them rather than in the message table.
+    if (QObject* o = Named(QStringLiteral("AExportValues"))) {
+        const QString text = QString::fromStdString(ExportValuesCaption());
+        SetCaption(o, text, pageControl_);
+        SetHint(o, text);
     }
 }
 
