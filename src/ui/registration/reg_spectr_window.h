@@ -96,6 +96,9 @@ public:
     bool ARCopyChartDataSpectr();
     bool ARCopyAllSpectrSG();
     bool ARCopyAllInfoSG();
+    // "Synthesis of a signal from a spectrum": a synthesis window of the
+    // spectrum on the screen, its transform size as the sample count.
+    void itmSignalSyntClick();
     // Sets RecalcEvent of the worker.
     void Recalc();
 
