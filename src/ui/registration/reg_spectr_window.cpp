@@ -2,6 +2,7 @@
 
 #include "app/window_settings.h"
 #include "core/messages.h"
+#include "core/user_prompt.h"
 #include "dsp/cell_format.h"
 #include "dsp/number_format.h"
 #include "dsp/text_format.h"
@@ -9,6 +10,7 @@
 #include "ui/registration/reg_spectrum_model.h"
 #include "ui/registration/reg_stretch_chart.h"
 #include "ui/reports/decr_protocol_window.h"
+#include "ui/synthesis/open_synthesis.h"
 #include "ui/window/gui_thread.h"
 
 #include <QApplication>
@@ -315,6 +317,7 @@ void TfrmRegSpectr::BuildControls() {
     spectrMenu->addAction(Q(Msg(55)), this, [this] {
         chartSpectr_->SetRange({0.0, chartSpectr_->FullExtent()});
     });
+    spectrMenu->addAction(Q(Msg(169)), this, [this] { itmSignalSyntClick(); });
     for (ChartBase* chart : std::initializer_list<ChartBase*>{chartSignal_, chartSpectr_})
         connect(chart, &ChartBase::popupRequested, chart,
                 [chart](const QPoint& at) { chart->PopupMenu()->popup(at); });
@@ -709,6 +712,29 @@ bool TfrmRegSpectr::ARCopyChartDataAll() {
     statusSignal_->setText(QString::fromUtf8(
         Tr("Данные графика скопированы в буфер обмена", "Chart data copied to clipboard")));
     return true;
+}
+
+void TfrmRegSpectr::itmSignalSyntClick() {
+    try {
+        const SeriesPoints& bars = chartSpectr_->Series().Lines;
+        if (bars.Size() == 0) return;
+        auto param = std::make_unique<TSyntesisParam>();
+        SetSyntesisSpectrum(*param, bars.Y);
+        // The transform size, step and period of the spectrum on the screen.
+        param->SampleCount = static_cast<std::uint32_t>(shown_->FftSize);
+        param->FreqStep = shown_->FreqStep;
+        param->SamplePeriod = shown_->SamplePeriod;
+        param->Caption = panelTitle_->text().toStdString();
+        param->AxisTitle = chartSpectr_->LeftTitle().toStdString();
+        SynthesisHost host;
+        host.parent = parentWidget() ? parentWidget() : this;
+        host.settings = settings_;
+        host.progressBar = progress_;
+        host.abortButton = abortButton_;
+        OpenSynthesisWindow(host, *param);
+    } catch (...) {
+        ShowMessage("Исключение в TfrmRegSpectr::itmSignalSyntClick()", PromptIcon::Error);
+    }
 }
 
 bool TfrmRegSpectr::ARCopyChartDataSpectr() {

@@ -103,6 +103,9 @@ public:
     ProtocolValues ReportValues() const;
     // Opens the decrement protocol modally with ReportValues.
     void sSpeedButtonPrintReportClick();
+    // "Synthesis of a signal from a spectrum": a synthesis window of the
+    // spectrum on the screen, its transform size as the sample count.
+    void itmSignalSyntClick();
     // Sets RecalcEvent of the worker.
     void Recalc();
 

@@ -9,12 +9,16 @@
 #include "ui/registration/reg_spectr_windows.h"
 #include "ui/registration/reg_stretch_chart.h"
 #include "ui/registration/reg_window_source.h"
+}
+
+#include "ui/synthesis/synthesis_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -346,6 +350,33 @@ TEST_F(RegSpectrWindowTest, WindowsShareTheMainWindowsRegistration) {
         EXPECT_EQ(top, 50.0);
     }
     EXPECT_EQ(data.use_count(), before); // the windows let go of it
+}
+
+TEST_F(RegSpectrWindowTest, SynthesisOfTheStretchSpectrum) {
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
+    TfrmRegSpectr w(Opening(rec, 3000, 2560, 4));
+    w.show();
+    ASSERT_TRUE(WaitForResults(w, 1));
+    QAction* item = nullptr;
+    for (QAction* a : w.ChartSpectr()->PopupMenu()->actions())
+        if (a->text() == "Synthesis of a signal from a spectrum") item = a;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    std::vector<TfrmSignalSyntesis*> opened;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<TfrmSignalSyntesis*>(top)) opened.push_back(s);
+    ASSERT_EQ(opened.size(), 1u);
+    std::unique_ptr<TfrmSignalSyntesis> synthesis(opened[0]);
+    EXPECT_EQ(synthesis->windowTitle(), w.PanelTitle()->text());
+    EXPECT_EQ(synthesis->Chart1()->LeftTitle(), "Vibration acceleration, m/s2");
+    // 800 lines: the transform of 2048 samples, so 2049 points of the 100 Hz
+    // sine of amplitude 1 (a period of 25.6 samples).
+    QCPGraph* series = synthesis->Chart1()->Series1();
+    ASSERT_EQ(series->data()->size(), 2049);
+    EXPECT_NEAR(series->data()->at(2048)->key, 0.8, 1e-4);
+    EXPECT_NEAR(series->data()->at(32)->value, 1.0, 0.01);
+    EXPECT_NEAR(series->data()->at(64)->value, 0.0, 0.01);
 }
 
 } // namespace
