@@ -106,6 +106,7 @@ ReportPreview::ReportPreview(report::Report& model, const QString& baseName, QWi
     pageBox_->setRange(1, 1);
     toolBar_->addWidget(pageBox_);
     pageCount_ = new QLabel(toolBar_);
+    pageCount_->setObjectName(QStringLiteral("PageCount"));
     toolBar_->addWidget(pageCount_);
     connect(pageBox_, &QSpinBox::valueChanged, this, [this](int v) {
         if (v - 1 != current_) ShowPage(v - 1);
