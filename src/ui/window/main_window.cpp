@@ -184,6 +184,7 @@ void TForm1::CreateActions() {
     connect(Action("ASaveAs"), &QAction::triggered, this, &TForm1::ASaveAsExecute);
     connect(Action("AClose"), &QAction::triggered, this, &TForm1::ACloseExecute);
     connect(Action("ADeleteProject"), &QAction::triggered, this, &TForm1::ADeleteProjectExecute);
+    connect(Action("AReport"), &QAction::triggered, this, &TForm1::AReportExecute);
     connect(Action("AHistoryClear"), &QAction::triggered, this, &TForm1::AHistoryClearExecute);
     for (int k = 1; k <= 8; ++k)
         connect(Action(QString("itmProject%1").arg(k)), &QAction::triggered, this,

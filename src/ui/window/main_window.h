@@ -58,6 +58,9 @@ struct MainWindowHooks {
     // The window is closing for good (the modified question was answered):
     // save what has to be saved.
     std::function<void()> closing;
+    // Print Report on the Decr tab: create the decrement protocol window,
+    // show it modally and destroy it.
+    std::function<void()> openDecrProtocol;
 };
 
 class TForm1 : public QMainWindow {
@@ -128,6 +131,9 @@ public:
     void AHistoryClearExecute();
     void AUndoExecute();
     void ARedoExecute();
+    // Print Report: the results report of the current tab in the preview, or
+    // the decrement protocol window on the Decr tab.
+    void AReportExecute();
     // Enable the Undo / Redo commands and refresh their hints.
     void UndoCommandsChanged(bool undoEnabled, bool redoEnabled);
 

@@ -35,7 +35,8 @@ void TForm1::SetProjectContext(ProjectStore* store, SettingsFile* settings,
     settings_ = settings;
     dialogs_ = dialogs;
     const bool ready = ProjectReady();
-    for (const char* name : {"ANewFile", "AOpen", "ASave", "ASaveAs", "AClose", "ADeleteProject"})
+    for (const char* name :
+         {"ANewFile", "AOpen", "ASave", "ASaveAs", "AClose", "ADeleteProject", "AReport"})
         Action(name)->setEnabled(ready);
     ShowRecentItems();
     NewApplicationTitle();
