@@ -112,6 +112,26 @@ TEST_F(ProtocolCommand, ThePdfHasOnePagePerRowInBothLanguages) {
     }
 }
 
+TEST_F(ProtocolCommand, TheExtensionChoosesTheFormat) {
+    const ProtocolValues v = Expected(2);
+    for (const char* ext : {".txt", ".html"}) {
+        const std::string out = scratch + "protocol" + ext;
+        const CliResult r =
+            Run("protocol '" + path + "' --rows 2 " + kAllFields + " -o '" + out + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string text = testing::SlurpFile(out);
+        EXPECT_NE(text.find(v.MeasDateTime), std::string::npos) << ext;
+        EXPECT_NE(text.find(v.Decrement[0]), std::string::npos) << ext;
+        EXPECT_NE(text.find(ProtocolTextIn(10, kLangEnglish)), std::string::npos) << ext;
+    }
+    const CliResult r =
+        Run("protocol '" + path + "' --rows 1:2 " + kAllFields + " -o '" + scratch + "page.bmp'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(scratch + "page1.bmp"));
+    EXPECT_TRUE(fs::exists(scratch + "page2.bmp"));
+    EXPECT_FALSE(fs::exists(scratch + "page3.bmp"));
+}
+
 TEST_F(ProtocolCommand, TheRangeAndTheOutputFileAreHonoured) {
     const std::string out = scratch + "protocols.json";
     const CliResult r = Run("protocol '" + path + "' --rows 2 " + kAllFields +
