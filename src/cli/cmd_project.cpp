@@ -5,8 +5,6 @@
 #include "cli/json_writer.h"
 #include "cli/project_session.h"
 #include "core/messages.h"
-#include "core/status_sink.h"
-#include "core/user_prompt.h"
 #include "store/comments.h"
 #include "store/file_ops.h"
 #include "store/project.h"
@@ -31,6 +29,9 @@ namespace fs = std::filesystem;
 
 constexpr int kExitDone = 0;
 constexpr int kExitUsage = 2; // bad input, like a file that cannot be read
+constexpr int kExitFailed = 3;
+
+using cli::Session;
 
 struct Options {
     std::string project;
@@ -88,8 +89,6 @@ const char* KindName(int kind) {
     static const char* names[] = {"Meas", "Decr", "Reg"};
     return names[kind];
 }
-
-using Session = ProjectSession;
 
 // Sets the language of texts and messages from --lang (default English).
 bool ApplyLanguage(const Options& o, std::ostream& err) {

@@ -174,7 +174,7 @@ int RunProjectSummary(const std::vector<std::string>& args, std::ostream& out, s
         return cli::kExitBadInput;
     }
     SetLanguageFlag(o.lang);
-    ProjectSession session;
+    cli::Session session;
     bool clean = false;
     if (auto status = session.Open(o.project, err, clean)) return *status;
 
@@ -206,7 +206,7 @@ int RunProjectSummary(const std::vector<std::string>& args, std::ostream& out, s
         file.close();
         if (!file) {
             err << Msg(84) << "\"" << o.output << "\"\n";
-            return kExitFailed;
+            return cli::kExitBadInput; // an unwritable output is bad input
         }
         return 0;
     }
@@ -217,7 +217,7 @@ int RunProjectSummary(const std::vector<std::string>& args, std::ostream& out, s
     }
     if (!WriteSummaryCsv(o.output, summary, o.lang)) {
         err << Msg(84) << "\"" << o.output << "\"\n";
-        return kExitFailed;
+        return cli::kExitBadInput;
     }
     return 0;
 }

@@ -2,17 +2,21 @@
 
 #include "core/messages.h"
 #include "store/file_ops.h"
+#include "store/working_folder.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 
-namespace quorvel {
+namespace quorvel::cli {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int kExitProject = 2;
+constexpr int kExitFailed = 3;
 
 bool IsPlaceholder(const std::string& path) {
     if (FileSizeOf(path) != kProjectRecordSize) return false;
@@ -25,7 +29,15 @@ bool IsPlaceholder(const std::string& path) {
 
 } // namespace
 
-std::optional<int> ProjectSession::Open(const std::string& path, std::ostream& err, bool& clean) {
+Session::Session() : previousPrompt_(SetPrompt(&prompt_)), previousStatus_(SetStatus(&status_)) {}
+
+Session::~Session() {
+    RemoveWorkingFolder(store.Folder);
+    SetPrompt(previousPrompt_);
+    SetStatus(previousStatus_);
+}
+
+std::optional<int> Session::Open(const std::string& path, std::ostream& err, bool& clean) {
     std::error_code ec;
     if (!fs::exists(path, ec)) {
         err << Msg(83) << "\n";
@@ -66,4 +78,15 @@ std::optional<int> ProjectSession::Open(const std::string& path, std::ostream& e
     return std::nullopt;
 }
 
-} // namespace quorvel
+bool Session::Showed(const std::string& prefix) const {
+    return std::any_of(prompt_.texts.begin(), prompt_.texts.end(),
+                       [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
+}
+
+std::string Session::LastMessage() const {
+    if (!prompt_.texts.empty()) return prompt_.texts.back();
+    if (!status_.lines.empty()) return status_.lines.back();
+    return {};
+}
+
+} // namespace quorvel::cli

@@ -11,8 +11,8 @@
 // after the main window has moved on to another one.
 //
 // Besides the raw samples each channel keeps a min/max pyramid: level 0 holds
-// the minimum and maximum of every block of 32 samples, each further level of
-// every two blocks of the level below. The pyramid costs less than 0.5 byte
+// the minimum and maximum of every block of 64 samples, each further level of
+// every two blocks of the level below. The pyramid costs less than 0.25 byte
 // per sample and answers the minimum and maximum of any range by visiting
 // O(log n) blocks and at most two partial blocks of raw samples.
 
@@ -36,8 +36,8 @@ class RegSignalData {
 public:
     static constexpr int kChannelCount = 4;
     // Samples per block of the finest summary level (a power of two).
-    static constexpr std::size_t kBaseBlock = 32;
-    static constexpr int kBaseShift = 5;
+    static constexpr int kBaseShift = 6;
+    static constexpr std::size_t kBaseBlock = std::size_t{1} << kBaseShift;
 
     // capacities[k]: samples channel k + 1 will hold (0 for an absent
     // channel); the arrays are allocated here, once. samplePeriod in seconds.

@@ -5,6 +5,8 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace quorvel::report {
 
@@ -43,11 +45,21 @@ QFont UnitFont(const FontSpec& spec) {
     return FontForDevice(spec, UnitDevice().logicalDpiY());
 }
 
+// Metrics of the fonts in use, kept because a report asks for the same few
+// fonts thousands of times. Layout runs on one thread at a time.
+const QFontMetricsF& UnitMetrics(const FontSpec& spec) {
+    static std::map<std::tuple<QString, double, bool>, QFontMetricsF> cache;
+    const auto key = std::make_tuple(spec.Family, spec.PointSize, spec.Bold);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, QFontMetricsF(UnitFont(spec), &UnitDevice())).first;
+    return it->second;
+}
+
 } // namespace
 
 double LineHeight(const FontSpec& font) {
-    const QFontMetricsF fm(UnitFont(font), &UnitDevice());
-    return fm.height();
+    return UnitMetrics(font).height();
 }
 
 double TextHeight(const FontSpec& font, int lineCount) {
@@ -65,8 +77,9 @@ QStringList BreakLines(const QString& text, const FontSpec& font, double width, 
     const double lineWidth = std::max(1.0, width - 2 * kTextGapX);
     QStringList lines;
     for (const QString& para : paragraphs) {
-        if (para.isEmpty()) {
-            lines << QString();
+        // Most cells fit on one line and need no line breaking.
+        if (para.isEmpty() || UnitMetrics(font).horizontalAdvance(para) <= lineWidth) {
+            lines << para;
             continue;
         }
         QTextLayout layout(para, qfont, const_cast<QPaintDevice*>(&UnitDevice()));

@@ -61,8 +61,9 @@ TEST(RegSignalData, MinMaxOfAnyRangeEqualsTheSamplesOwn) {
     for (auto [a, b] : {std::pair<std::size_t, std::size_t>{0, n},
                         {0, 65536},
                         {32768, 98304},
-                        {31, 33},
-                        {64, 96}}) {
+                        {63, 65},
+                        {64, 96},
+                        {128, 4096 + 64}}) {
         const SampleRange got = d.MinMax(2, a, b);
         const SampleRange want = BruteMinMax(v, a, b);
         EXPECT_EQ(got.Min, want.Min) << a << ".." << b;
@@ -118,12 +119,12 @@ TEST(RegSignalData, TimeOfASampleIsExactInDoublePrecision) {
     EXPECT_NEAR(d.TimeOf(10'000'000), 3906.25, 1e-3);
 }
 
-TEST(RegSignalData, TheSummaryStaysWithinHalfAByteASample) {
+TEST(RegSignalData, TheSummaryStaysWithinAQuarterByteASample) {
     for (std::size_t n : {std::size_t{31}, std::size_t{32}, std::size_t{1000}, std::size_t{1} << 20,
                           std::size_t{10'000'000}}) {
         RegSignalData d({0, 0, n, 0}, 1.0);
         EXPECT_EQ(d.SampleBytes(), n * sizeof(float));
-        EXPECT_LE(d.SummaryBytes(), n / 2) << n;
+        EXPECT_LE(d.SummaryBytes(), n / 4) << n;
     }
 }
 

@@ -39,6 +39,9 @@ public:
     void PageDown();
     // Shows the whole extent; only with Ctrl, as on the keyboard.
     virtual void DefaultZoom(bool ctrl);
+    // Share of the full band below which a spectrum chart stops zooming in.
+    void SetMinZoomShare(double share) { minZoomShare_ = share; }
+    double MinZoomShare() const { return minZoomShare_; }
 
     QString BottomTitle() const;
     QString LeftTitle() const;
@@ -78,12 +81,13 @@ protected:
     // Left axis from the data of the visible series.
     virtual void FitValueAxis() = 0;
     void ReplotAfterNavigation();
-    // Sets the range and reports a change made by the user.
+    // Sets the range and tells rangeChangedByUser when it changed.
     void Navigate(AxisRange r);
 
 private:
     const ChartType type_;
     double full_ = 0.0;
+    double minZoomShare_ = kSpectrumMinShare;
     QMenu* menu_ = nullptr;
     bool panned_ = false;
     bool menuDone_ = false;

@@ -46,40 +46,47 @@ void RegSignalSeries::draw(QCPPainter* painter) {
     const double upper = key->pixelToCoord(left + columns - 0.5);
     painter->setPen(mPen);
     painter->setBrush(Qt::NoBrush);
+    applyDefaultAntialiasingHint(painter);
 
     if (SamplesPerColumn(data_->SamplePeriod(), lower, upper, columns) >=
         kEnvelopeMinSamplesPerColumn) {
         const std::vector<SampleRange> env =
             ColumnEnvelope(*data_, channel_, lower, upper, columns);
-        QVector<QLineF> lines;
-        QVector<QPointF> points;
-        lines.reserve(columns);
+        // One line through every column, upwards in one and downwards in the
+        // next, so that two columns join between their nearer ends; it is
+        // rasterised as the line through every sample would be.
+        QVector<QPointF> line;
+        line.reserve(2 * columns);
+        bool up = true;
         for (int c = 0; c < columns; ++c) {
-            if (env[c].Empty) continue;
+            if (env[c].Empty) {
+                DrawLine(painter, line);
+                line.clear();
+                continue;
+            }
             const double x = left + c;
-            const double y0 = value->coordToPixel(env[c].Min);
-            const double y1 = value->coordToPixel(env[c].Max);
-            if (std::abs(y0 - y1) < 0.5)
-                points << QPointF(x, y0);
-            else
-                lines << QLineF(x, y0, x, y1);
+            const double yMin = value->coordToPixel(env[c].Min);
+            const double yMax = value->coordToPixel(env[c].Max);
+            line << QPointF(x, up ? yMin : yMax);
+            if (env[c].Max != env[c].Min) line << QPointF(x, up ? yMax : yMin);
+            up = !up;
         }
-        // One pixel wide columns: crisp without antialiasing.
-        painter->setAntialiasing(false);
-        painter->drawLines(lines);
-        painter->drawPoints(points);
+        DrawLine(painter, line);
         return;
     }
-    applyDefaultAntialiasingHint(painter);
     const SampleSpan span = VisibleSamples(*data_, channel_, lower, upper);
     const std::span<const float> samples = data_->Samples(channel_);
     QVector<QPointF> line;
     line.reserve(static_cast<int>(span.Last - span.First));
     for (std::size_t i = span.First; i < span.Last; ++i)
         line << QPointF(key->coordToPixel(data_->TimeOf(i)), value->coordToPixel(samples[i]));
+    DrawLine(painter, line);
+}
+
+void RegSignalSeries::DrawLine(QCPPainter* painter, const QVector<QPointF>& line) {
     if (line.size() == 1)
         painter->drawPoint(line.front());
-    else
+    else if (line.size() > 1)
         painter->drawPolyline(line.constData(), line.size());
 }
 

@@ -34,6 +34,8 @@ protected:
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
 private:
+    static void DrawLine(QCPPainter* painter, const QVector<QPointF>& line);
+
     RegSignalDataPtr data_;
     const int channel_;
 };

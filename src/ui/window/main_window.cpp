@@ -71,6 +71,7 @@ constexpr const char* kViewActions[] = {
     "APointsMeas",
     "APointsDecr",
     "itmSignalSyntMeas",
+    "itmSignalSyntDecr",
 };
 
 // An area that the charts and readouts will fill.

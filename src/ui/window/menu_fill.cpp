@@ -103,6 +103,7 @@ constexpr CaptionRule kCaptionRules[] = {
     {"itmSkinSelect", Target::Caption, 88},
     {"itmExtraBorder", Target::Caption, 89},
     {"itmSignalSyntMeas", Target::Caption, 169},
+    {"itmSignalSyntDecr", Target::Caption, 169},
     {"TabSheetComment", Target::Caption, 31},
     {"TabSheetMeas", Target::Caption, 32},
     {"TabSheetDecr", Target::Caption, 33},

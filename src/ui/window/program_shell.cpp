@@ -10,19 +10,21 @@
 #include "store/undo_redo.h"
 #include "store/working_folder.h"
 #include "ui/charts/charts_panel.h"
-#include "ui/window/comment_memos.h"
+#include "ui/registration/reg_chart_panel.h"
 #include "ui/window/export_values_command.h"
-#include "ui/tools/info_dialog.h"
-#include "ui/window/main_window.h"
-#include "ui/window/message_box_prompt.h"
-#include "ui/tools/object_names_window.h"
-#include "ui/window/project_dialogs.h"
-#include "ui/window/read_command.h"
 #include "ui/tables/result_grid.h"
 #include "ui/tables/result_tables_controller.h"
-#include "ui/tools/screenshot_window.h"
 #include "ui/tables/sort_delete_commands.h"
+#include "ui/tools/info_dialog.h"
+#include "ui/tools/object_names_window.h"
+#include "ui/tools/screenshot_window.h"
+#include "ui/window/comment_memos.h"
+#include "ui/window/main_window.h"
+#include "ui/window/message_box_prompt.h"
+#include "ui/window/project_dialogs.h"
+#include "ui/window/read_command.h"
 #include "ui/window/status_history.h"
+#include "ui/window/status_line.h"
 #include "ui/window/window_status_sink.h"
 #include "ui/window/window_undo_client.h"
 #include "ui/window/worker_bridge.h"
@@ -34,8 +36,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace quorvel {
 namespace {
@@ -115,6 +119,7 @@ ProgramShell::ProgramShell(ShellPlaces places, LanguageChooser chooseLanguage,
 
 ProgramShell::~ProgramShell() {
     StopDeviceWorker();
+    StopRegChartWorker();
     tables_.reset();
     memos_.reset();
     store_.Observer = nullptr;
@@ -167,6 +172,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             WriteLanguage(*settings_, language);
             for (ChartsPanel* panel : charts_)
                 if (panel) panel->Retranslate();
+            if (regChart_) regChart_->Retranslate();
         };
         hooks.closing = [this] { Closing(); };
         // After a project is opened: what it holds, in the reading's counts window.
@@ -194,6 +200,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             form.ALangEngExecute(false);
         form.FillLastOpened();
         StartDeviceWorker(usbLibrary);
+        if (regChart_) regChart_->StartWorker();
 
         form.SetSimulatedMeter(simulatedMeter);
         form.StatusBarLine()->SetFieldText(0, QString());
@@ -240,8 +247,21 @@ void ProgramShell::CreateTablesAndComments() {
         panel->SetSettings(settings_.get());
         panel->SetSpectrSeriesType(form.SpectrSeriesType());
         panel->SetCommentSource([this, kind] { return memos_->Memo(kind)->toPlainText(); });
+        SynthesisHost synthesis;
+        synthesis.parent = &form;
+        synthesis.settings = settings_.get();
+        synthesis.progressBar = form.StatusBarLine()->ProgressBar();
+        synthesis.abortButton = form.StatusBarLine()->CopyAbortButton();
+        panel->SetSynthesisHost(synthesis);
         charts_[kind] = panel;
     }
+    // The registration chart in the lower part of the Reg tab.
+    regChart_ = new RegChartPanel(*tables_, events_, &form);
+    regChart_->Place(find("PanelRegBottom"));
+    regChart_->UseActions([&form](const char* name) { return form.Action(name); });
+    regChart_->SetSettings(settings_.get());
+    regChart_->SetStatusLine(form.StatusBarLine());
+    regChart_->SetCommentSource([this] { return memos_->Memo(2)->toPlainText(); });
     for (const char* style :
          {"itmSpectrSeriesTypeHist", "itmSpectrSeriesTypeLine", "itmSpectrSeriesTypeMix"}) {
         QObject::connect(form.Action(style), &QAction::toggled, &form, [this](bool on) {
@@ -374,8 +394,16 @@ void ProgramShell::StopDeviceWorker() {
     bridge_.reset();
 }
 
+void ProgramShell::StopRegChartWorker() {
+    if (!regChart_) return;
+    // A fill in progress stops at its next block; its calls to the window
+    // are still served meanwhile.
+    regChart_->StopWorker([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+}
+
 void ProgramShell::Closing() {
     StopDeviceWorker();
+    StopRegChartWorker();
     CloseEvents();
     SaveMainWindowSettings(*settings_, CurrentWindowSettings(*form_, loaded_.window));
 }
