@@ -10,17 +10,17 @@
 #include "store/undo_redo.h"
 #include "store/working_folder.h"
 #include "ui/charts/charts_panel.h"
-#include "ui/window/comment_memos.h"
-#include "ui/tools/info_dialog.h"
-#include "ui/window/main_window.h"
-#include "ui/window/message_box_prompt.h"
-#include "ui/tools/object_names_window.h"
-#include "ui/window/project_dialogs.h"
-#include "ui/window/read_command.h"
 #include "ui/tables/result_grid.h"
 #include "ui/tables/result_tables_controller.h"
-#include "ui/tools/screenshot_window.h"
 #include "ui/tables/sort_delete_commands.h"
+#include "ui/tools/info_dialog.h"
+#include "ui/tools/object_names_window.h"
+#include "ui/tools/screenshot_window.h"
+#include "ui/window/comment_memos.h"
+#include "ui/window/main_window.h"
+#include "ui/window/message_box_prompt.h"
+#include "ui/window/project_dialogs.h"
+#include "ui/window/read_command.h"
 #include "ui/window/status_history.h"
 #include "ui/window/window_status_sink.h"
 #include "ui/window/window_undo_client.h"
@@ -65,6 +65,31 @@ void PlaceWindow(TForm1& form, const MainWindowSettings& w) {
     form.frmStatus()->resize(form.frmStatus()->width(), w.statusWindowHeight);
     form.SetSplitterPositions(w.splitters);
     form.SetColumnProportions(w.columns);
+}
+
+// The channel, point-marker and unit choices of the Meas and Decr charts.
+void ApplyChartChoices(const std::array<ChartsPanel*, 2>& charts, const MainWindowSettings& w) {
+    if (ChartsPanel* meas = charts[0]) {
+        meas->ChannelClicked(w.measSelectedChannel);
+        meas->SetPointMarkers(w.pointsMeas);
+        meas->SetUnitItem(w.measSelectParameter);
+    }
+    if (ChartsPanel* decr = charts[1]) {
+        decr->ChannelClicked(w.decrSelectedChannel);
+        decr->SetPointMarkers(w.pointsDecr);
+    }
+}
+
+void StoreChartChoices(const std::array<ChartsPanel*, 2>& charts, MainWindowSettings& w) {
+    if (const ChartsPanel* meas = charts[0]) {
+        w.measSelectedChannel = meas->PressedChannel();
+        w.pointsMeas = meas->PointMarkers();
+        w.measSelectParameter = meas->UnitItem();
+    }
+    if (const ChartsPanel* decr = charts[1]) {
+        w.decrSelectedChannel = decr->PressedChannel();
+        w.pointsDecr = decr->PointMarkers();
+    }
 }
 
 // The loaded settings updated with what the window shows now.
@@ -188,6 +213,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             form.ALangRusExecute(false);
         else
             form.ALangEngExecute(false);
+        ApplyChartChoices(charts_, loaded_.window);
         form.FillLastOpened();
         StartDeviceWorker(usbLibrary);
 
@@ -253,9 +279,10 @@ void ProgramShell::CreateTablesAndComments() {
     undoClient_->writePendingComments = [this] { memos_->WritePendingComments(); };
     undoClient_->restoreView = [this, &form](const ViewState& view) {
         tables_->RestoreSelections(view.Selection);
-        static constexpr int kPages[] = {0, 1, 2, 3};
-        if (view.ActiveTab >= kTabMeas && view.ActiveTab <= kTabReg)
-            form.PageControl()->setCurrentIndex(kPages[view.ActiveTab]);
+        // 1 Meas, 2 Decr, 3 Reg are the pages of those numbers; any other
+        // value is the comment page.
+        const bool resultTab = view.ActiveTab >= kTabMeas && view.ActiveTab <= kTabReg;
+        form.PageControl()->setCurrentIndex(resultTab ? view.ActiveTab : 0);
         tables_->SelectRestoredRows(view.Selection);
         memos_->FillMemoComment();
     };
@@ -345,7 +372,9 @@ void ProgramShell::StopDeviceWorker() {
 void ProgramShell::Closing() {
     StopDeviceWorker();
     CloseEvents();
-    SaveMainWindowSettings(*settings_, CurrentWindowSettings(*form_, loaded_.window));
+    MainWindowSettings w = CurrentWindowSettings(*form_, loaded_.window);
+    StoreChartChoices(charts_, w);
+    SaveMainWindowSettings(*settings_, w);
 }
 
 } // namespace quorvel
