@@ -87,6 +87,12 @@ bool SettingsFile::WriteBool(std::string_view section, std::string_view key, boo
     return WriteString(section, key, value ? "1" : "0");
 }
 
+bool SettingsFile::DeleteKey(std::string_view section, std::string_view key) {
+    std::lock_guard lock(mutex_);
+    if (!ini_.Remove(section, key)) return true;
+    return SaveLocked() || path_.empty();
+}
+
 std::string SettingsFile::Text() const {
     std::lock_guard lock(mutex_);
     return ini_.Serialize();

@@ -38,6 +38,8 @@ public:
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
     bool WriteInteger(std::string_view section, std::string_view key, int value);
     bool WriteBool(std::string_view section, std::string_view key, bool value);
+    // Removes the key; true when it is gone (also when it was never there).
+    bool DeleteKey(std::string_view section, std::string_view key);
 
     // Whole text as it would be written.
     std::string Text() const;

@@ -1,11 +1,12 @@
-// quorvel-cli analyse: what the Meas or Decr tab computes for one result
-// container (a zip holding "TmpHdr.bin" and "TmpSignal1.wav" ..
-// "TmpSignal4.wav").
+// quorvel-cli analyse: what the Meas or Decr tab, or a registration spectrum
+// window, computes for one result container (a zip holding "TmpHdr.bin" and
+// "TmpSignal1.wav" .. "TmpSignal4.wav").
 
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "dsp/cell_format.h"
 #include "dsp/number_format.h"
+#include "dsp/reg_selection.h"
 #include "dsp/tab_setup.h"
 #include "dsp/tab_spectrum.h"
 #include "dsp/text_format.h"
@@ -15,6 +16,7 @@
 #include "store/zip_archive.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -37,8 +39,12 @@ struct BadInput : std::runtime_error {
 struct Options {
     std::string container;
     int unitItem = kUnitItemA;
+    bool unitGiven = false;
     BandRange range;
     bool json = false;
+    // Registrations only.
+    std::optional<int> start;
+    std::optional<int> lines;
 };
 
 std::optional<int> ParseInt(std::string_view text) {
@@ -55,10 +61,23 @@ Options ParseOptions(const Args& words) {
         const std::string& a = args[i];
         if (a == "--json") {
             o.json = true;
-        } else if (a == "--quantity" || a == "--range") {
+        } else if (a == "--quantity" || a == "--range" || a == "--start" || a == "--lines") {
             if (i + 1 >= args.size()) throw BadInput(a + " needs a value");
             const std::string& v = args[++i];
-            if (a == "--quantity") {
+            if (a == "--start") {
+                o.start = ParseInt(v);
+                if (!o.start || *o.start < 0)
+                    throw BadInput("--start takes a sample index of 0 or more, not \"" + v + "\"");
+            } else if (a == "--lines") {
+                o.lines = ParseInt(v);
+                if (!o.lines || (*o.lines != kRegSeismicLineCount &&
+                                 std::find(kRegLineCounts.begin(), kRegLineCounts.end(),
+                                           *o.lines) == kRegLineCounts.end()))
+                    throw BadInput(
+                        "--lines takes 200, 400, 800, 1600, 3200, 6400 or 12800, not \"" + v +
+                        "\"");
+            } else if (a == "--quantity") {
+                o.unitGiven = true;
                 if (v == "A" || v == "a")
                     o.unitItem = kUnitItemA;
                 else if (v == "V" || v == "v")
@@ -92,31 +111,40 @@ Options ParseOptions(const Args& words) {
     return o;
 }
 
-enum class Kind { Meas, Decr };
+enum class Kind { Meas, Decr, Reg };
 
-// The file name's first letter names the kind; otherwise the quantity does.
+// The file name's first letter names the kind; otherwise the header does: a
+// registration header carries no line count, a decrement one quantity 2.
 Kind DetectKind(const std::string& path, const ResultHeader& h) {
     const std::string name = std::filesystem::path(path).filename().string();
     if (!name.empty() && name[0] == 'M') return Kind::Meas;
     if (!name.empty() && name[0] == 'D') return Kind::Decr;
+    if (!name.empty() && name[0] == 'R') return Kind::Reg;
+    if (h.LineCount == 0) return Kind::Reg;
     return h.Quantity == kSeismicSignal ? Kind::Decr : Kind::Meas;
 }
 
 // Content of an entry; a missing entry and one the archive cannot give back
 // (damaged data) are told apart.
+// An entry that claims more than maxBytes is refused before anything is read.
 std::vector<std::uint8_t> ReadEntry(const std::string& path, const std::string& entry,
-                                    const std::string& missing) {
+                                    const std::string& missing, std::uint64_t maxBytes) {
     const auto entries = ListZipEntries(path);
     if (!entries) throw BadInput(path + " is not a zip archive");
     if (std::find(entries->begin(), entries->end(), entry) == entries->end())
         throw BadInput(missing);
-    auto bytes = ReadZipEntry(path, entry);
+    ZipReadError why = ZipReadError::None;
+    auto bytes = ReadZipEntry(path, entry, maxBytes, &why);
+    if (why == ZipReadError::TooLarge)
+        throw BadInput(entry + " in " + path + " claims more than the " + std::to_string(maxBytes) +
+                       " bytes such a file can hold: the archive is damaged");
     if (!bytes) throw BadInput(entry + " in " + path + " cannot be read: the archive is damaged");
     return std::move(*bytes);
 }
 
 ResultHeader ReadHeader(const std::string& path) {
-    const auto bytes = ReadEntry(path, "TmpHdr.bin", path + " holds no TmpHdr.bin");
+    const auto bytes =
+        ReadEntry(path, "TmpHdr.bin", path + " holds no TmpHdr.bin", kResultHeaderSize);
     if (bytes.size() < kResultHeaderSize)
         throw BadInput("TmpHdr.bin holds " + std::to_string(bytes.size()) + " bytes, not " +
                        std::to_string(kResultHeaderSize));
@@ -129,10 +157,11 @@ ResultHeader ReadHeader(const std::string& path) {
 // Physical values of the first samples of a channel (sample * channel scale).
 void LoadChannel(const std::string& path, const ResultHeader& h, int channel, TabBuffer& out) {
     const std::string entry = "TmpSignal" + std::to_string(channel) + ".wav";
+    const std::size_t needed = kWavHeaderSize + 2ull * h.SampleCount;
     const auto bytes = ReadEntry(path, entry,
                                  "channel " + std::to_string(channel) + " is marked present but " +
-                                     entry + " is missing");
-    const std::size_t needed = kWavHeaderSize + 2ull * h.SampleCount;
+                                     entry + " is missing",
+                                 kWavHeaderSize + 2ull * MaxSignalSampleCount(h));
     if (bytes.size() < needed)
         throw BadInput(entry + " holds " + std::to_string(bytes.size()) + " bytes; " +
                        std::to_string(h.SampleCount) + " samples need " + std::to_string(needed));
@@ -146,7 +175,7 @@ void LoadChannel(const std::string& path, const ResultHeader& h, int channel, Ta
 }
 
 const char* KindName(Kind k) {
-    return k == Kind::Meas ? "Meas" : "Decr";
+    return k == Kind::Meas ? "Meas" : k == Kind::Decr ? "Decr" : "Reg";
 }
 
 void WriteHeaderJson(JsonWriter& j, const ResultHeader& h) {
@@ -207,7 +236,8 @@ void PrintCommon(const Kind kind, const std::string& record, const ResultHeader&
                 TimeText(h).c_str());
     std::printf("Object: %s / %s\n", ObjectText(h, 1).c_str(), ObjectText(h, 0).c_str());
     std::printf("Signal: %s  Range, Hz: %s  Duration, sec: %s\n", SignalText(h, 1).c_str(),
-                RangeText(h).c_str(), DurationText(h).c_str());
+                RangeText(h).c_str(),
+                (kind == Kind::Reg ? RegDurationText(h, 1) : DurationText(h)).c_str());
     // Six significant digits: 20.48 Hz rather than the float's 20.4799995.
     std::printf("Sample rate: %g Hz  Frequency step: %g Hz  Samples: %u  Window: %u  "
                 "Cut-off: %g Hz\n",
@@ -348,6 +378,133 @@ int AnalyseDecr(const Options& o, const ResultHeader& h) {
     return 0;
 }
 
+// Every sample of a registration channel as a physical value.
+std::vector<float> LoadRegChannel(const std::string& path, const ResultHeader& h, int channel) {
+    const std::string entry = "TmpSignal" + std::to_string(channel) + ".wav";
+    const auto bytes = ReadEntry(path, entry,
+                                 "channel " + std::to_string(channel) + " is marked present but " +
+                                     entry + " is missing");
+    const std::size_t needed = kWavHeaderSize + 2ull * h.SampleCount;
+    if (bytes.size() < needed)
+        throw BadInput(entry + " holds " + std::to_string(bytes.size()) + " bytes; " +
+                       std::to_string(h.SampleCount) + " samples need " + std::to_string(needed));
+    const float scale = h.ChannelScale[channel - 1];
+    std::vector<float> out(h.SampleCount);
+    const std::uint8_t* data = bytes.data() + kWavHeaderSize;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto s = static_cast<std::int16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+        out[i] = static_cast<float>(s) * scale;
+    }
+    return out;
+}
+
+// The values a registration spectrum window shows for the stretch that starts
+// at --start, with the line count, quantity and band the options choose.
+int AnalyseReg(const Options& o, const ResultHeader& h) {
+    const bool seismic = RegKindForQuantity(h.Quantity) == kRegSeismic;
+    if (!seismic && h.SampleRate == 0) throw BadInput("the header's sample rate is 0");
+    const RegLineChoice choice = RegLineChoices(h.SampleCount, seismic);
+    if (choice.TooFewSamples)
+        throw BadInput("the registration holds " + std::to_string(h.SampleCount) +
+                       " samples per channel, too few for any spectrum (" +
+                       (seismic ? "a seismic registration needs 2048" : "at least 512 are needed") +
+                       ")");
+    int lines = choice.LineCounts[static_cast<std::size_t>(choice.Initial)];
+    if (o.lines) {
+        if (seismic && *o.lines != kRegSeismicLineCount)
+            throw BadInput("a seismic registration is analysed at 1000 lines only");
+        if (std::find(choice.LineCounts.begin(), choice.LineCounts.end(), *o.lines) ==
+            choice.LineCounts.end())
+            throw BadInput(std::to_string(*o.lines) + " lines need " +
+                           std::to_string(RegFftSize(seismic, *o.lines)) +
+                           " samples per channel; the registration holds " +
+                           std::to_string(h.SampleCount));
+        lines = *o.lines;
+    }
+
+    auto sel = std::make_unique<RegSelection>();
+    sel->Setup(h);
+    sel->SetLineCount(lines);
+    const int start = o.start.value_or(0);
+    // The whole band unless a range is given: the Max track bar's maximum.
+    const int bandTop = static_cast<int>(
+        static_cast<float>(sel->LineCount * static_cast<double>(sel->FreqStep)) + 0.5f);
+    RegRecalcParams p;
+    p.SelStart = start;
+    p.SelChannel = 0;
+    p.LineCount = sel->LineCount;
+    const int item = o.unitGiven ? o.unitItem : RegInitialParamItem(sel->Kind);
+    p.ShownParam = RegShownParamForItem(sel->Kind, item);
+    p.RangeChecked = o.range.Enabled;
+    p.RangeMin = o.range.Enabled ? o.range.Min : 0;
+    p.RangeMax = o.range.Enabled ? o.range.Max : bandTop;
+    if (!sel->TakeParams(p))
+        throw BadInput("the stretch from sample " + std::to_string(start) + " with " +
+                       std::to_string(sel->LineCount) +
+                       " lines does not fit: the registration "
+                       "holds " +
+                       std::to_string(h.SampleCount) + " samples per channel");
+
+    std::array<std::vector<float>, kChannelCount> values;
+    RegSamples samples{};
+    for (int ch = 1; ch <= kChannelCount; ++ch) {
+        if (!h.HasChannel(ch)) continue;
+        values[ch - 1] = LoadRegChannel(o.container, h, ch);
+        samples[ch - 1] = {values[ch - 1].data(), values[ch - 1].size()};
+    }
+    sel->Recalc(samples);
+    const std::string record = GetRecordFileName(static_cast<int>(ResultKind::Reg), h);
+
+    if (o.json) {
+        JsonWriter j;
+        j.BeginObject().Field("Kind", "Reg").Field("RecordFileName", record);
+        j.Key("Header");
+        WriteHeaderJson(j, h);
+        j.Field("SampleRate", sel->SampleRate).Field("FreqStep", sel->FreqStep);
+        j.Field("LineCount", sel->LineCount).Field("FftSize", sel->FftSize);
+        j.Field("Start", sel->SelStart).Field("ShownParam", sel->ShownParam);
+        j.Key("Channels").BeginArray();
+        for (int k = 0; k < kChannelCount; ++k) {
+            if (!h.HasChannel(k + 1)) continue;
+            j.BeginObject().Field("Channel", k + 1);
+            j.Key("Lines").BeginArray();
+            const float* s = sel->ShownSpectrum(k);
+            for (int i = 0; i < sel->LineCount; ++i)
+                j.Float(s[i]);
+            j.EndArray();
+            j.Field("PeakFreq", sel->PeakFreq[k]).Field("PeakBin", sel->PeakBin[k]);
+            if (seismic)
+                j.Field("Decrement", sel->Decrement[k]).Field("Period", sel->Period[k]);
+            else
+                j.Field("Vrms", sel->Vrms[k]).Field("Sam", sel->Sam[k]);
+            j.EndObject();
+        }
+        j.EndArray().EndObject();
+        std::printf("%s\n", j.Text().c_str());
+        return 0;
+    }
+
+    PrintCommon(Kind::Reg, record, h, sel->SampleRate, sel->FreqStep);
+    static const char* shown[] = {"S, um", "V, mm/s", "normalised power spectrum", "U, mV",
+                                  "A, m/s2"};
+    std::printf("Start: %d  Lines: %d  FFT size: %d  Shown: %s\n", sel->SelStart, sel->LineCount,
+                sel->FftSize, shown[sel->ShownParam]);
+    std::printf("\n%s", Pad("Parameter", 12).c_str());
+    for (int k = 0; k < kChannelCount; ++k)
+        if (h.HasChannel(k + 1)) std::printf("%s", Pad(std::to_string(k + 1), 14).c_str());
+    static const char* seismicRows[] = {"", "Fmax, Hz", "Decr", "T, sec"};
+    static const char* vibrationRows[] = {"", "Fmax, Hz", "Vrms, mm/s", "Sam, um"};
+    for (int row = 1; row < sel->InfoRowCount(); ++row) {
+        std::printf("\n%s", Pad(seismic ? seismicRows[row] : vibrationRows[row], 12).c_str());
+        for (int k = 0; k < kChannelCount; ++k)
+            if (h.HasChannel(k + 1)) std::printf("%s", Pad(sel->InfoText(k, row), 14).c_str());
+    }
+    std::printf("\n");
+    PrintTable("Spectrum", sel->LineCount, sel->FreqStep, sel->FreqFormat, h.ChannelMask,
+               [&](int k, int line) { return sel->CellText(k, line); });
+    return 0;
+}
+
 } // namespace
 
 int RunAnalyse(const Args& args) {
@@ -359,7 +516,10 @@ int RunAnalyse(const Args& args) {
         if (!std::filesystem::is_regular_file(o.container, ec))
             throw BadInput(o.container + " is not a file");
         const ResultHeader h = ReadHeader(o.container);
-        return DetectKind(o.container, h) == Kind::Meas ? AnalyseMeas(o, h) : AnalyseDecr(o, h);
+        const Kind kind = DetectKind(o.container, h);
+        if (kind == Kind::Reg) return AnalyseReg(o, h);
+        if (o.start || o.lines) throw BadInput("--start and --lines apply to registrations only");
+        return kind == Kind::Meas ? AnalyseMeas(o, h) : AnalyseDecr(o, h);
     } catch (const BadInput& e) {
         std::fprintf(stderr, "quorvel-cli analyse: %s\n", e.what());
         return kExitBadInput;

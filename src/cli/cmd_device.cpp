@@ -243,7 +243,8 @@ int RunRead(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!saved) return kExitFailed;
     if (result != 0) {
         const std::string last = observer.LastStatus();
-        err << (result >= 2 ? Msg(97) + " (DataRd)" : last) << "\n";
+        const bool usbFailure = result >= 2 && result != kReadingFileError;
+        err << (usbFailure ? Msg(97) + " (DataRd)" : last) << "\n";
         return kExitFailed;
     }
     return kExitDone;

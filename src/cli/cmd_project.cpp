@@ -3,9 +3,8 @@
 #include "cli/cmd_project_rows.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "cli/project_session.h"
 #include "core/messages.h"
-#include "core/status_sink.h"
-#include "core/user_prompt.h"
 #include "store/comments.h"
 #include "store/file_ops.h"
 #include "store/project.h"
@@ -30,30 +29,9 @@ namespace fs = std::filesystem;
 
 constexpr int kExitDone = 0;
 constexpr int kExitUsage = 2; // bad input, like a file that cannot be read
-constexpr int kExitProject = 2;
 constexpr int kExitFailed = 3;
 
-// Nobody answers on the command line: every question takes its default
-// button, and texts are kept so that the command can print the one that matters.
-class QuietPrompt : public UserPrompt {
-public:
-    PromptAnswer Ask(const PromptRequest& request) override {
-        texts.push_back(request.text);
-        return request.defaultAnswer;
-    }
-    std::vector<std::string> texts;
-};
-
-class QuietStatus : public StatusSink {
-public:
-    void PrintStatusBarGeneral(const std::string& text) override { lines.push_back(text); }
-    void PrintErrorToStatusBar(const std::string& text) override {
-        lines.push_back(text);
-        errors.push_back(text);
-    }
-    std::vector<std::string> lines;
-    std::vector<std::string> errors;
-};
+using cli::Session;
 
 struct Options {
     std::string project;
@@ -111,92 +89,6 @@ const char* KindName(int kind) {
     static const char* names[] = {"Meas", "Decr", "Reg"};
     return names[kind];
 }
-
-bool IsPlaceholder(const std::string& path) {
-    if (FileSizeOf(path) != kProjectRecordSize) return false;
-    std::ifstream in(path, std::ios::binary);
-    char bytes[kProjectRecordSize] = {};
-    in.read(bytes, sizeof bytes);
-    return in.gcount() == static_cast<std::streamsize>(sizeof bytes) &&
-           std::all_of(std::begin(bytes), std::end(bytes), [](char c) { return c == 0; });
-}
-
-// An open project in a working folder of its own, removed at the end.
-class Session {
-public:
-    Session() : previousPrompt_(SetPrompt(&prompt_)), previousStatus_(SetStatus(&status_)) {}
-    ~Session() {
-        RemoveWorkingFolder(store.Folder);
-        SetPrompt(previousPrompt_);
-        SetStatus(previousStatus_);
-    }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-    // Opens path; on trouble writes one line to err and gives the exit status.
-    // clean tells whether the file opened without any problem reported.
-    std::optional<int> Open(const std::string& path, std::ostream& err, bool& clean) {
-        std::error_code ec;
-        if (!fs::exists(path, ec)) {
-            err << Msg(83) << "\n";
-            return kExitProject;
-        }
-        const std::string cannotOpen = Msg(78) + "\"" + path + "\"";
-        if (!fs::is_regular_file(path, ec) || !std::ifstream(path, std::ios::binary)) {
-            err << cannotOpen << "\n";
-            return kExitProject;
-        }
-        if (!CreateTempDir(store.Folder)) {
-            err << Msg(77) << "\"" << SystemTempFolder() << "\"\n";
-            return kExitFailed;
-        }
-        if (!OpenProject(store, path)) {
-            err << cannotOpen << "\n";
-            return kExitProject;
-        }
-        // The store says "Can not open file" when the zip itself cannot be
-        // read; a never-saved project's placeholder gets that message too,
-        // but it is an empty project, not damage.
-        const bool placeholder = IsPlaceholder(path);
-        if (Showed(Msg(78)) && !placeholder) {
-            err << cannotOpen << "\n";
-            return kExitProject;
-        }
-        // Entries skipped for unsafe names, containers without a readable
-        // header: the rest opened, so these are warnings.
-        // A container is named as an entry of the project file, not by its
-        // place in the working folder, which is gone when the command ends.
-        for (std::string line : status_.errors) {
-            const std::string folder = store.Folder.Path();
-            if (const auto at = line.find(folder); at != std::string::npos)
-                line.replace(at, folder.size(), path + ": ");
-            err << line << "\n";
-        }
-        clean = (store.OpenedCleanly || placeholder) && status_.errors.empty();
-        return std::nullopt;
-    }
-
-    // Whether a message box text beginning with prefix was shown.
-    bool Showed(const std::string& prefix) const {
-        return std::any_of(prompt_.texts.begin(), prompt_.texts.end(),
-                           [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
-    }
-
-    // The last text a failing operation put in front of the user.
-    std::string LastMessage() const {
-        if (!prompt_.texts.empty()) return prompt_.texts.back();
-        if (!status_.lines.empty()) return status_.lines.back();
-        return {};
-    }
-
-    ProjectStore store;
-
-private:
-    QuietPrompt prompt_;
-    QuietStatus status_;
-    UserPrompt* previousPrompt_;
-    StatusSink* previousStatus_;
-};
 
 // Sets the language of texts and messages from --lang (default English).
 bool ApplyLanguage(const Options& o, std::ostream& err) {

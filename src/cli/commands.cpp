@@ -1,13 +1,17 @@
 #include "cli/commands.h"
 
 #include "cli/cmd_project.h"
+#include "cli/cmd_summary.h"
 
 namespace quorvel::cli {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"analyse", "CONTAINER.zip [--quantity A|V|S] [--range MIN:MAX] [--json]",
-         "spectra, peak frequencies and vibration values or decrements of one result container",
+        {"analyse",
+         "CONTAINER.zip [--quantity A|V|S] [--range MIN:MAX] [--start SAMPLE] "
+         "[--lines 200..12800] [--json]",
+         "spectra, peak frequencies and vibration values or decrements of one result container "
+         "(a registration: of the stretch from --start)",
          &RunAnalyse},
         {"info", "PROJECT [--json] [--lang en|ru]",
          "result counts of a project file and whether it opened cleanly", &RunInfoCommand},
@@ -17,11 +21,34 @@ const std::vector<Command>& Commands() {
          "delete rows A to B (1-based) of a table and save the project", &RunDeleteCommand},
         {"sort", "PROJECT --kind meas|decr|reg --column C [--descending] [--lang en|ru]",
          "sort a table by column C (0-5, a title, or key) and save the project", &RunSortCommand},
+        {"summary",
+         "PROJECT --kind meas|decr [--rows A:B] [--quantity A|V|S] [--range MIN:MAX] "
+         "[--lang en|ru] [--format csv|json] [-o FILE]",
+         "every result's peak frequencies and vibration values or decrements in one table",
+         &RunSummaryCommand},
         {"read", "PROJECT [--usb-library PATH] [--lang en|ru] [--json]",
          "read every new result of the meter into the project (created when missing) and save it",
          &RunReadCommand},
         {"clock", "[--usb-library PATH] [--lang en|ru] [--json]",
          "set the meter's clock from this computer", &RunClockCommand},
+#ifdef QUORVEL_HAVE_REPORT
+        {"report",
+         "PROJECT --kind meas|reg [--rows A:B] [--lang en|ru] [--project-comment] [--comments] "
+         "-o FILE",
+         "write the results report of a table as .pdf, .html, .txt, .bmp, .jpg or .gif",
+         &RunReportCommand},
+#endif
+        {"export",
+         "CONTAINER.zip|PROJECT --format csv|wav [--kind meas|decr|reg --row R] [--channel K] "
+         "[--spectrum [--quantity A|V|S]] -o FILE",
+         "the physical signal of a result as CSV or 32-bit float WAV, or its spectrum lines as CSV",
+         &RunExportCommand},
+        {"protocol",
+         "PROJECT --rows A:B --field NAME=TEXT ... [--range MIN:MAX] [--lang en|ru] [--json] "
+         "-o FILE",
+         "decrement protocols of Decr rows A to B, one page each (PDF, HTML, text or images), or "
+         "their texts as JSON",
+         &RunProtocolCommand},
     };
     return commands;
 }

@@ -41,5 +41,8 @@ constexpr int kExitBadInput = 2;
 int RunAnalyse(const Args& args);
 int RunReadCommand(const Args& args);
 int RunClockCommand(const Args& args);
+int RunReportCommand(const Args& args);
+int RunExportCommand(const Args& args);
+int RunProtocolCommand(const Args& args);
 
 } // namespace quorvel::cli

@@ -21,6 +21,7 @@ public:
     JsonWriter& Int(std::int64_t value);
     JsonWriter& Float(float value);
     JsonWriter& Bool(bool value);
+    JsonWriter& Null();
 
     // Convenience: key followed by a value.
     template <typename T> JsonWriter& Field(std::string_view key, T value);

@@ -77,7 +77,7 @@ constexpr std::array<TextPair, kMessageCount> kMessages{{
     {"Показывать точки отсчетов", "Show point counts"}, // 54
     {"Масштаб по умолчанию", "Default scale"},          // 55
     // Captions.
-    {"Описание", "Comment"},                         // 56
+    {"Комментарий", "Comment"},                      // 56
     {"Пожалуйста, подождите...", "Please, wait..."}, // 57
     {"Спектр сигнала", "Signal spectrum"},           // 58
     // Device operations and statuses.

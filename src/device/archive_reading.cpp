@@ -100,7 +100,7 @@ void ArchiveReading::AdvanceProgress(std::uint64_t bytes) {
     observer_.ProgressSet(commands_.Progress);
 }
 
-void ArchiveReading::AddToProject(int kind) {
+bool ArchiveReading::AddToProject(int kind) {
     const ResultHeader& header = decoder_.Header();
     bool added = false;
     switch (kind) {
@@ -114,11 +114,30 @@ void ArchiveReading::AddToProject(int kind) {
         added = AddResultReg(store_, header);
         break;
     }
-    if (!added) return;
+    if (!added) {
+        // The container could not be packed: the reading must not go on as
+        // if the result had been stored.
+        FileError(store_.Folder.Path() + GetRecordFileName(kind, header) + ".zip");
+        return false;
+    }
     store_.Counts.Checked[kind] += 1;
     store_.Counts.Added[kind] += 1;
     store_.Record.SetCount(kind, store_.Record.Count(kind) + 1);
     SetModified(store_);
+    return true;
+}
+
+int ArchiveReading::FileError(const std::string& path) {
+    const std::string text = Msg(84) + "\"" + path + "\"";
+    Status(text);
+    observer_.LampRed();
+    observer_.ShowMessageBox(text);
+    return kReadingFileError;
+}
+
+int ArchiveReading::DecodeFailure(int decodeResult, int failure) {
+    if (decodeResult == kDecodeFileError) return FileError(store_.Folder.Path());
+    return failure;
 }
 
 int ArchiveReading::DataRdCmd() {
@@ -255,15 +274,15 @@ int ArchiveReading::Run() {
 int ArchiveReading::FetchMeasRecord() {
     commands_.PartIndex = 1;
     if (!Ok(commands_.GetDataPartCmd())) return 9;
-    if (decoder_.ParseMeasRecordStage1(commands_.LastReply()) != 0) return 10;
+    if (const int rc = decoder_.ParseMeasRecordStage1(commands_.LastReply()); rc != 0)
+        return DecodeFailure(rc, 10);
     const ResultHeader& h = decoder_.Header();
     for (unsigned part : MeasSignalParts(h.ChannelMask, h.SampleCount)) {
         const int fetchFailure = 11 + 2 * static_cast<int>(part - 2);
         commands_.PartIndex = part;
         if (!Ok(commands_.GetDataPartCmd())) return fetchFailure;
-        if (decoder_.ParseMeasRecordStage(part, commands_.LastReply()) != 0) {
-            return fetchFailure + 1;
-        }
+        if (const int rc = decoder_.ParseMeasRecordStage(part, commands_.LastReply()); rc != 0)
+            return DecodeFailure(rc, fetchFailure + 1);
     }
     return 0;
 }
@@ -280,7 +299,7 @@ int ArchiveReading::ReadMeasSection(std::uint16_t count) {
             MeasModeMessage();
             break; // the archive changed: the rest of this section is skipped
         }
-        AddToProject(0);
+        if (!AddToProject(0)) return kReadingFileError;
         AdvanceProgress(kMeasRecordBytes);
     }
     Signal(EventId::FillMeas);
@@ -302,7 +321,7 @@ int ArchiveReading::FetchDecrRecord() {
         const int rc = step.part == 1   ? decoder_.ParseDecrRecordStage1(reply)
                        : step.part == 3 ? decoder_.ParseDecrRecordStage2(reply)
                                         : decoder_.ParseDecrRecordStage3(reply);
-        if (rc != 0) return step.fetchFailure + 1;
+        if (rc != 0) return DecodeFailure(rc, step.fetchFailure + 1);
     }
     return 0;
 }
@@ -319,7 +338,7 @@ int ArchiveReading::ReadDecrSection(std::uint16_t count) {
             MeasModeMessage();
             break;
         }
-        AddToProject(1);
+        if (!AddToProject(1)) return kReadingFileError;
         AdvanceProgress(kDecrRecordBytes);
     }
     Signal(EventId::FillDecr);
@@ -344,23 +363,29 @@ int ArchiveReading::ReadRegSection(std::uint16_t count) {
         if (!Ok(commands_.GetRegistrarMeasParamCmd())) {
             commands_.RegistrarMeasParam = FallbackRegistrarMeasParam(commands_.RegCellInfo);
         }
-        if (decoder_.ParseRegHdr(commands_.CellDate, commands_.RegPoints, commands_.RegCellInfo,
-                                 commands_.RegistrarMeasParam) != 0) {
-            return 39;
+        if (const int rc =
+                decoder_.ParseRegHdr(commands_.CellDate, commands_.RegPoints, commands_.RegCellInfo,
+                                     commands_.RegistrarMeasParam);
+            rc != 0) {
+            return DecodeFailure(rc, 39);
         }
         const ResultHeader& h = decoder_.Header();
         observer_.ShowRegProgress(RegProgressText(count - i, count, h));
 
         commands_.RegDataBytes = static_cast<std::uint32_t>(
             std::uint64_t(commands_.RegPoints.Points) * kRegPointBytesU64);
-        if (const int rc = commands_.RegGetDataCmd(); rc != 0) return 100 + rc;
+        if (const int rc = commands_.RegGetDataCmd(); rc != 0) {
+            // 4: the stream could not be written into the working folder.
+            if (rc == 4) return FileError(store_.Folder.Path() + "TmpRegSignal.bin");
+            return 100 + rc;
+        }
         if (commands_.GetFlashChangedCmd() != 0) {
             MeasModeMessage();
             return 42;
         }
         Status(reading_text::Converting());
-        if (decoder_.ParseRegData() != 0) return 41;
-        AddToProject(2);
+        if (const int rc = decoder_.ParseRegData(); rc != 0) return DecodeFailure(rc, 41);
+        if (!AddToProject(2)) return kReadingFileError;
 
         if (events_ && IsSignalled(events_->Get(EventId::DataRdAbort))) {
             Status(reading_text::Interrupted());

@@ -39,6 +39,11 @@ std::string CellCountsText(unsigned meas, unsigned decr, unsigned reg);
 // "Process 1 from 2 (05.03.2023, 14:05:33, 100 000 counts)".
 std::string RegProgressText(int number, int count, const ResultHeader& header);
 
+// Result of a reading stopped because a file of the working folder could not
+// be written (its disk is full, the folder is gone): the status line and a
+// message say which file; the results stored before it stay in the project.
+inline constexpr int kReadingFileError = 60;
+
 class ArchiveReading {
 public:
     ArchiveReading(DeviceCommands& commands, RecordDecoder& decoder, ProjectStore& store,
@@ -47,7 +52,8 @@ public:
     void SetEvents(std::shared_ptr<EventSet> events) { events_ = std::move(events); }
 
     // The whole reading; 0 done (also nothing new), 1 measurement mode at the
-    // start, 2 and more a failed step. Sets "UsbReadyEvent" and
+    // start, kReadingFileError a file that could not be written, 2 and more
+    // another failed step. Sets "UsbReadyEvent" and
     // "DataReadedEvent" on every path.
     int DataRdCmd();
     // Result of the last DataRdCmd.
@@ -60,7 +66,13 @@ private:
     int ReadRegSection(std::uint16_t count);
     int FetchMeasRecord();
     int FetchDecrRecord();
-    void AddToProject(int kind);
+    // False when the result could not be stored (its file error is shown).
+    bool AddToProject(int kind);
+    // Shows that path could not be written and gives kReadingFileError.
+    int FileError(const std::string& path);
+    // The code of a failed decoding step: the file error for a file that
+    // could not be written, else failure.
+    int DecodeFailure(int decodeResult, int failure);
     void AdvanceProgress(std::uint64_t bytes);
     void MeasModeMessage();
     void Signal(EventId id);

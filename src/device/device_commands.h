@@ -72,6 +72,10 @@ inline constexpr int kMsgTimeSynchronizing = 104;
 inline constexpr int kMsgTimeSynchronized = 105;
 inline constexpr int kMsgTimeNotSupported = 110;
 
+// Seconds the link needs for bytes at the assumed speed, whole seconds cut
+// off; the largest count for a byte count from the meter too large for it.
+std::uint32_t TransferSeconds(std::uint64_t bytes);
+
 // Message number of the clock command's outcome for a reply byte (105..109).
 int ClockOutcomeMessage(std::uint8_t reply);
 

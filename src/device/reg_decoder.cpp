@@ -3,8 +3,8 @@
 
 #include "device/record_decoder.h"
 
-#include "core/user_prompt.h"
 #include "core/little_endian.h"
+#include "core/user_prompt.h"
 #include "store/signal_file.h"
 
 #include <algorithm>
@@ -36,7 +36,10 @@ constexpr std::size_t SampleOffset(int channel) {
 int RecordDecoder::ParseRegHdr(const CellDateData& date, const RegPointsData& points,
                                const RegCellInfoData& info, std::uint8_t registrarMeasParam) {
     try {
+        // More points than a 32-bit byte count of 12-byte points can carry
+        // would make the stream's length wrap and the decoding read garbage.
         StartHeader();
+        if (points.Points > kMaxRegSampleCount) return kDecodeBadRecord;
         ResultHeader& h = header_;
         h.Number = 0;
         h.Second = date.DateTime[0];

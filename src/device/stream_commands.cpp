@@ -56,10 +56,18 @@ int DeviceCommands::GetDecrDataPartCmd() {
     return DataPart("GetDecrDataPartCmd", kCmdDecrDataPart, DecrPartLength(PartIndex), true);
 }
 
+std::uint32_t TransferSeconds(std::uint64_t bytes) {
+    const float seconds = float(bytes) * kSecondsPerByte;
+    // 2^32 is the first float no 32-bit count holds.
+    return seconds < 4294967296.0f ? std::uint32_t(seconds)
+                                   : std::numeric_limits<std::uint32_t>::max();
+}
+
 void DeviceCommands::RegProgressStep(std::uint64_t remaining, int& lastPercent,
                                      std::uint32_t& lastSeconds) {
     if (ReadTotalBytes > 0) {
-        const int percent = int(ReadDoneBytes * 100 / ReadTotalBytes);
+        // The total is the meter's figure; more bytes may come than it said.
+        const int percent = int(std::min<std::uint64_t>(ReadDoneBytes * 100 / ReadTotalBytes, 100));
         if (percent != lastPercent) {
             lastPercent = percent;
             Progress = percent;
@@ -68,8 +76,8 @@ void DeviceCommands::RegProgressStep(std::uint64_t remaining, int& lastPercent,
     }
     const std::uint64_t wholeRemaining =
         ReadTotalBytes > ReadDoneBytes ? ReadTotalBytes - ReadDoneBytes : 0;
-    const auto recordingSeconds = std::uint32_t(float(remaining) * kSecondsPerByte);
-    const auto readingSeconds = std::uint32_t(float(wholeRemaining) * kSecondsPerByte);
+    const std::uint32_t recordingSeconds = TransferSeconds(remaining);
+    const std::uint32_t readingSeconds = TransferSeconds(wholeRemaining);
     if (readingSeconds != lastSeconds) {
         lastSeconds = readingSeconds;
         observer_.ShowReadTimes(readingSeconds, recordingSeconds);

@@ -159,8 +159,11 @@ void USBThread::Serve(int slot) {
         if (commands_.SyncDateTimeCmd() >= 2) Error("SetTime");
         break;
     case kDataRd:
-        // A reading cut short by shut-down is not an error to report.
-        if (reading_.DataRdCmd() >= 2 && !ShuttingDown()) Error("DataRd");
+        // A reading cut short by shut-down is not an error to report; a file
+        // that could not be written has been reported with its name.
+        if (const int rc = reading_.DataRdCmd();
+            rc >= 2 && rc != kReadingFileError && !ShuttingDown())
+            Error("DataRd");
         break;
     case kObjRd:
         if (commands_.GetObjectsCmd() != 0) Error("ObjRd");

@@ -3,7 +3,11 @@
 // in per-size tables, two (or three) stages done per pass over the data, and
 // the butterflies computed four or eight at a time (generic, AVX2 and AVX-512
 // code, chosen at run time). Vector lanes carry the double intermediates of
-// the scalar code, so every stored float of the spectrum is identical.
+// the scalar code, so every stored float of the spectrum is identical. On
+// AVX-512 the last three stages, the bit reversal and the amplitudes share
+// one pass. Where a twiddle product is followed by an addition, a fused
+// multiply-add gives the same double: the product of two floats is exact in
+// double, so only the addition rounds, in both forms.
 
 #include "dsp/fft.h"
 
@@ -37,6 +41,9 @@ struct FftTables {
     std::vector<int> stageOffset; // start of each stage in the tables
     // Output slot x of the spectrum pass takes the value at source[x].
     std::vector<std::uint32_t> source;
+    // For n >= 64, the final pass's groups d = 0 .. n/64-1: the group whose
+    // rows group d reads (its index bit-reversed); see FinalPassAvx512.
+    std::vector<std::uint32_t> groupPartner;
 };
 
 void BuildTables(FftTables& tb, int n) {
@@ -68,6 +75,13 @@ void BuildTables(FftTables& tb, int n) {
     tb.source.resize(n);
     for (int x = 0; x < n; ++x)
         tb.source[x] = x < n / 2 ? pos[x + 1] : pos[x];
+    const int groups = n / 64;
+    for (int d = 0; d < groups; ++d) {
+        std::uint32_t r = 0;
+        for (int bit = 1; bit < groups; bit *= 2)
+            r = (r << 1) | ((d & bit) ? 1u : 0u);
+        tb.groupPartner.push_back(r);
+    }
 }
 
 const FftTables& TablesFor(int n) {
@@ -119,8 +133,8 @@ const FftTables& TablesFor(int n) {
         const __m512d di_ = _mm512_cvtps_pd(_mm256_sub_ps((ai), (bi)));                            \
         (ar) = _mm256_add_ps((ar), (br));                                                          \
         (ai) = _mm256_add_ps((ai), (bi));                                                          \
-        (br) = _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_mul_pd(dr_, (c)), _mm512_mul_pd(di_, (s))));   \
-        (bi) = _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(di_, (c)), _mm512_mul_pd(dr_, (s))));   \
+        (br) = _mm512_cvtpd_ps(_mm512_fmsub_pd(dr_, (c), _mm512_mul_pd(di_, (s))));                \
+        (bi) = _mm512_cvtpd_ps(_mm512_fmadd_pd(di_, (c), _mm512_mul_pd(dr_, (s))));                \
     } while (0)
 
 #define GENERIC_LOAD_D(p) LOADV(v4df, p)
@@ -345,6 +359,134 @@ __attribute__((target("avx512f"))) void SpectrumPassAvx512(float* re, float* im,
 }
 #pragma GCC diagnostic pop
 
+// The last three stages, the bit reversal and the amplitudes in one pass
+// (n >= 64). Write a position as 8 * block + point. After the last three
+// stages, position 8B + p holds bin rev3(p) * n/8 + revB(B), where rev3
+// reverses three bits and revB the bits of a block number. Take the eight
+// blocks B_u = rev3(u) * n/64 + rev(d) of a group d (u = 0 .. 7, rev over the
+// bits of d): their revB are 8d + u, consecutive. Transposed so that register
+// p holds point p of the eight blocks, the three stages become butterflies
+// between whole registers, and register p ends up holding bins
+// rev3(p) * n/8 + 8d .. 8d + 7 in order: one contiguous store, no gather.
+// Group d writes the blocks that group rev(d) reads and the other way round,
+// so the two are done together. Each even register holds bins below n/2 and
+// is stored as amplitudes, each odd one bins from n/2 up, stored as real
+// parts; bin b lands at re[b], and one shift down by a slot afterwards gives
+// line b - 1 its amplitude, as the spectrum rule numbers the lines.
+struct FinalTwiddles {
+    __m512d c4[4], s4[4], c2[2], s2[2], c1, s1;
+};
+
+constexpr int kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((always_inline, target("avx512f"))) inline void Transpose8(__m256 (&v)[8]) {
+    const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpackhi_ps(v[0], v[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(v[2], v[3]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(v[4], v[5]), t5 = _mm256_unpackhi_ps(v[4], v[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(v[6], v[7]), t7 = _mm256_unpackhi_ps(v[6], v[7]);
+    const __m256 q0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 q1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 q2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 q3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 q4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 q5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 q6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 q7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    v[0] = _mm256_permute2f128_ps(q0, q4, 0x20);
+    v[1] = _mm256_permute2f128_ps(q1, q5, 0x20);
+    v[2] = _mm256_permute2f128_ps(q2, q6, 0x20);
+    v[3] = _mm256_permute2f128_ps(q3, q7, 0x20);
+    v[4] = _mm256_permute2f128_ps(q0, q4, 0x31);
+    v[5] = _mm256_permute2f128_ps(q1, q5, 0x31);
+    v[6] = _mm256_permute2f128_ps(q2, q6, 0x31);
+    v[7] = _mm256_permute2f128_ps(q3, q7, 0x31);
+}
+
+// One group: rows u at in + rev3(u) * inStride, outputs p at
+// out + rev3(p) * outStride. Every row is loaded before anything is stored.
+// Group 0 also hands out the amplitude of bin n/2 (lane 0 of register 1),
+// whose slot takes a real part.
+__attribute__((always_inline, target("avx512f"))) inline void
+FinalGroupAvx512(const float* inRe, const float* inIm, int inStride, float* outRe, int outStride,
+                 const FinalTwiddles& tw, float* nyquist) {
+    __m256 r[8], i[8];
+#pragma GCC unroll 8
+    for (int u = 0; u < 8; ++u) {
+        r[u] = _mm256_loadu_ps(inRe + kRev3[u] * inStride);
+        i[u] = _mm256_loadu_ps(inIm + kRev3[u] * inStride);
+    }
+    Transpose8(r);
+    Transpose8(i);
+    BUTTERFLY_AVX512(r[0], i[0], r[4], i[4], tw.c4[0], tw.s4[0]);
+    BUTTERFLY_AVX512(r[1], i[1], r[5], i[5], tw.c4[1], tw.s4[1]);
+    BUTTERFLY_AVX512(r[2], i[2], r[6], i[6], tw.c4[2], tw.s4[2]);
+    BUTTERFLY_AVX512(r[3], i[3], r[7], i[7], tw.c4[3], tw.s4[3]);
+    BUTTERFLY_AVX512(r[0], i[0], r[2], i[2], tw.c2[0], tw.s2[0]);
+    BUTTERFLY_AVX512(r[1], i[1], r[3], i[3], tw.c2[1], tw.s2[1]);
+    BUTTERFLY_AVX512(r[4], i[4], r[6], i[6], tw.c2[0], tw.s2[0]);
+    BUTTERFLY_AVX512(r[5], i[5], r[7], i[7], tw.c2[1], tw.s2[1]);
+    BUTTERFLY_AVX512(r[0], i[0], r[1], i[1], tw.c1, tw.s1);
+    BUTTERFLY_AVX512(r[2], i[2], r[3], i[3], tw.c1, tw.s1);
+    BUTTERFLY_AVX512(r[4], i[4], r[5], i[5], tw.c1, tw.s1);
+    BUTTERFLY_AVX512(r[6], i[6], r[7], i[7], tw.c1, tw.s1);
+    if (nyquist) *nyquist = detail::Amplitude(_mm256_cvtss_f32(r[1]), _mm256_cvtss_f32(i[1]));
+    const __m256 two = _mm256_set1_ps(2.0f);
+#pragma GCC unroll 4
+    for (int p = 0; p < 8; p += 2) {
+        const __m512d rd = _mm512_cvtps_pd(r[p]);
+        const __m512d id = _mm512_cvtps_pd(i[p]);
+        const __m256 sum =
+            _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(rd, rd), _mm512_mul_pd(id, id)));
+        _mm256_storeu_ps(outRe + kRev3[p] * outStride, _mm256_mul_ps(two, _mm256_sqrt_ps(sum)));
+        _mm256_storeu_ps(outRe + kRev3[p + 1] * outStride, r[p + 1]);
+    }
+}
+
+__attribute__((target("avx512f"))) void FinalPassAvx512(float* re, float* im, int n,
+                                                        const FftTables& tb, int stage) {
+    const double* C = tb.cosD.data();
+    const double* S = tb.sinD.data();
+    const int o4 = tb.stageOffset[stage], o2 = tb.stageOffset[stage + 1];
+    const int o1 = tb.stageOffset[stage + 2];
+    FinalTwiddles tw;
+    for (int t = 0; t < 4; ++t) {
+        tw.c4[t] = _mm512_set1_pd(C[o4 + t]);
+        tw.s4[t] = _mm512_set1_pd(S[o4 + t]);
+    }
+    for (int t = 0; t < 2; ++t) {
+        tw.c2[t] = _mm512_set1_pd(C[o2 + t]);
+        tw.s2[t] = _mm512_set1_pd(S[o2 + t]);
+    }
+    tw.c1 = _mm512_set1_pd(C[o1]);
+    tw.s1 = _mm512_set1_pd(S[o1]);
+
+    float nyquist = 0.0f;     // amplitude of bin n/2, the last line
+    const int stride = n / 8; // between the rows of a group
+    alignas(32) float keepRe[64], keepIm[64];
+    const int groups = n / 64;
+    for (int d = 0; d < groups; ++d) {
+        const int e = static_cast<int>(tb.groupPartner[d]);
+        if (e < d) continue; // done with its partner
+        if (e == d) {
+            FinalGroupAvx512(re + 8 * d, im + 8 * d, stride, re + 8 * d, stride, tw,
+                             d == 0 ? &nyquist : nullptr);
+            continue;
+        }
+        // Group d overwrites the rows group e reads: keep a copy of them.
+        for (int v = 0; v < 8; ++v) {
+            _mm256_store_ps(keepRe + 8 * v, _mm256_loadu_ps(re + 8 * d + v * stride));
+            _mm256_store_ps(keepIm + 8 * v, _mm256_loadu_ps(im + 8 * d + v * stride));
+        }
+        FinalGroupAvx512(re + 8 * e, im + 8 * e, stride, re + 8 * d, stride, tw, nullptr);
+        FinalGroupAvx512(keepRe, keepIm, 8, re + 8 * e, stride, tw, nullptr);
+    }
+    std::memmove(re, re + 1, sizeof(float) * (n / 2 - 1));
+    re[n / 2 - 1] = nyquist;
+}
+#pragma GCC diagnostic pop
+
 void FinishGeneric(float* re, float* im, int n, const FftTables& tb, int stage) {
     LAST_STAGES_BODY(v4df, GENERIC_MAKE_D, BUTTERFLY_GENERIC)
     const float nyquist = detail::Amplitude(re[1], im[1]);
@@ -405,8 +547,12 @@ void Transform(FftPath path, float* re, float* im, int n, const FftTables& tb) {
                                           : FftPath::Generic;
     switch (path) {
     case FftPath::Avx512:
-        LastStagesAvx512(re, im, n, tb, WideStagesAvx512(re, im, n, tb));
-        SpectrumPassAvx512(re, im, n, tb);
+        if (n >= 64) {
+            FinalPassAvx512(re, im, n, tb, WideStagesAvx512(re, im, n, tb));
+        } else {
+            LastStagesAvx512(re, im, n, tb, WideStagesAvx512(re, im, n, tb));
+            SpectrumPassAvx512(re, im, n, tb);
+        }
         break;
     case FftPath::Avx2:
         FinishAvx2(re, im, n, tb, WideStagesAvx2(re, im, n, tb));

@@ -73,6 +73,7 @@ void ApplyBandLimitDecr(float* p, int lineCount, int size, float df, int minHz, 
 }
 
 float PeakFrequency(const float* p, int count, int size, int n, float fs, float* amplitude) {
+    count = std::clamp(count, 0, size);
     const int b = MaxIndex(p, count);
     const auto at = [&](int k) { return k >= 0 && k < size ? p[k] : 0.0f; };
     const float d = fs / static_cast<float>(n);
@@ -80,15 +81,15 @@ float PeakFrequency(const float* p, int count, int size, int n, float fs, float*
     if (amplitude) *amplitude = at(b);
     if (b < 5) return f;
 
-    float g = static_cast<float>(static_cast<double>(at(b + 1)) - p[b - 1]);
-    if (p[b - 2] != 0.0f)
-        g = static_cast<float>(g + 0.25 * (static_cast<double>(at(b + 2)) - p[b - 2]));
-    if (p[b - 3] != 0.0f)
+    float g = static_cast<float>(static_cast<double>(at(b + 1)) - at(b - 1));
+    if (at(b - 2) != 0.0f)
+        g = static_cast<float>(g + 0.25 * (static_cast<double>(at(b + 2)) - at(b - 2)));
+    if (at(b - 3) != 0.0f)
         g = static_cast<float>(g + static_cast<double>(0.167f) *
-                                       (static_cast<double>(at(b + 3)) - p[b - 3]));
-    if (p[b - 4] != 0.0f)
-        g = static_cast<float>(g + 0.125 * (static_cast<double>(at(b + 4)) - p[b - 4]));
-    const float r = static_cast<float>(f + static_cast<double>(d) * g / p[b]);
+                                       (static_cast<double>(at(b + 3)) - at(b - 3)));
+    if (at(b - 4) != 0.0f)
+        g = static_cast<float>(g + 0.125 * (static_cast<double>(at(b + 4)) - at(b - 4)));
+    const float r = static_cast<float>(f + static_cast<double>(d) * g / at(b));
 
     const float top = static_cast<float>(count * static_cast<double>(d));
     if (top < r) return top;
@@ -135,32 +136,36 @@ HalfLevelLines HalfLevelBounds(const float* p, int count, int size, int peak) {
     return r;
 }
 
+HalfPowerCrossings HalfPowerCrossingsAt(const float* p, int count, int size, int peak) {
+    const HalfLevelLines h = HalfLevelBounds(p, count, size, peak);
+    HalfPowerCrossings x;
+    if (h.L0 == h.L1) {
+        x.Left = static_cast<float>(peak + 1);
+    } else {
+        x.Left = static_cast<float>(static_cast<double>(h.L1 - h.L0) /
+                                        (static_cast<double>(p[h.L1]) - p[h.L0]) * (0.5 - p[h.L0]) +
+                                    (h.L0 + 1));
+    }
+    if (h.R0 == h.R1) {
+        x.Right = static_cast<float>(h.R0 + 1);
+    } else {
+        x.Right =
+            static_cast<float>(static_cast<double>(h.R0 - h.R1) /
+                                   (static_cast<double>(p[h.R0]) - p[h.R1]) * (0.5 - p[h.R1]) +
+                               (h.R1 + 1));
+    }
+    return x;
+}
+
 DecrementResult DecrementBySpectrum(const float* p, int count, int size, float df) {
     DecrementResult out;
     const float sr = df == 0.1f ? 204.8f : 20.48f;
     const int peak = MaxIndex(p, count);
     if (peak == 0) return out;
-    const HalfLevelLines h = HalfLevelBounds(p, count, size, peak);
-
-    float fl;
-    if (h.L0 == h.L1) {
-        fl = static_cast<float>(peak + 1);
-    } else {
-        fl = static_cast<float>(static_cast<double>(h.L1 - h.L0) /
-                                    (static_cast<double>(p[h.L1]) - p[h.L0]) * (0.5 - p[h.L0]) +
-                                (h.L0 + 1));
-    }
-    float fr;
-    if (h.R0 == h.R1) {
-        fr = static_cast<float>(h.R0 + 1);
-    } else {
-        fr = static_cast<float>(static_cast<double>(h.R0 - h.R1) /
-                                    (static_cast<double>(p[h.R0]) - p[h.R1]) * (0.5 - p[h.R1]) +
-                                (h.R1 + 1));
-    }
+    const HalfPowerCrossings x = HalfPowerCrossingsAt(p, count, size, peak);
     const float f0 = PeakFrequency(p, count, size, 2048, sr);
-    out.Decrement =
-        static_cast<float>(static_cast<double>(kPi) * df * (static_cast<double>(fr) - fl) / f0);
+    out.Decrement = static_cast<float>(static_cast<double>(kPi) * df *
+                                       (static_cast<double>(x.Right) - x.Left) / f0);
     out.Period = static_cast<float>(1.0 / f0);
     return out;
 }

@@ -55,6 +55,17 @@ struct HalfLevelLines {
 };
 HalfLevelLines HalfLevelBounds(const float* p, int count, int size, int peak);
 
+// The two half-power crossings of a normalised power spectrum around peak, in
+// line units (line i at i + 1), interpolated between the lines HalfLevelBounds
+// finds: Left on the rising side, Right on the falling side. A side without a
+// crossing takes the line next to the peak (left) or the last line searched
+// (right). Right - Left is the half-power width in lines.
+struct HalfPowerCrossings {
+    float Left = 0.0f;
+    float Right = 0.0f;
+};
+HalfPowerCrossings HalfPowerCrossingsAt(const float* p, int count, int size, int peak);
+
 // Logarithmic decrement by the half-power bandwidth of a normalised power
 // spectrum at step df (0.1 or 0.01 Hz), and the period of the peak in
 // seconds. A maximum at line 0 gives 0 and 0. A side without a crossing takes

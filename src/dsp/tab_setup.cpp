@@ -1,5 +1,7 @@
 #include "dsp/tab_setup.h"
 
+#include "core/messages.h"
+#include "dsp/numeric_rules.h"
 #include "dsp/text_format.h"
 
 #include <cmath>
@@ -37,6 +39,26 @@ std::uint8_t ShownParamForItem(std::uint8_t signalKind, int item) {
     if (item == kUnitItemV) return kShowVelocity;
     if (item == kUnitItemS) return kShowDisplacement;
     return kShowAcceleration;
+}
+
+std::string ViewHeaderProblem(int kind, const ResultHeader& h) {
+    std::string why;
+    if (!IsValidQuantity(h.Quantity)) {
+        why = Tr("неизвестная величина ", "unknown quantity ") + std::to_string(h.Quantity);
+    } else if (h.SampleCount == 0) {
+        why = Tr("нет отсчётов", "no samples");
+    } else if ((h.ChannelMask & 0x0F) == 0) {
+        why = Tr("нет каналов", "no channels");
+    } else if (kind == 0 && h.SampleRate == 0) {
+        why = Tr("частота дискретизации 0", "sample rate 0");
+    } else if (kind == 0 && (!dsp::IsPowerOfTwo(GetFftSize(h)) || GetFftSize(h) < 2 ||
+                             GetFftSize(h) > kTabBufferSize)) {
+        why = Tr("число линий спектра ", "spectrum line count ") + std::to_string(h.LineCount);
+    } else if (h.Window > 2) {
+        why = Tr("неизвестное окно ", "unknown window ") + std::to_string(h.Window);
+    }
+    if (why.empty()) return {};
+    return Tr("Результат нельзя показать: ", "The result cannot be shown: ") + why;
 }
 
 void SetupMeasTab(TTabMeasParam& tab, const ResultHeader& h, int unitItem) {

@@ -5,6 +5,8 @@
 
 #include "dsp/tab_state.h"
 
+#include <string>
+
 namespace quorvel {
 
 // Unit selector items of the Meas tab.
@@ -16,6 +18,12 @@ std::uint8_t SignalKindForQuantity(int quantity);
 // ShownParam for a unit selector item: 3 for a voltage signal, else 4 (A),
 // 1 (V) or 0 (S).
 std::uint8_t ShownParamForItem(std::uint8_t signalKind, int item);
+
+// Why the Meas (kind 0) or Decr (kind 1) view cannot show a result with this
+// header, as a status-line text in the current language; empty when it can.
+// A header read from a damaged or foreign file may hold any value, and the
+// views' buffers hold at most 2048 values per channel.
+std::string ViewHeaderProblem(int kind, const ResultHeader& h);
 
 // Clears the record and fills it from the header. A line count of 0 gives the
 // fallback step of 1.25 Hz with formats "0.00" / "0.000".

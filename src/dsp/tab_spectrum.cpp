@@ -108,16 +108,21 @@ const TabBuffer& ShownSpectrum(const TTabMeasParam& tab, int channelIndex) {
 }
 
 void ComputeMeasReadouts(TTabMeasParam& tab) {
-    const int n = tab.LineCount * 256 / 100;
-    const float fs = static_cast<float>(tab.Header.SampleRate);
     tab.MaxPeakAmp = 0.0f;
     tab.MaxPeakChannel = 0;
+    tab.PeakFreq.fill(0.0f);
+    tab.PeakBin.fill(0);
+    // A line count the buffers cannot hold leaves the readouts empty.
+    const int n = tab.LineCount * 256 / 100;
+    if (!IsPowerOfTwo(n) || n > kTabBufferSize) return;
+    const int lines = std::min<int>(tab.LineCount, kTabBufferSize);
+    const float fs = static_cast<float>(tab.Header.SampleRate);
     for (int k = 0; k < kChannelCount; ++k) {
         if (!((tab.ChannelMask >> k) & 1)) continue;
         const TabBuffer& s = ShownSpectrum(tab, k);
         float amp = 0.0f;
-        tab.PeakFreq[k] = PeakFrequency(s.data(), tab.LineCount, kTabBufferSize, n, fs, &amp);
-        tab.PeakBin[k] = MaxIndex(s.data(), tab.LineCount);
+        tab.PeakFreq[k] = PeakFrequency(s.data(), lines, kTabBufferSize, n, fs, &amp);
+        tab.PeakBin[k] = MaxIndex(s.data(), lines);
         if (amp > tab.MaxPeakAmp) {
             tab.MaxPeakAmp = amp;
             tab.MaxPeakChannel = k;

@@ -304,7 +304,7 @@ int ReorderResults(ProjectStore& store, const std::string& headersPath,
 void AddHdrToHdrsFile(ProjectStore& store, const std::string& containerPath,
                       const std::string& headersPath) {
     try {
-        const auto header = ReadZipEntry(containerPath, kHeaderFileName);
+        const auto header = ReadZipEntry(containerPath, kHeaderFileName, kResultHeaderSize);
         if (!header || header->size() < kResultHeaderSize) {
             Status().PrintErrorToStatusBar(Msg(87) + Quoted(containerPath));
             return;

@@ -97,6 +97,11 @@ bool WriteSignalWav(const std::string& path, std::uint32_t rateField, const std:
     return std::fclose(out.release()) == 0;
 }
 
+std::uint32_t MaxSignalSampleCount(const ResultHeader& h) {
+    if (h.Quantity != kSeismicSignal && h.LineCount == 0) return kMaxRegSampleCount;
+    return kMaxMeasSampleCount;
+}
+
 float SampleIntervalForRateField(std::uint32_t rateField) {
     float interval = 1.0f / static_cast<float>(rateField);
     if (rateField == 20480 || rateField == 204800) interval *= 1000.0f;
@@ -139,6 +144,23 @@ int SignalWavToFloat(const std::string& wavPath, const ResultHeader& h, int chan
     }
 }
 
+int SignalWavBytesToFloat(const std::uint8_t* bytes, std::size_t size, const ResultHeader& h,
+                          int channel, float* buffer, std::size_t capacity,
+                          std::size_t* converted) {
+    if (converted) *converted = 0;
+    if (!IsValidQuantity(h.Quantity)) return kWavToFloatBadQuantity;
+    if (size < kWavHeaderSize) return kWavToFloatShortHeader;
+    if (channel < 1 || channel > 4) return kWavToFloatBadChannel;
+    const float scale = h.ChannelScale[channel - 1];
+    const std::size_t n = std::min<std::size_t>(h.SampleCount, buffer ? capacity : 0);
+    if (size - kWavHeaderSize < 2 * n) return kWavToFloatShortRead;
+    const std::uint8_t* data = bytes + kWavHeaderSize;
+    for (std::size_t i = 0; i < n; ++i)
+        buffer[i] = SampleValue(data + 2 * i, scale);
+    if (converted) *converted = n;
+    return kWavToFloatDone;
+}
+
 int SignalWavToFloatFile(const std::string& wavPath, const ResultHeader& h, int channel) {
     try {
         if (!IsValidQuantity(h.Quantity)) return kWavToFloatBadQuantity;
@@ -175,10 +197,17 @@ int SignalWavToFloatFile(const std::string& wavPath, const ResultHeader& h, int 
 
 int LoadSignalValues(const std::string& wavPath, const ResultHeader& h, int channel,
                      std::vector<float>& values) {
-    values.assign(h.SampleCount, 0.0f);
+    // The buffer is sized from what the file really holds: a damaged header
+    // may claim billions of samples.
+    std::error_code ec;
+    const auto fileSize = std::filesystem::file_size(wavPath, ec);
+    const std::uint64_t held =
+        ec || fileSize < kWavHeaderSize ? 0 : (fileSize - kWavHeaderSize) / 2;
+    values.assign(static_cast<std::size_t>(std::min<std::uint64_t>(h.SampleCount, held)), 0.0f);
     std::size_t converted = 0;
-    const int rc = SignalWavToFloat(wavPath, h, channel, values.data(), values.size(), &converted);
-    values.resize(converted);
+    int rc = SignalWavToFloat(wavPath, h, channel, values.data(), values.size(), &converted);
+    if (rc == kWavToFloatDone && converted < h.SampleCount) rc = kWavToFloatShortRead;
+    values.resize(rc == kWavToFloatDone ? converted : 0);
     return rc;
 }
 

@@ -16,6 +16,14 @@ constexpr std::size_t kWavHeaderSize = 44;
 constexpr int kViewSampleCount = 2048;
 // Largest sample count a Meas record may carry per channel.
 constexpr std::uint32_t kMaxMeasSampleCount = 10240;
+// Largest sample count a registration can have: the meter sends its points as
+// one stream of RegPoints x 12 bytes whose length is a 32-bit count.
+constexpr std::uint32_t kMaxRegSampleCount = 0xFFFFFFFFu / 12;
+
+// Largest sample count a signal file of a result with this header can
+// really hold: by its kind (a seismic quantity is a decrement measurement, a
+// zero line count a registration), never by its SampleCount field alone.
+std::uint32_t MaxSignalSampleCount(const ResultHeader& h);
 
 struct WavHeader {
     std::uint32_t SampleRate = 0; // the file's rate field (millihertz for seismic)
@@ -28,12 +36,12 @@ struct WavHeader {
 std::uint32_t WavRateField(int kind, const ResultHeader& h, bool seismicRegistration = false);
 
 std::array<std::uint8_t, kWavHeaderSize> EncodeWavHeader(std::uint32_t rateField,
-                                                          std::uint32_t sampleCount);
+                                                         std::uint32_t sampleCount);
 std::optional<WavHeader> DecodeWavHeader(const std::uint8_t* in44);
 
 // Writes a complete signal file.
-bool WriteSignalWav(const std::string& path, std::uint32_t rateField,
-                    const std::int16_t* samples, std::uint32_t sampleCount);
+bool WriteSignalWav(const std::string& path, std::uint32_t rateField, const std::int16_t* samples,
+                    std::uint32_t sampleCount);
 
 // Sample interval in seconds for a rate field (rates 20480 and 204800 are
 // in millihertz), as a 32-bit float.
@@ -57,9 +65,14 @@ enum SignalWavToFloatResult : int {
 // Buffer mode: converts the first min(SampleCount, capacity) samples of the
 // channel into physical values in buffer[0..). Returns the result code; on
 // success *converted (if given) holds the number of values written.
-int SignalWavToFloat(const std::string& wavPath, const ResultHeader& h, int channel,
-                     float* buffer, std::size_t capacity = kViewSampleCount,
-                     std::size_t* converted = nullptr);
+int SignalWavToFloat(const std::string& wavPath, const ResultHeader& h, int channel, float* buffer,
+                     std::size_t capacity = kViewSampleCount, std::size_t* converted = nullptr);
+// The same for a signal file already held in memory (bytes of the whole
+// file): the same result codes, kWavToFloatShortHeader when fewer than 44
+// bytes are given, kWavToFloatShortRead when the samples run short.
+int SignalWavBytesToFloat(const std::uint8_t* bytes, std::size_t size, const ResultHeader& h,
+                          int channel, float* buffer, std::size_t capacity = kViewSampleCount,
+                          std::size_t* converted = nullptr);
 // File mode: writes "TmpFloatSignal" + letter + channel + ".bin" beside the
 // signal file. Works in chunks of 2048 samples.
 int SignalWavToFloatFile(const std::string& wavPath, const ResultHeader& h, int channel);

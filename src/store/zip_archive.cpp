@@ -1,11 +1,12 @@
 #include "store/zip_archive.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <unistd.h>
-#include <fcntl.h>
 #include <zip.h>
 
 namespace quorvel {
@@ -38,17 +39,25 @@ std::string WithSlash(std::string folder) {
     return folder;
 }
 
-// Streams one entry into a file; false on any read or write failure.
+// Streams one entry into a file; false on any read or write failure, and
+// for an entry that inflates past its declared size (a zip bomb must not
+// fill the disk).
 bool WriteEntryToFile(zip_t* z, zip_uint64_t index, const std::string& target) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
     ZipFilePtr entry(zip_fopen_index(z, index, 0));
     if (!entry) return false;
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     char buf[65536];
+    zip_uint64_t written = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(entry.get(), buf, sizeof buf);
         if (n < 0) return false;
         if (n == 0) break;
+        written += static_cast<zip_uint64_t>(n);
+        if (written > st.size) return false;
         out.write(buf, n);
         if (!out) return false;
     }
@@ -86,30 +95,72 @@ std::optional<std::vector<std::string>> ListZipEntries(const std::string& zipPat
     return names;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadZipEntry(const std::string& zipPath,
-                                                      const std::string& entryName) {
-    ZipPtr z = OpenForReading(zipPath);
-    if (!z) return std::nullopt;
+namespace {
+
+// Whole content of one entry; nullopt when it cannot be read back intact or
+// claims more than maxBytes (*error tells why).
+std::optional<std::vector<std::uint8_t>> ReadEntryAt(zip_t* z, const std::string& entryName,
+                                                     std::uint64_t maxBytes, ZipReadError* error) {
+    const auto fail = [error](ZipReadError why) {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (error) *error = ZipReadError::None;
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(z.get(), entryName.c_str(), ZIP_FL_ENC_RAW, &st) != 0 ||
-        !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_INDEX)) {
-        return std::nullopt;
+    if (zip_stat(z, entryName.c_str(), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_INDEX)) {
+        return fail(ZipReadError::Missing);
     }
-    ZipFilePtr entry(zip_fopen_index(z.get(), st.index, 0));
-    if (!entry) return std::nullopt;
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(st.size));
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const zip_int64_t n = zip_fread(entry.get(), data.data() + done, data.size() - done);
-        if (n <= 0) return std::nullopt;
-        done += static_cast<std::size_t>(n);
+    if (!(st.valid & ZIP_STAT_SIZE)) return fail(ZipReadError::Damaged);
+    if (st.size > maxBytes) return fail(ZipReadError::TooLarge);
+    ZipFilePtr entry(zip_fopen_index(z, st.index, 0));
+    if (!entry) return fail(ZipReadError::Damaged);
+    // The declared size is only an upper bound here: memory grows with the
+    // data that really arrives, chunk by chunk.
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::vector<std::uint8_t> data;
+    const auto declared = static_cast<std::size_t>(st.size);
+    while (data.size() < declared) {
+        const std::size_t done = data.size();
+        const std::size_t want = std::min(kChunk, declared - done);
+        data.resize(done + want);
+        const zip_int64_t n = zip_fread(entry.get(), data.data() + done, want);
+        if (n <= 0) return fail(ZipReadError::Damaged);
+        data.resize(done + static_cast<std::size_t>(n));
     }
     // Reading on to the end makes libzip compare the checksum, so damaged
     // data is never handed out as good.
     char beyond = 0;
-    if (zip_fread(entry.get(), &beyond, 1) != 0) return std::nullopt;
+    if (zip_fread(entry.get(), &beyond, 1) != 0) return fail(ZipReadError::Damaged);
     return data;
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> ReadZipEntry(const std::string& zipPath,
+                                                      const std::string& entryName,
+                                                      std::uint64_t maxBytes, ZipReadError* error) {
+    ZipPtr z = OpenForReading(zipPath);
+    if (!z) {
+        if (error) *error = ZipReadError::NotZip;
+        return std::nullopt;
+    }
+    return ReadEntryAt(z.get(), entryName, maxBytes, error);
+}
+
+std::optional<std::vector<ZipEntryContent>> ReadAllZipEntries(const std::string& zipPath,
+                                                              std::uint64_t maxBytes) {
+    ZipPtr z = OpenForReading(zipPath);
+    if (!z) return std::nullopt;
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    if (count < 0) return std::nullopt;
+    std::vector<ZipEntryContent> out;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (!name || !IsPlainEntryName(name)) continue;
+        out.push_back({name, ReadEntryAt(z.get(), name, maxBytes, nullptr)});
+    }
+    return out;
 }
 
 ZipExtractResult ExtractZipEntries(const std::string& zipPath, const std::string& folder) {

@@ -68,6 +68,19 @@ TEST(SettingsFileTest, EveryWriteReachesTheDiskAndSurvivesReopening) {
     EXPECT_FALSE(file.WriteString("Config", "Bad", "two\nlines"));
 }
 
+TEST(SettingsFileTest, DeletedKeysAreGoneFromTheDisk) {
+    TempFolder dir;
+    const std::string path = dir.Path("Quorvel.ini");
+    SettingsFile file(path);
+    file.WriteString("frmDecrProtocol", "Post1", "Engineer");
+    file.WriteString("frmDecrProtocol", "Post2", "Chief");
+    EXPECT_TRUE(file.DeleteKey("FRMDECRPROTOCOL", "post1"));
+    EXPECT_TRUE(file.DeleteKey("frmDecrProtocol", "Post7")); // never there
+    SettingsFile reopened(path);
+    EXPECT_FALSE(reopened.Contains("frmDecrProtocol", "Post1"));
+    EXPECT_EQ(reopened.ReadString("frmDecrProtocol", "Post2"), "Chief");
+}
+
 TEST(SettingsFileTest, HandEditedFileWithByteOrderMarkAndBlanks) {
     TempFolder dir;
     WriteText(dir.Path("s.ini"),

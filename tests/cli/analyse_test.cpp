@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -275,6 +276,204 @@ TEST_F(Analyse, NameWithoutKindLetterUsesTheQuantity) {
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("Sample rate: 204.8 Hz  Frequency step: 0.1 Hz"), std::string::npos)
         << text.out.substr(0, 600);
+}
+
+// A registration container: the header with no record number and no line
+// count, and one 16-bit signal file per present channel.
+fs::path RegContainer(const fs::path& dir, const std::string& name, HeaderFields f,
+                      const std::vector<std::vector<std::int16_t>>& channels,
+                      std::uint32_t rateField) {
+    f.number = 0;
+    f.lineCount = 0;
+    std::map<std::string, Bytes> entries{{"TmpHdr.bin", HeaderBytes(f)}};
+    for (std::size_t k = 0; k < channels.size(); ++k)
+        if ((f.mask >> k) & 1)
+            entries["TmpSignal" + std::to_string(k + 1) + ".wav"] =
+                WavBytes(rateField, channels[k]);
+    const fs::path path = dir / name;
+    WriteZip(path, entries);
+    return path;
+}
+
+// The numbers of the JSON array under "key" (the first one after from).
+std::vector<double> JsonArray(const std::string& json, const std::string& key,
+                              std::size_t from = 0) {
+    const auto at = json.find("\"" + key + "\": [", from);
+    std::vector<double> out;
+    if (at == std::string::npos) return out;
+    std::istringstream in(
+        json.substr(at + key.size() + 5, json.find(']', at) - at - key.size() - 5));
+    std::string item;
+    while (std::getline(in, item, ','))
+        out.push_back(std::stod(item));
+    return out;
+}
+
+// Amplitude spectrum of x[start .. start + n - 1] (zeros past the end) by a
+// plain DFT in double precision: line i = 2 |X[i + 1]| / n.
+std::vector<double> DftLines(const std::vector<double>& x, std::size_t start, int n, int lines) {
+    std::vector<double> out(static_cast<std::size_t>(lines));
+    for (int i = 0; i < lines; ++i) {
+        double re = 0, im = 0;
+        for (int t = 0; t < n; ++t) {
+            const std::size_t at = start + static_cast<std::size_t>(t);
+            const double v = at < x.size() ? x[at] : 0.0;
+            const double a = 2 * M_PI * (i + 1) * t / n;
+            re += v * std::cos(a);
+            im -= v * std::sin(a);
+        }
+        out[static_cast<std::size_t>(i)] = 2 * std::hypot(re, im) / n;
+    }
+    return out;
+}
+
+TEST_F(Analyse, RegistrationStretchAgreesWithAnIndependentTransform) {
+    HeaderFields f;
+    f.sampleCount = 20000;
+    f.mask = 0b0101; // channels 1 and 3
+    f.quantity = 4;  // acceleration
+    // Channel 1: 100 Hz up to sample 10000, then 200 Hz; channel 3: 50 Hz.
+    auto ch1 = SineSamples(20000, 10000, 100.0, 2560.0);
+    const auto late = SineSamples(20000, 8000, 200.0, 2560.0);
+    std::copy(late.begin() + 10000, late.end(), ch1.begin() + 10000);
+    const auto ch3 = SineSamples(20000, 5000, 50.0, 2560.0);
+    const fs::path path =
+        RegContainer(dir, "R_2023_05_17_14_03_09_000020000.zip", f, {ch1, {}, ch3}, 2560);
+    const RunResult r = Run("analyse '" + path.string() + "' --start 10000 --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(JsonValue(r.out, "Kind"), "\"Reg\"");
+    EXPECT_EQ(JsonValue(r.out, "RecordFileName"), "\"R_2023_05_17_14_03_09_000020000\"");
+    EXPECT_EQ(JsonValue(r.out, "LineCount"), "0"); // the header's own
+    const auto top = r.out.find("\"SampleRate\": 2560,\n  \"FreqStep");
+    ASSERT_NE(top, std::string::npos) << r.out.substr(0, 1500);
+    EXPECT_EQ(JsonValue(r.out, "FreqStep", top), "1.25");
+    EXPECT_EQ(JsonValue(r.out, "LineCount", top), "800");
+    EXPECT_EQ(JsonValue(r.out, "FftSize", top), "2048");
+    EXPECT_EQ(JsonValue(r.out, "Start", top), "10000");
+    EXPECT_EQ(JsonValue(r.out, "ShownParam", top), "4"); // acceleration starts as A
+
+    const struct {
+        const std::vector<std::int16_t>* samples;
+        int channel;
+        int peakBin;
+    } expected[] = {{&ch1, 1, 159}, {&ch3, 3, 39}};
+    std::size_t from = top;
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.channel);
+        from = r.out.find("\"Channel\": " + std::to_string(e.channel), from);
+        ASSERT_NE(from, std::string::npos);
+        std::vector<double> x(e.samples->size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = (*e.samples)[i] * static_cast<double>(f.scale);
+        const auto want = DftLines(x, 10000, 2048, 800);
+        const auto got = JsonArray(r.out, "Lines", from);
+        ASSERT_EQ(got.size(), 800u);
+        double vsum = 0;
+        for (int i = 0; i < 800; ++i) {
+            ASSERT_NEAR(got[i], want[i], 1e-5 + 1e-4 * want[i]) << i;
+            const double v = want[i] / (2 * M_PI * (i + 1) * 1.25 / 1000);
+            vsum += v * v;
+        }
+        EXPECT_EQ(JsonValue(r.out, "PeakBin", from), std::to_string(e.peakBin));
+        EXPECT_NEAR(std::stod(JsonValue(r.out, "Vrms", from)), std::sqrt(0.5 * vsum),
+                    1e-4 * std::sqrt(0.5 * vsum));
+        EXPECT_NEAR(std::stod(JsonValue(r.out, "PeakFreq", from)), (e.peakBin + 1) * 1.25, 0.01);
+    }
+
+    const RunResult text = Run("analyse '" + path.string() + "' --start 10000");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("Kind: Reg"), std::string::npos);
+    EXPECT_NE(text.out.find("Start: 10000  Lines: 800  FFT size: 2048  Shown: A, m/s2"),
+              std::string::npos)
+        << text.out.substr(0, 800);
+    EXPECT_NE(text.out.find("\n200.00      0.800"), std::string::npos); // line 159, channel 1
+}
+
+TEST_F(Analyse, RegistrationLinesQuantityAndRange) {
+    HeaderFields f;
+    f.sampleCount = 9000;
+    f.quantity = 1; // velocity
+    const auto s = SineSamples(9000, 10000, 100.0, 2560.0);
+    // No kind letter: the header without a line count is a registration.
+    const fs::path path = RegContainer(dir, "recording.zip", f, {s}, 2560);
+    const RunResult v = Run("analyse '" + path.string() + "' --json");
+    ASSERT_EQ(v.status, 0) << v.err;
+    EXPECT_EQ(JsonValue(v.out, "Kind"), "\"Reg\"");
+    EXPECT_EQ(JsonValue(v.out, "ShownParam"), "1"); // velocity starts as V
+    EXPECT_NEAR(std::stod(JsonValue(v.out, "Vrms")), 1.0 / std::sqrt(2.0), 1e-3);
+
+    const RunResult a = Run("analyse '" + path.string() + "' --json --quantity A --lines 3200");
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(JsonValue(a.out, "ShownParam"), "4");
+    EXPECT_EQ(JsonValue(a.out, "FftSize"), "8192");
+    EXPECT_EQ(JsonValue(a.out, "FreqStep"), "0.3125");
+    EXPECT_EQ(JsonValue(a.out, "PeakBin"), "319"); // 100 Hz at 0.3125 Hz a line
+    EXPECT_NEAR(std::stod(JsonValue(a.out, "PeakFreq")), 100.0, 0.01);
+
+    const RunResult band = Run("analyse '" + path.string() + "' --json --range 200:400");
+    ASSERT_EQ(band.status, 0) << band.err;
+    EXPECT_LT(std::stod(JsonValue(band.out, "Vrms")), 1e-3);
+}
+
+TEST_F(Analyse, SeismicRegistrationGivesTheDecrement) {
+    HeaderFields f;
+    f.sampleCount = 4096;
+    f.quantity = 2;
+    std::vector<std::int16_t> s(4096);
+    for (int i = 0; i < 4096; ++i) {
+        const double t = i / 204.8, w = 2 * M_PI * 15.0;
+        s[i] = static_cast<std::int16_t>(
+            std::lround(20000 * std::exp(-0.04 * w * t) * std::sin(w * t)));
+    }
+    const fs::path path = RegContainer(dir, "R_seismic.zip", f, {s}, 204800);
+    const RunResult r = Run("analyse '" + path.string() + "' --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(JsonValue(r.out, "LineCount", r.out.find("\"FreqStep")), "1000");
+    EXPECT_EQ(JsonValue(r.out, "ShownParam"), "2");
+    EXPECT_EQ(std::stof(JsonValue(r.out, "FreqStep")), 0.1f);
+    EXPECT_NEAR(std::stof(JsonValue(r.out, "Period")), 1.0 / 15.0, 1e-3);
+    const double expected = 2 * M_PI * 0.04;
+    EXPECT_NEAR(std::stof(JsonValue(r.out, "Decrement")), expected, 0.05 * expected);
+    EXPECT_EQ(r.out.find("\"Vrms\""), std::string::npos);
+    const auto lines = JsonArray(r.out, "Lines");
+    ASSERT_EQ(lines.size(), 1000u);
+    EXPECT_EQ(*std::max_element(lines.begin(), lines.end()), 1.0); // normalised power
+}
+
+TEST_F(Analyse, RegistrationStretchesThatCannotBeAnalysed) {
+    HeaderFields f;
+    f.sampleCount = 3000;
+    f.quantity = 4;
+    const auto s = SineSamples(3000, 10000, 100.0, 2560.0);
+    const fs::path path = RegContainer(dir, "R_3000.zip", f, {s}, 2560);
+    // 2200 + 800 lines is the last stretch that fits; its tail is zeros.
+    EXPECT_EQ(Run("analyse '" + path.string() + "' --start 2200 --json").status, 0);
+    f.sampleCount = 500;
+    const fs::path tiny = RegContainer(dir, "R_500.zip", f, {SineSamples(500, 1, 1, 2560)}, 2560);
+    f.sampleCount = 2000;
+    f.quantity = 2;
+    const fs::path seismic =
+        RegContainer(dir, "R_2000.zip", f, {std::vector<std::int16_t>(2000, 1)}, 204800);
+    const fs::path meas = MeasContainer(HeaderFields{}, "M5.zip");
+    const std::string cases[] = {
+        "'" + path.string() + "' --start 2201",
+        "'" + path.string() + "' --lines 1600",
+        "'" + path.string() + "' --lines 1000",
+        "'" + path.string() + "' --lines 300",
+        "'" + path.string() + "' --start -1",
+        "'" + path.string() + "' --start x",
+        "'" + tiny.string() + "'",
+        "'" + seismic.string() + "'",
+        "'" + meas.string() + "' --start 10",
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args);
+        const RunResult r = Run("analyse " + args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
 }
 
 TEST_F(Analyse, HelpListsTheCommand) {

@@ -172,6 +172,37 @@ TEST_F(ProjectCommandsTest, AContainerWithoutAReadableHeaderIsReportedByItsEntry
     EXPECT_EQ(info.err, MsgIn(87, kLangEnglish) + "\"" + path + ": " + broken + "\"\n");
 }
 
+// A 2.6 KB project whose container's "TmpHdr.bin" claimed 3.75 GiB once drove
+// `list` to 4.4 GB of memory: the claim is refused and the container named.
+TEST_F(ProjectCommandsTest, AHeaderClaimingGigabytesIsRefusedNotRead) {
+    const std::string path = MakeProject("claims.qrvl", {{0, MakeHeader(0, 1, 1)}});
+    const std::string scratch = base.path + "claims/";
+    fs::create_directories(scratch);
+    const std::string good = GetRecordFileName(0, MakeHeader(0, 1, 1)) + ".zip";
+    const std::string hostile = GetRecordFileName(0, MakeHeader(0, 2, 1)) + ".zip";
+    ASSERT_TRUE(ExtractZipEntry(path, good, scratch));
+    WriteHeaderFile(scratch + "TmpHdr.bin", MakeHeader(0, 2, 1));
+    ASSERT_TRUE(
+        WriteZip(scratch + hostile, {{scratch + "TmpHdr.bin", "TmpHdr.bin", ZipMethod::Store}}));
+    std::string bytes = ReadBytes(scratch + hostile);
+    const auto claim = [&bytes](const std::string& signature, std::size_t offset) {
+        for (auto at = bytes.find(signature); at != std::string::npos;
+             at = bytes.find(signature, at + 4))
+            bytes.replace(at + offset, 4, std::string("\x00\x00\x00\xF0", 4));
+    };
+    claim(std::string("PK\x03\x04", 4), 22);
+    claim(std::string("PK\x01\x02", 4), 24);
+    WriteBytes(scratch + hostile, bytes);
+    ASSERT_TRUE(WriteZip(path, {{scratch + good, good, ZipMethod::Store},
+                                {scratch + hostile, hostile, ZipMethod::Store}}));
+
+    const CommandRun list = Call(RunProjectList, {path, "--json", "--kind", "meas"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find(good.substr(0, good.size() - 4)), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find(hostile.substr(0, hostile.size() - 4)), std::string::npos) << list.out;
+    EXPECT_EQ(list.err, MsgIn(87, kLangEnglish) + "\"" + path + ": " + hostile + "\"\n");
+}
+
 TEST_F(ProjectCommandsTest, ListShowsTheTableCellsAndCommentsInJson) {
     ResultHeader m = Named(MakeHeader(0, 42, 17, 14, 3, 9), "Bridge");
     const std::string path = store.LastProjectDir + "list.qrvl";

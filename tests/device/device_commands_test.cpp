@@ -225,6 +225,45 @@ TEST_F(DeviceCommandsTest, RegistrationProgressEverySixteenthChunk) {
     EXPECT_GT(times[0].first, 0u);
 }
 
+// The total comes from the meter: a damaged one (far too large, or smaller
+// than what comes) must give sane times and percentages, not overflow.
+TEST_F(DeviceCommandsTest, RegistrationProgressWithAnImpossibleTotal) {
+    const std::uint32_t bytes = 16 * kRegChunkBytes;
+    Put("reg/0/data.bin", PatternBytes(bytes, 6));
+    cmds_->CellIndex = 0;
+    cmds_->RegDataBytes = bytes;
+    cmds_->ReadTotalBytes = 0x8000000000000000ull;
+    cmds_->ReadDoneBytes = 0;
+    ASSERT_EQ(cmds_->RegGetDataCmd(), 0);
+    // A reading time beyond any count is not shown (the sanitized build
+    // reports the float-to-integer overflow this used to be).
+    EXPECT_TRUE(observer_.readTimes.empty());
+    EXPECT_EQ(observer_.progress, std::vector<int>{0});
+
+    observer_.progress.clear();
+    cmds_->ReadTotalBytes = 1000; // fewer than this one recording
+    cmds_->ReadDoneBytes = 0;
+    ASSERT_EQ(cmds_->RegGetDataCmd(), 0);
+    EXPECT_EQ(observer_.progress, std::vector<int>{100});
+}
+
+TEST(TransferSecondsTest, WholeSecondsAtTheLinkSpeedAndSaturated) {
+    const struct {
+        std::uint64_t bytes;
+        std::uint32_t seconds;
+    } cases[] = {
+        {0, 0},
+        {325000, 1},
+        {650000 - 1, 1},
+        {3250000000ull, 10000},
+        {1ull << 50, 3464307456u},
+        {1ull << 52, 0xFFFFFFFFu},
+        {~0ull, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TransferSeconds(c.bytes), c.seconds) << c.bytes;
+}
+
 TEST_F(DeviceCommandsTest, RegistrationStreamThatEndsEarly) {
     Put("reg/0/data.bin", PatternBytes(20000, 1));
     cmds_->CellIndex = 0;

@@ -326,6 +326,17 @@ TEST_F(RegDecoderTest, HeaderComesFromTheQueryCommands) {
     EXPECT_EQ(hdr[103], 0);
 }
 
+TEST_F(RegDecoderTest, MorePointsThanAStreamCanCarryAreRefused) {
+    // 357 913 942 points of 12 bytes no longer fit the 32-bit byte count the
+    // meter is asked for; the largest count that does is still accepted.
+    RegPointsData points;
+    points.Points = 357913942u;
+    EXPECT_EQ(decoder_.ParseRegHdr(Date(), points, Info(0x1, false), 1), kDecodeBadRecord);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "TmpHdr.bin"));
+    points.Points = 357913941u;
+    EXPECT_EQ(decoder_.ParseRegHdr(Date(), points, Info(0x1, false), 1), kDecodeOk);
+}
+
 TEST_F(RegDecoderTest, PointBytesBecomeSamplesOfTheirChannels) {
     // Point: ch4 12 34 56, ch3 AA BB CC, ch2 01 02 03, ch1 F0 E0 D0.
     const std::vector<std::uint8_t> point = {0x12, 0x34, 0x56, 0xAA, 0xBB, 0xCC,

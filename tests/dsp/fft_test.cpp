@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -73,6 +76,94 @@ TEST(FftEx, EveryPathMatchesTheReference) {
             for (int i = 0; i < n; ++i)
                 differing += !SameBits(re[i], re2[i]);
             EXPECT_EQ(differing, 0) << "path " << static_cast<int>(path) << " n=" << n;
+        }
+    }
+}
+
+// Inputs that stress the rounding of every step: ordinary values, integers
+// (many sums and products land on rounding ties), exponents across the whole
+// float range including subnormals, and signed zeros and infinities.
+enum class InputKind { Uniform, Integers, WideExponents, ZerosAndInfinities, RealOnly };
+
+float WideExponentValue(std::mt19937& rng) {
+    std::uniform_int_distribution<std::uint32_t> mantissa(0, (1u << 23) - 1);
+    // Biased exponents 0 .. 200: subnormals (0) and 2^-126 .. 2^73.
+    std::uniform_int_distribution<std::uint32_t> exponent(0, 200);
+    std::uniform_int_distribution<int> coin(0, 1);
+    const std::uint32_t e = exponent(rng);
+    const std::uint32_t bits =
+        (static_cast<std::uint32_t>(coin(rng)) << 31) | (e << 23) | mantissa(rng);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+void FillInput(InputKind kind, std::mt19937& rng, std::vector<float>& re, std::vector<float>& im) {
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> integer(-8, 8);
+    std::uniform_int_distribution<int> special(0, 9);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (std::size_t i = 0; i < re.size(); ++i) {
+        switch (kind) {
+        case InputKind::Uniform:
+            re[i] = uniform(rng);
+            im[i] = uniform(rng);
+            break;
+        case InputKind::Integers:
+            re[i] = static_cast<float>(integer(rng));
+            im[i] = static_cast<float>(integer(rng));
+            break;
+        case InputKind::WideExponents:
+            re[i] = WideExponentValue(rng);
+            im[i] = WideExponentValue(rng);
+            break;
+        case InputKind::ZerosAndInfinities: {
+            const float values[] = {0.0f, -0.0f, 0.0f, -0.0f, 1.0f, -1.0f, 0.5f, inf, -inf, 3.0f};
+            re[i] = values[special(rng)];
+            im[i] = values[special(rng)];
+            break;
+        }
+        case InputKind::RealOnly:
+            re[i] = 1000.0f * uniform(rng);
+            im[i] = 0.0f;
+            break;
+        }
+    }
+}
+
+// Counts the floats of two results that differ in any bit; two NaNs count as
+// equal (their payloads are not defined by the spectrum rules).
+int DifferingFloats(const std::vector<float>& a, const std::vector<float>& b) {
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        differing += !SameBits(a[i], b[i]) && !(std::isnan(a[i]) && std::isnan(b[i]));
+    return differing;
+}
+
+// Many inputs of every size on every path: the whole of re (spectrum and the
+// transform values above it) must be the reference's floats.
+TEST(FftEx, EveryPathMatchesTheReferenceOnManyInputs) {
+    std::mt19937 rng(2024);
+    for (FftPath path : {FftPath::Auto, FftPath::Generic, FftPath::Avx2, FftPath::Avx512}) {
+        std::vector<float> probe(16, 0.0f), probeIm(16, 0.0f);
+        if (!FftExOnPath(path, probe.data(), probeIm.data(), 16, 2560.0f, 0.0f))
+            continue; // not on this processor
+        for (int n = 2; n <= 32768; n *= 2) {
+            const int trials = std::max(3, 32768 / n);
+            for (InputKind kind :
+                 {InputKind::Uniform, InputKind::Integers, InputKind::WideExponents,
+                  InputKind::ZerosAndInfinities, InputKind::RealOnly}) {
+                for (int trial = 0; trial < trials; ++trial) {
+                    std::vector<float> re(n), im(n);
+                    FillInput(kind, rng, re, im);
+                    std::vector<float> re2 = re, im2 = im;
+                    ASSERT_TRUE(FftExOnPath(path, re.data(), im.data(), n, 2560.0f, 30.0f));
+                    ASSERT_TRUE(FftExReference(re2.data(), im2.data(), n, 2560.0f, 30.0f));
+                    ASSERT_EQ(DifferingFloats(re, re2), 0)
+                        << "path " << static_cast<int>(path) << " n=" << n << " kind "
+                        << static_cast<int>(kind) << " trial " << trial;
+                }
+            }
         }
     }
 }

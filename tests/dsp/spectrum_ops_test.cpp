@@ -111,6 +111,16 @@ TEST(PeakFrequency, LinesPastTheArrayReadAsZero) {
     EXPECT_NEAR(PeakFrequency(p.data(), 8, 8, 2048, 2560.0f), 8 * 1.25 + 1.25 * g, 1e-5);
 }
 
+TEST(PeakFrequency, ACountBeyondTheArrayIsCutToTheArray) {
+    // A damaged header's line count must not make the peak search read on.
+    const std::vector<float> p = {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.2f, 1.0f};
+    float amp = 0.0f;
+    EXPECT_EQ(PeakFrequency(p.data(), 65535, 8, 2048, 2560.0f, &amp),
+              PeakFrequency(p.data(), 8, 8, 2048, 2560.0f));
+    EXPECT_EQ(amp, 1.0f);
+    EXPECT_EQ(PeakFrequency(p.data(), -3, 8, 2048, 2560.0f, &amp), 1.25f);
+}
+
 TEST(PeakFrequency, ClampsToTheTopOfTheSpectrum) {
     // The lines past count (still inside the array) pull the peak above the top.
     std::vector<float> p = {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.2f, 1.0f, 0.9f, 0.8f, 0.7f, 0.6f};

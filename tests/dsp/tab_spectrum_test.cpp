@@ -1,3 +1,4 @@
+#include "core/messages.h"
 #include "dsp/tab_setup.h"
 #include "dsp/tab_spectrum.h"
 
@@ -183,6 +184,70 @@ TEST_F(DecrTab, ChannelOutsideOneToFourIsRefused) {
     SetupDecrTab(*tab, Header(2560));
     EXPECT_EQ(CalcSpectrDecr(*tab, 0), 100);
     EXPECT_EQ(CalcSpectrDecr(*tab, 5), 100);
+}
+
+} // namespace
+} // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// A header from a damaged file may carry any line count; the readouts must
+// stay inside the 2048-value spectra whatever it says.
+TEST(MeasReadouts, ALineCountBeyondTheBuffersLeavesThemEmpty) {
+    auto tab = std::make_unique<TTabMeasParam>();
+    ResultHeader h = MeasHeader(4, 800, 0, 0x0F);
+    h.SampleCount = 2048;
+    for (const int lines : {65535, 2049, 1600, 0}) {
+        SCOPED_TRACE(lines);
+        h.LineCount = static_cast<std::uint16_t>(lines);
+        SetupMeasTab(*tab, h);
+        for (auto& s : tab->SpectrA)
+            s.fill(1.0f);
+        EXPECT_EQ(CalcSpectrMeas(*tab, 1), kCalcSpectrumFailed);
+        ComputeMeasReadouts(*tab);
+        EXPECT_EQ(tab->PeakBin, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+        EXPECT_EQ(tab->PeakFreq, (std::array<float, 4>{0, 0, 0, 0}));
+        EXPECT_EQ(tab->MaxPeakAmp, 0.0f);
+    }
+}
+
+TEST(ViewHeaderProblem, NamesWhatTheViewCannotServe) {
+    struct Case {
+        int kind;
+        void (*spoil)(ResultHeader&);
+        const char* expected; // empty: the view serves it
+    };
+    const Case cases[] = {
+        {0, [](ResultHeader&) {}, ""},
+        {0, [](ResultHeader& h) { h.LineCount = 400; }, ""},
+        {0, [](ResultHeader& h) { h.LineCount = 801; }, "spectrum line count 801"},
+        {0, [](ResultHeader& h) { h.LineCount = 1600; }, "spectrum line count 1600"},
+        {0, [](ResultHeader& h) { h.SampleCount = 0; }, "no samples"},
+        {0, [](ResultHeader& h) { h.ChannelMask = 0xF0; }, "no channels"},
+        {0, [](ResultHeader& h) { h.Quantity = 5; }, "unknown quantity 5"},
+        {0, [](ResultHeader& h) { h.Window = 3; }, "unknown window 3"},
+        {0, [](ResultHeader& h) { h.SampleRate = 0; }, "sample rate 0"},
+        // A decrement record has 1000 lines whatever its header says.
+        {1, [](ResultHeader& h) { h.LineCount = 65535; }, ""},
+        {1, [](ResultHeader& h) { h.SampleCount = 0; }, "no samples"},
+    };
+    SetLanguageFlag(kLangEnglish);
+    for (const Case& c : cases) {
+        ResultHeader h = MeasHeader(4, 800, 0);
+        c.spoil(h);
+        const std::string why = ViewHeaderProblem(c.kind, h);
+        if (*c.expected == '\0') {
+            EXPECT_EQ(why, "");
+        } else {
+            EXPECT_EQ(why, std::string("The result cannot be shown: ") + c.expected);
+        }
+    }
+    SetLanguageFlag(kLangRussian);
+    ResultHeader h = MeasHeader(4, 800, 0);
+    h.SampleCount = 0;
+    EXPECT_EQ(ViewHeaderProblem(0, h), "Результат нельзя показать: нет отсчётов");
+    SetLanguageFlag(kLangEnglish);
 }
 
 } // namespace

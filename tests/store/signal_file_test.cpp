@@ -15,16 +15,18 @@ namespace {
 class SignalFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("quorvel_signal_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            fs::temp_directory_path() /
+            ("quorvel_signal_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
 
     std::string WriteRamp(std::uint32_t rateField, std::uint32_t count) {
         std::vector<std::int16_t> s(count);
-        for (std::uint32_t i = 0; i < count; ++i) s[i] = static_cast<std::int16_t>(i - 1000);
+        for (std::uint32_t i = 0; i < count; ++i)
+            s[i] = static_cast<std::int16_t>(i - 1000);
         const std::string path = (dir / "TmpSignal2.wav").string();
         EXPECT_TRUE(WriteSignalWav(path, rateField, s.data(), count));
         return path;
@@ -134,4 +136,33 @@ TEST_F(SignalFileTest, ResultCodes) {
     const std::string stub = (dir / "stub.wav").string();
     std::ofstream(stub) << "RIFF";
     EXPECT_EQ(SignalWavToFloat(stub, Header(1, 1), 2, buf), 5);
+}
+
+// A damaged header may claim any sample count: the chart's buffer is sized
+// from what the file holds, so a 2 KB result never asks for 16 GiB.
+TEST_F(SignalFileTest, LoadSignalValuesTrustsTheFileNotTheHeadersCount) {
+    const std::string wav = WriteRamp(2560, 1000);
+    std::vector<float> values(3, 9.0f);
+    EXPECT_EQ(LoadSignalValues(wav, Header(0xFFFFFFFFu, 1), 2, values), kWavToFloatShortRead);
+    EXPECT_TRUE(values.empty());
+    EXPECT_EQ(LoadSignalValues(wav, Header(1001, 1), 2, values), kWavToFloatShortRead);
+    EXPECT_TRUE(values.empty());
+    EXPECT_EQ(LoadSignalValues(wav, Header(1000, 1), 2, values), kWavToFloatDone);
+    ASSERT_EQ(values.size(), 1000u);
+    EXPECT_EQ(values[999], (999 - 1000) * 0.5f);
+    EXPECT_EQ(LoadSignalValues((dir / "missing.wav").string(), Header(10, 1), 2, values),
+              kWavToFloatCannotOpen);
+    EXPECT_TRUE(values.empty());
+}
+
+TEST(SignalFileLimits, ByKindNeverByTheCountField) {
+    ResultHeader meas = Header(0xFFFFFFFFu, 4);
+    meas.LineCount = 800;
+    EXPECT_EQ(MaxSignalSampleCount(meas), kMaxMeasSampleCount);
+    ResultHeader decr = Header(0xFFFFFFFFu, kSeismicSignal);
+    decr.LineCount = 0;
+    EXPECT_EQ(MaxSignalSampleCount(decr), kMaxMeasSampleCount);
+    ResultHeader reg = Header(0xFFFFFFFFu, 1);
+    reg.LineCount = 0;
+    EXPECT_EQ(MaxSignalSampleCount(reg), 357913941u); // 12-byte points in a 32-bit stream
 }

@@ -122,3 +122,69 @@ TEST_F(ZipArchiveTest, EmptyArchiveAndNonZip) {
     EXPECT_FALSE(ListZipEntries(junk));
     EXPECT_FALSE(ExtractZipEntries(junk, (dir / "out").string()).ok);
 }
+
+namespace {
+
+// Rewrites the uncompressed size of every entry (local and central headers)
+// the way a damaged or hostile file may carry it.
+void ClaimEntrySize(const std::string& path, std::uint32_t size) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), {});
+    const auto patch = [&](const char* signature, std::size_t offset) {
+        for (std::size_t at = bytes.find(signature); at != std::string::npos;
+             at = bytes.find(signature, at + 4)) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + offset + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+        }
+    };
+    patch("PK\x03\x04", 22);
+    patch("PK\x01\x02", 24);
+    f.seekp(0);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+// A 1 KB project once declared a 3.75 GiB "TmpHdr.bin" and drove a reader to
+// 4.4 GB of memory: a declared size is a claim to check, never an allocation.
+TEST_F(ZipArchiveTest, AnEntryClaimingMoreThanItCanHoldIsRefusedBeforeReading) {
+    const std::string header(104, 'h');
+    const std::string good = Write("TmpHdr.bin", header);
+    const std::string zip = (dir / "c.zip").string();
+    ASSERT_TRUE(WriteZip(zip, {{good, "TmpHdr.bin", ZipMethod::Store}}));
+
+    ZipReadError why = ZipReadError::None;
+    auto bytes = ReadZipEntry(zip, "TmpHdr.bin", 104, &why);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), header);
+    EXPECT_EQ(why, ZipReadError::None);
+
+    ClaimEntrySize(zip, 0xF0000000u);
+    EXPECT_FALSE(ReadZipEntry(zip, "TmpHdr.bin", 104, &why));
+    EXPECT_EQ(why, ZipReadError::TooLarge);
+    EXPECT_FALSE(ReadZipEntry(zip, "TmpHdr.bin", kZipEntryReadLimit, &why));
+    EXPECT_EQ(why, ZipReadError::TooLarge);
+    EXPECT_FALSE(ReadZipEntry(zip, "Other.bin", 104, &why));
+    EXPECT_EQ(why, ZipReadError::Missing);
+}
+
+TEST_F(ZipArchiveTest, AnEntryShorterThanItsClaimIsDamagedAndNotExtractedWhole) {
+    const std::string content(5000, 'x');
+    const std::string src = Write("TmpSignal1.wav", content);
+    const std::string zip = (dir / "c.zip").string();
+    ASSERT_TRUE(WriteZip(zip, {{src, "TmpSignal1.wav", ZipMethod::Store}}));
+    ClaimEntrySize(zip, 200000); // more than the 5000 bytes really there
+    ZipReadError why = ZipReadError::None;
+    EXPECT_FALSE(ReadZipEntry(zip, "TmpSignal1.wav", 1u << 20, &why));
+    EXPECT_EQ(why, ZipReadError::Damaged);
+
+    ClaimEntrySize(zip, 100); // less than is there: the rest must not spill out
+    EXPECT_FALSE(ReadZipEntry(zip, "TmpSignal1.wav", 1u << 20, &why));
+    EXPECT_EQ(why, ZipReadError::Damaged);
+    const ZipExtractResult r = ExtractZipEntries(zip, (dir / "out").string());
+    EXPECT_FALSE(r.ok);
+    EXPECT_LE(fs::exists(dir / "out" / "TmpSignal1.wav")
+                  ? fs::file_size(dir / "out" / "TmpSignal1.wav")
+                  : 0u,
+              100u);
+}

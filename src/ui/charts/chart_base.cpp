@@ -53,7 +53,7 @@ void ChartBase::Navigate(AxisRange r) {
 
 void ChartBase::Wheel(int delta, bool ctrl) {
     if (type_ == ChartType::Signal && !(full_ > 0)) return;
-    Navigate(WheelRange(type_, Range(), full_, delta, ctrl));
+    Navigate(WheelRange(type_, Range(), full_, delta, ctrl, minZoomShare_));
 }
 
 void ChartBase::Home() {

@@ -38,7 +38,10 @@ public:
     void PageUp();
     void PageDown();
     // Shows the whole extent; only with Ctrl, as on the keyboard.
-    void DefaultZoom(bool ctrl);
+    virtual void DefaultZoom(bool ctrl);
+    // Share of the full band below which a spectrum chart stops zooming in.
+    void SetMinZoomShare(double share) { minZoomShare_ = share; }
+    double MinZoomShare() const { return minZoomShare_; }
 
     QString BottomTitle() const;
     QString LeftTitle() const;
@@ -83,12 +86,13 @@ protected:
     // Left axis from the data of the visible series.
     virtual void FitValueAxis() = 0;
     void ReplotAfterNavigation();
-
-private:
+    // Sets the range and tells rangeChangedByUser when it changed.
     void Navigate(AxisRange r);
 
+private:
     const ChartType type_;
     double full_ = 0.0;
+    double minZoomShare_ = kSpectrumMinShare;
     QMenu* menu_ = nullptr;
     bool panned_ = false;
     bool menuDone_ = false;

@@ -8,17 +8,17 @@ namespace {
 
 constexpr double kWheelStep = 0.05;
 constexpr double kSignalMinWidth = 0.001; // s
-constexpr double kSpectrumMinShare = 0.1; // of the full band
 
 } // namespace
 
-AxisRange WheelRange(ChartType type, AxisRange r, double full, int delta, bool ctrl) {
+AxisRange WheelRange(ChartType type, AxisRange r, double full, int delta, bool ctrl,
+                     double spectrumMinShare) {
     if (type == ChartType::Spectrum && delta == 0) return r;
     const double width = r.Width();
     const double d = kWheelStep * width;
     const bool forward = delta > 0;
     if (ctrl) {
-        const double least = type == ChartType::Signal ? kSignalMinWidth : kSpectrumMinShare * full;
+        const double least = type == ChartType::Signal ? kSignalMinWidth : spectrumMinShare * full;
         if (forward && width < least) return r;
         r.Max = forward ? r.Max - d : r.Max + d;
         if (r.Max > full) {
@@ -69,8 +69,16 @@ AxisRange DefaultRange(double full) {
     return {0.0, full};
 }
 
-AxisRange PeakZoomRange(double peak, double full) {
-    const double width = kSpectrumMinShare * full;
+AxisRange RegDefaultRange(AxisRange r, double full, double window) {
+    const double width = std::min(window, full);
+    AxisRange out{std::max(r.Min, 0.0), 0.0};
+    out.Max = out.Min + width;
+    if (out.Max > full) out = {full - width, full};
+    return out;
+}
+
+AxisRange PeakZoomRange(double peak, double full, double share) {
+    const double width = share * full;
     AxisRange r{peak - width / 2, peak + width / 2};
     if (r.Min < 0) r = {0.0, width};
     if (r.Max > full) r = {full - width, full};

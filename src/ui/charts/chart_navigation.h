@@ -19,7 +19,10 @@ enum class ChartType { Signal, Spectrum };
 // of the width), otherwise the view scrolls by 5 % of the width. Zooming in
 // stops below 0.001 s on a signal chart and below a tenth of the full band on
 // a spectrum chart; a spectrum chart ignores a delta of 0.
-AxisRange WheelRange(ChartType type, AxisRange r, double full, int delta, bool ctrl);
+// The registration spectrum window narrows the spectrum limit by its line count.
+inline constexpr double kSpectrumMinShare = 0.1; // of the full band
+AxisRange WheelRange(ChartType type, AxisRange r, double full, int delta, bool ctrl,
+                     double spectrumMinShare = kSpectrumMinShare);
 
 AxisRange HomeRange(AxisRange r);
 AxisRange EndRange(AxisRange r, double full);
@@ -27,8 +30,12 @@ AxisRange PageUpRange(AxisRange r, double full);
 AxisRange PageDownRange(AxisRange r, double full);
 // The whole extent.
 AxisRange DefaultRange(double full);
+// Default zoom of the registration chart: a window of min(window, full)
+// starting at the current minimum (at 0 when that is negative), moved back to
+// end at full when it would pass it.
+AxisRange RegDefaultRange(AxisRange r, double full, double window);
 // A tenth of the full band centred on the peak, kept inside 0 … full.
-AxisRange PeakZoomRange(double peak, double full);
+AxisRange PeakZoomRange(double peak, double full, double share = kSpectrumMinShare);
 
 // Full extent of a signal chart from the result header: SampleCount · b / rate
 // with b = 12.5 for the seismic quantity, else 1; 0 when the rate is 0.

@@ -7,6 +7,8 @@
 #include "core/messages.h"
 #include "core/status_sink.h"
 #include "core/user_prompt.h"
+#include "dsp/cell_format.h"
+#include "dsp/chart_title.h"
 #include "dsp/tab_setup.h"
 #include "dsp/tab_spectrum.h"
 #include "ui/tables/result_grid.h"
@@ -24,6 +26,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace quorvel {
 
@@ -214,8 +218,7 @@ void ChartsPanel::UseActions(const ActionLookup& lookup) {
             if (ownAction_[role]) delete actions_[role];
             actions_[role] = given;
             ownAction_[role] = false;
-        } else if (!actions_[role] && role != kSynthesis) {
-            // Synthesis belongs to its window; without it the entry is left out.
+        } else if (!actions_[role]) {
             actions_[role] = new QAction(Q(Msg(kActionNames[role].message)), this);
             ownAction_[role] = true;
         } else {
@@ -223,7 +226,7 @@ void ChartsPanel::UseActions(const ActionLookup& lookup) {
         }
         QAction* a = actions_[role];
         // The window keeps these disabled until something does their work.
-        if (role != kSynthesis) a->setEnabled(true);
+        a->setEnabled(true);
         switch (role) {
         case kCopyImageSignal:
             connect(a, &QAction::triggered, this, [this] { CopyChartImage(false); });
@@ -247,6 +250,9 @@ void ChartsPanel::UseActions(const ActionLookup& lookup) {
             break;
         case kPrintSpectr:
             connect(a, &QAction::triggered, this, [this] { PrintChart(true); });
+            break;
+        case kSynthesis:
+            connect(a, &QAction::triggered, this, [this] { Synthesize(); });
             break;
         case kCopyAllSpectr:
             connect(a, &QAction::triggered, this, [this] {
@@ -437,16 +443,19 @@ void ChartsPanel::ShowNewResult() {
 
 void ChartsPanel::RecomputeSpectra() {
     const BandRange range = Range();
+    // A failed computation leaves the readouts of the last good spectra
+    // rather than values read from a half-filled buffer.
+    bool ok = true;
     if (kind_ == 0) {
         TTabMeasParam& tab = controller_.MeasTab();
         for (int k = 1; k <= kChannelCount; ++k)
-            if (tab.Header.HasChannel(k)) CalcSpectrMeas(tab, k, range);
-        ComputeMeasReadouts(tab);
+            if (tab.Header.HasChannel(k) && CalcSpectrMeas(tab, k, range) != 0) ok = false;
+        if (ok) ComputeMeasReadouts(tab);
     } else {
         TTabDecrParam& tab = controller_.DecrTab();
         for (int k = 1; k <= kChannelCount; ++k)
-            if (tab.Header.HasChannel(k)) CalcSpectrDecr(tab, k, range);
-        ComputeDecrReadouts(tab);
+            if (tab.Header.HasChannel(k) && CalcSpectrDecr(tab, k, range) != 0) ok = false;
+        if (ok) ComputeDecrReadouts(tab);
     }
 }
 
@@ -641,6 +650,36 @@ void ChartsPanel::PrintChart(bool spectrum) {
     } catch (...) {
         ShowMessage("Исключение в TForm1::APrintChartExecute", PromptIcon::Error);
     }
+}
+
+void ChartsPanel::Synthesize() {
+    Guarded(N(kind_, "itmSignalSyntMeasClick", "itmSignalSyntDecrClick"), [this] {
+        const SeriesPoints& bars = spectrum_->Series().Lines;
+        if (!hasResult_ || bars.Size() == 0) return;
+        auto param = std::make_unique<TSyntesisParam>();
+        SetSyntesisSpectrum(*param, bars.Y);
+        const ResultHeader* header;
+        if (kind_ == 0) {
+            const TTabMeasParam& tab = controller_.MeasTab();
+            header = &tab.Header;
+            // The transform's size, not the record's: line i - 1 lies at
+            // i / (N * SamplePeriod) only for the N the spectrum came from.
+            param->SampleCount = tab.LineCount * 256u / 100u;
+            param->FreqStep = tab.FreqStep;
+            param->SamplePeriod = tab.SamplePeriod;
+        } else {
+            const TTabDecrParam& tab = controller_.DecrTab();
+            header = &tab.Header;
+            param->SampleCount = kTabBufferSize;
+            param->FreqStep = tab.FreqStep;
+            param->SamplePeriod = tab.SamplePeriod;
+        }
+        param->Caption = CreateChartTitle(header->TimeStamp(), ObjectText(*header));
+        param->AxisTitle = spectrum_->LeftTitle().toStdString();
+        SynthesisHost host = synthesisHost_;
+        if (!host.parent) host.parent = spectrum_->window();
+        OpenSynthesisWindow(host, *param);
+    });
 }
 
 void ChartsPanel::TogglePoints() {

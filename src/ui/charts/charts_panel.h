@@ -29,7 +29,9 @@
 // - NamedObjects() to register the panel's controls under their names.
 // The actions ACopyChart…, ACopyChartData…, APrintChart…, APoints…,
 // ACopyAllSpectr…, ACopySelectSpectr…, ACopyAllInfo… get their work here;
-// itmSignalSyntMeas is only put into the Meas spectrum chart's menu.
+// itmSignalSyntMeas / itmSignalSyntDecr open a synthesis window of the
+// spectrum on the screen; SetSynthesisHost gives them the status line's
+// progress bar and abort button for a large one.
 // The band strip works on the loaded signals: moving a track bar or ticking
 // the box recomputes the tab's spectra with the limits, and every new result
 // is recomputed with them while the box is ticked, so the controller keeps
@@ -39,6 +41,7 @@
 #include "ui/charts/readout_tables.h"
 #include "ui/charts/signal_chart.h"
 #include "ui/charts/spectrum_chart.h"
+#include "ui/synthesis/open_synthesis.h"
 
 #include <QObject>
 #include <QPointer>
@@ -97,6 +100,8 @@ public:
     void SetSettings(SettingsFile* settings) { settings_ = settings; }
     void SetCommentSource(std::function<QString()> comment) { comment_ = std::move(comment); }
     void SetPointMarkers(bool on);
+    // Where synthesis windows open and show the progress of a large one.
+    void SetSynthesisHost(const SynthesisHost& host) { synthesisHost_ = host; }
     // Meas unit selector item 0 "A", 1 "V", 2 "S" (as stored).
     void SetUnitItem(int item);
     // What the user chose, as the settings keep it at exit.
@@ -137,6 +142,9 @@ public:
     void CopyChartData(bool spectrum);
     void PrintChart(bool spectrum);
     void TogglePoints();
+    // itmSignalSyntMeasClick / itmSignalSyntDecrClick: a synthesis window of
+    // the spectrum on the screen; nothing when the chart is empty.
+    void Synthesize();
 
 private:
     void Build();
@@ -166,6 +174,7 @@ private:
     bool points_ = false;
     int seriesType_ = kSpectrHistogram;
     int unitItem_ = 0;
+    SynthesisHost synthesisHost_;
 
     // Deleted with the panel unless a window panel took them over first.
     QPointer<QWidget> signalArea_;

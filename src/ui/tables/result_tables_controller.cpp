@@ -1,5 +1,6 @@
 #include "ui/tables/result_tables_controller.h"
 
+#include "core/status_sink.h"
 #include "core/user_prompt.h"
 #include "dsp/tab_setup.h"
 #include "dsp/tab_spectrum.h"
@@ -8,8 +9,8 @@
 #include "store/project.h"
 #include "store/results_archive.h"
 #include "store/signal_file.h"
-#include "ui/window/comment_memos.h"
 #include "ui/tables/result_grid.h"
+#include "ui/window/comment_memos.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -216,6 +217,13 @@ void ResultTablesController::TakeRow(int kind, SelectSender sender, int row) {
     DeleteFilesFromFolderEx(folder, "*.bin");
 }
 
+bool ResultTablesController::ShowableHeader(int kind, const ResultHeader& h) const {
+    const std::string why = ViewHeaderProblem(kind, h);
+    if (why.empty()) return true;
+    Status().PrintErrorToStatusBar(why + " (" + GetRecordFileName(kind, h) + ")");
+    return false;
+}
+
 bool ResultTablesController::UnpackContainer(int kind, const ResultHeader& h) const {
     const std::string container = store_.Folder.Path() + GetRecordFileName(kind, h) + ".zip";
     if (!FileExists(container)) return false;
@@ -232,6 +240,10 @@ void ResultTablesController::SelectMeas(SelectSender sender, int row) {
     TabViewState& view = views_[0];
     ResultHeader h;
     if (HeaderRead(store_, 0, row - 1, h) != 0) {
+        tab.Clear();
+        return;
+    }
+    if (!ShowableHeader(0, h)) {
         tab.Clear();
         return;
     }
@@ -260,8 +272,12 @@ void ResultTablesController::SelectMeas(SelectSender sender, int row) {
         view.UnitSelectorEnabled = h.Quantity != kVoltage;
     emit tabViewChanged(0);
 
-    for (int k = 1; k <= kChannelCount; ++k)
-        if (h.HasChannel(k)) CalcSpectrMeas(tab, k);
+    for (int k = 1; k <= kChannelCount; ++k) {
+        if (h.HasChannel(k) && CalcSpectrMeas(tab, k) != 0) {
+            tab.Clear();
+            return;
+        }
+    }
     ComputeMeasReadouts(tab);
     emit currentResultChanged(0, resetZoom);
 }
@@ -276,6 +292,10 @@ void ResultTablesController::SelectDecr(SelectSender sender, int row) {
     TabViewState& view = views_[1];
     ResultHeader h;
     if (HeaderRead(store_, 1, row - 1, h) != 0) {
+        tab.Clear();
+        return;
+    }
+    if (!ShowableHeader(1, h)) {
         tab.Clear();
         return;
     }
@@ -299,8 +319,12 @@ void ResultTablesController::SelectDecr(SelectSender sender, int row) {
                              kTabBufferSize) != kWavToFloatDone)
             return;
     }
-    for (int k = 1; k <= kChannelCount; ++k)
-        if (h.HasChannel(k)) CalcSpectrDecr(tab, k);
+    for (int k = 1; k <= kChannelCount; ++k) {
+        if (h.HasChannel(k) && CalcSpectrDecr(tab, k) != 0) {
+            tab.Clear();
+            return;
+        }
+    }
     ComputeDecrReadouts(tab);
     emit currentResultChanged(1, resetZoom);
 }

@@ -132,6 +132,9 @@ private:
     void TakeRow(int kind, SelectSender sender, int row);
     // Unpacks the result's container into the kind's unpack folder.
     bool UnpackContainer(int kind, const ResultHeader& h) const;
+    // False, with the reason on the status line, for a header the Meas or
+    // Decr view cannot serve; the row stays listed but shows nothing.
+    bool ShowableHeader(int kind, const ResultHeader& h) const;
     void FillMemoComment();
     bool IsFillSignalled(EventId id) const;
     void FillByEvent(EventId id);

@@ -4,6 +4,7 @@
 // indicator and axis titles, the registration scroll bar. The row selection
 // works these out; the charts and controls only take them over.
 
+#include "dsp/reg_signal_data.h"
 #include "store/result_header.h"
 
 #include <array>
@@ -13,11 +14,18 @@
 namespace quorvel {
 
 // View state of the current registration: the header copy, its length and
-// the float signal files the chart reads.
+// the float signal files the chart reads. The chart fill writes the rest.
 struct TTabRegParam {
     ResultHeader Header;
     float Duration = 0.0f; // s
     std::array<std::string, 4> FloatSignalFile{};
+    std::uint8_t SelectedChannel = 0; // 1..4, 0 for all
+    std::uint8_t ChannelMask = 0;     // bit k: channel button k + 1 enabled
+    float SamplePeriod = 0.0f;        // s, from the float signal files
+    // The samples of the registration the chart shows, shared with the
+    // registration spectrum windows; complete when RegChartReady.
+    RegSignalDataPtr Signal;
+    bool RegChartReady = false;
 };
 
 struct TabViewState {

@@ -73,6 +73,7 @@ constexpr const char* kViewActions[] = {
     "APointsMeas",
     "APointsDecr",
     "itmSignalSyntMeas",
+    "itmSignalSyntDecr",
 };
 
 // An area that the charts and readouts will fill.
@@ -174,6 +175,8 @@ void TForm1::CreateActions() {
     NewAction("AClose")->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
     NewAction("ADeleteProject");
     NewAction("AReport")->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    // The values table; the program shell enables it once the tables exist.
+    NewAction("AExportValues")->setEnabled(false);
     NewAction("AExit");
     connect(Action("AExit"), &QAction::triggered, this, &QWidget::close);
 
@@ -287,6 +290,7 @@ void TForm1::CreateMenus() {
     file->addAction(Action("ADeleteProject"));
     file->addSeparator();
     file->addAction(Action("AReport"));
+    file->addAction(Action("AExportValues"));
     file->addSeparator();
     file->addAction(Action("AExit"));
     bar->addMenu(file);

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/user_prompt.h"
 #include "ui/tables/result_grid.h"
+#include "ui/window/export_values_command.h"
 #include "ui/window/flag_icons.h"
 #include "ui/window/main_window.h"
 #include "ui/window/qt_translations.h"
@@ -103,6 +104,7 @@ constexpr CaptionRule kCaptionRules[] = {
     {"itmSkinSelect", Target::Caption, 88},
     {"itmExtraBorder", Target::Caption, 89},
     {"itmSignalSyntMeas", Target::Caption, 169},
+    {"itmSignalSyntDecr", Target::Caption, 169},
     {"TabSheetComment", Target::Caption, 31},
     {"TabSheetMeas", Target::Caption, 32},
     {"TabSheetDecr", Target::Caption, 33},
@@ -176,6 +178,12 @@ void TForm1::ApplyCaptionTable() {
         const QString text = T(r.message);
         if (r.target != Target::Hint) SetCaption(o, text, pageControl_);
         if (r.target != Target::Caption) SetHint(o, text);
+    }
+    // Commands whose texts live with them rather than in the message table.
+    if (QObject* o = Named(QStringLiteral("AExportValues"))) {
+        const QString text = QString::fromStdString(ExportValuesCaption());
+        SetCaption(o, text, pageControl_);
+        SetHint(o, text);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "store/undo_redo.h"
 #include "store/working_folder.h"
 #include "ui/charts/charts_panel.h"
+#include "ui/registration/reg_chart_panel.h"
+#include "ui/window/export_values_command.h"
 #include "ui/tables/result_grid.h"
 #include "ui/tables/result_tables_controller.h"
 #include "ui/tables/sort_delete_commands.h"
@@ -22,16 +24,22 @@
 #include "ui/window/project_dialogs.h"
 #include "ui/window/read_command.h"
 #include "ui/window/status_history.h"
+#include "ui/window/status_line.h"
 #include "ui/window/window_status_sink.h"
 #include "ui/window/window_undo_client.h"
 #include "ui/window/worker_bridge.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace quorvel {
 namespace {
@@ -136,6 +144,7 @@ ProgramShell::ProgramShell(ShellPlaces places, LanguageChooser chooseLanguage,
 
 ProgramShell::~ProgramShell() {
     StopDeviceWorker();
+    StopRegChartWorker();
     tables_.reset();
     memos_.reset();
     store_.Observer = nullptr;
@@ -188,6 +197,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             WriteLanguage(*settings_, language);
             for (ChartsPanel* panel : charts_)
                 if (panel) panel->Retranslate();
+            if (regChart_) regChart_->Retranslate();
         };
         hooks.closing = [this] { Closing(); };
         // After a project is opened: what it holds, in the reading's counts window.
@@ -216,6 +226,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
         ApplyChartChoices(charts_, loaded_.window);
         form.FillLastOpened();
         StartDeviceWorker(usbLibrary);
+        if (regChart_) regChart_->StartWorker();
 
         form.SetSimulatedMeter(simulatedMeter);
         form.StatusBarLine()->SetFieldText(0, QString());
@@ -262,8 +273,21 @@ void ProgramShell::CreateTablesAndComments() {
         panel->SetSettings(settings_.get());
         panel->SetSpectrSeriesType(form.SpectrSeriesType());
         panel->SetCommentSource([this, kind] { return memos_->Memo(kind)->toPlainText(); });
+        SynthesisHost synthesis;
+        synthesis.parent = &form;
+        synthesis.settings = settings_.get();
+        synthesis.progressBar = form.StatusBarLine()->ProgressBar();
+        synthesis.abortButton = form.StatusBarLine()->CopyAbortButton();
+        panel->SetSynthesisHost(synthesis);
         charts_[kind] = panel;
     }
+    // The registration chart in the lower part of the Reg tab.
+    regChart_ = new RegChartPanel(*tables_, events_, &form);
+    regChart_->Place(find("PanelRegBottom"));
+    regChart_->UseActions([&form](const char* name) { return form.Action(name); });
+    regChart_->SetSettings(settings_.get());
+    regChart_->SetStatusLine(form.StatusBarLine());
+    regChart_->SetCommentSource([this] { return memos_->Memo(2)->toPlainText(); });
     for (const char* style :
          {"itmSpectrSeriesTypeHist", "itmSpectrSeriesTypeLine", "itmSpectrSeriesTypeMix"}) {
         QObject::connect(form.Action(style), &QAction::toggled, &form, [this](bool on) {
@@ -291,6 +315,34 @@ void ProgramShell::CreateTablesAndComments() {
     auto* sortDelete = new SortDeleteCommands(store_, *history_, *tables_, events_, tables_.get());
     sortDelete->SetStatusField(
         [&form](const QString& text) { form.StatusBarLine()->SetFieldText(0, text); });
+
+    // "Export values table...": the shown tab's rows with its unit and band.
+    QAction* exportValues = form.Action("AExportValues");
+    exportValues->setEnabled(true);
+    QObject::connect(exportValues, &QAction::triggered, &form, [this, &form] {
+        ExportValuesContext context;
+        context.form = &form;
+        context.store = &store_;
+        context.activeTab = [&form] {
+            static constexpr int kTabs[] = {kTabOther, kTabMeas, kTabDecr, kTabReg};
+            const int page = form.PageControl()->currentIndex();
+            return page >= 0 && page < 4 ? kTabs[page] : int(kTabOther);
+        };
+        context.selection = [this](int kind) { return tables_->Grid(kind)->Selection(); };
+        context.measUnitItem = [this] { return charts_[0]->UnitSelector()->currentIndex(); };
+        context.range = [this](int kind) { return charts_[kind]->Range(); };
+        context.savePath = [&form](const std::string& folder,
+                                   const std::string& name) -> std::optional<std::string> {
+            const QString chosen = QFileDialog::getSaveFileName(
+                &form, QString::fromStdString(ExportValuesCaption()),
+                QString::fromStdString(folder + "/" + name), QStringLiteral("CSV (*.csv)"));
+            if (chosen.isEmpty()) return std::nullopt;
+            return QFileInfo(chosen).suffix().isEmpty() ? chosen.toStdString() + ".csv"
+                                                        : chosen.toStdString();
+        };
+        context.writePendingComments = [this] { memos_->WritePendingComments(); };
+        AExportValuesExecute(context);
+    });
 }
 
 void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
@@ -369,8 +421,16 @@ void ProgramShell::StopDeviceWorker() {
     bridge_.reset();
 }
 
+void ProgramShell::StopRegChartWorker() {
+    if (!regChart_) return;
+    // A fill in progress stops at its next block; its calls to the window
+    // are still served meanwhile.
+    regChart_->StopWorker([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+}
+
 void ProgramShell::Closing() {
     StopDeviceWorker();
+    StopRegChartWorker();
     CloseEvents();
     MainWindowSettings w = CurrentWindowSettings(*form_, loaded_.window);
     StoreChartChoices(charts_, w);

@@ -24,6 +24,7 @@ class USBThread;
 class UsbLog;
 class WindowWorkerObserver;
 class QtProjectDialogs;
+class RegChartPanel;
 class TForm1;
 class UndoHistory;
 class WindowStatusSink;
@@ -71,11 +72,14 @@ public:
     CommentMemos& Memos() { return *memos_; }
     // The charts and readouts of the Meas (0) and Decr (1) tabs.
     ChartsPanel* Charts(int kind) { return charts_[kind]; }
+    // The registration chart of the Reg tab with its worker.
+    RegChartPanel* RegChart() { return regChart_; }
 
 private:
     void Closing();
     void StartDeviceWorker(const std::string& usbLibrary);
     void StopDeviceWorker();
+    void StopRegChartWorker();
     void ReadFromInstrument();
     void CreateTablesAndComments();
 
@@ -96,6 +100,7 @@ private:
     std::unique_ptr<CommentMemos> memos_;
     std::unique_ptr<ResultTablesController> tables_;
     std::array<ChartsPanel*, 2> charts_{}; // owned by the window
+    RegChartPanel* regChart_ = nullptr;    // owned by the window
     std::unique_ptr<UsbLog> usbLog_;
     std::unique_ptr<WindowWorkerObserver> bridge_;
     std::unique_ptr<USBThread> worker_;

@@ -144,10 +144,15 @@ void TForm1::ASaveAsExecute() {
         const auto path =
             AskProjectSavePath(*dialogs_, store_->LastProjectDir, store_->ProjectPath);
         if (!path) return;
-        store_->ProjectPath = *path;
-        NewLastOpened(*path);
         ReportStatus(Tr("Сохранение проекта...", "Saving the project..."));
+        // The project takes the new name only once it was written there: a
+        // failed save keeps it on the file it came from, still modified, and
+        // the failed name stays out of the recent list.
         const bool saved = SaveProject(*store_, *path);
+        if (saved) {
+            store_->ProjectPath = *path;
+            NewLastOpened(*path);
+        }
         const std::string newName = NewApplicationTitle();
         if (saved)
             ReportStatus(Tr("Проект ", "Project ") + Quoted(oldName) +

@@ -1,24 +1,39 @@
 #include "ui/window/worker_bridge.h"
 
 #include "dsp/text_format.h"
+#include "ui/tools/screenshot_window.h"
 #include "ui/window/gui_thread.h"
 #include "ui/window/main_window.h"
-#include "ui/tools/screenshot_window.h"
 #include "ui/window/status_line.h"
 
 #include <QMessageBox>
 
 namespace quorvel {
 
-WindowWorkerObserver::WindowWorkerObserver(TForm1* form) : form_(form) {}
+WindowWorkerObserver::WindowWorkerObserver(TForm1* form) : form_(form) {
+    if (!form) attached_ = false;
+}
+
+void WindowWorkerObserver::Detach() {
+    std::lock_guard lock(mutex_);
+    attached_ = false;
+}
+
+bool WindowWorkerObserver::Attached() const {
+    std::lock_guard lock(mutex_);
+    return attached_;
+}
+
+TForm1* WindowWorkerObserver::WindowHere() const {
+    return Attached() ? form_.data() : nullptr;
+}
 
 template <class Fn> void WindowWorkerObserver::OnWindow(Fn&& fn) {
-    if (detached_ || !form_) return;
-    TForm1* form = form_;
+    if (!Attached()) return;
     RunOnObjectThread(
-        form,
-        [this, form, fn = std::forward<Fn>(fn)]() {
-            if (!detached_ && form_) fn(*form);
+        &gate_,
+        [this, fn = std::forward<Fn>(fn)]() {
+            if (TForm1* form = WindowHere()) fn(*form);
         },
         true);
 }

@@ -2,13 +2,20 @@
 // The device worker's callbacks, run on the main window's thread. The worker
 // blocks until each has run there, as the command set expects; once the
 // window is going away the bridge is detached and every call returns at once.
+//
+// The worker thread never touches the window or a pointer to it: it reads
+// only the attached flag, under the lock Detach() takes, and posts the call
+// to a gate object the bridge owns on the window's thread. There, and only
+// there, the call looks at the window again (flag and QPointer) before
+// running, so a window detached or destroyed meanwhile is never reached.
 
 #include "device/worker_observer.h"
 
+#include <QObject>
 #include <QPointer>
 
-#include <atomic>
 #include <functional>
+#include <mutex>
 
 namespace quorvel {
 
@@ -16,13 +23,15 @@ class TForm1;
 
 class WindowWorkerObserver : public WorkerObserver {
 public:
+    // Made on the window's thread.
     explicit WindowWorkerObserver(TForm1* form);
 
     // Called when the table-filling timer must start (the Fill events are set).
     std::function<void()> startTableFill;
 
-    // No more calls reach the window (shut-down).
-    void Detach() { detached_ = true; }
+    // No more calls reach the window (shut-down); any thread, usually the
+    // window's. Calls already posted find the flag cleared and do nothing.
+    void Detach();
 
     void ShowStatus(const std::string& text) override;
     void ShowStatusPanel(const std::string& text) override;
@@ -45,9 +54,16 @@ public:
 
 private:
     template <class Fn> void OnWindow(Fn&& fn);
+    bool Attached() const;
+    // The window when attached and alive; only on the window's thread.
+    TForm1* WindowHere() const;
 
+    mutable std::mutex mutex_;
+    bool attached_ = true; // guarded by mutex_
+    // Read and cleared only on the window's thread.
     QPointer<TForm1> form_;
-    std::atomic<bool> detached_{false};
+    // Lives on the window's thread as long as the bridge; receives the posts.
+    QObject gate_;
 };
 
 } // namespace quorvel

@@ -10,6 +10,7 @@
 #include "dsp/tab_spectrum.h"
 #include "dsp/text_format.h"
 #include "ui/charts/charts_panel.h"
+#include "ui/synthesis/synthesis_window.h"
 #include "ui/tables/grid_clipboard.h"
 #include "ui/tables/grid_look.h"
 #include "ui/tables/result_tables_controller.h"
@@ -308,7 +309,9 @@ TEST_F(ChartsPanelTest, RightClickOpensTheMenuRightDragPans) {
     MouseEvent(spectrum, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
     EXPECT_EQ(popup.count(), 1);
     spectrum->PopupMenu()->hide();
-    EXPECT_EQ(spectrum->PopupMenu()->actions().size(), 3) << "no synthesis window given";
+    ASSERT_EQ(spectrum->PopupMenu()->actions().size(), 4);
+    EXPECT_EQ(spectrum->PopupMenu()->actions().at(3)->text(),
+              "Synthesis of a signal from a spectrum");
 
     const AxisRange before = spectrum->Range();
     MouseEvent(spectrum, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
@@ -479,6 +482,62 @@ TEST_F(ChartsPanelTest, DecrTablesAndCharts) {
     panel.Retranslate();
     EXPECT_EQ(panel.SpectrumChartWidget()->LeftTitle(), "Мощность");
     EXPECT_EQ(Cell(info, 3, 0), "T, сек");
+}
+
+// The synthesis windows open on the spectrum on the screen.
+std::vector<TfrmSignalSyntesis*> SynthesisWindows() {
+    std::vector<TfrmSignalSyntesis*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<TfrmSignalSyntesis*>(w)) out.push_back(s);
+    return out;
+}
+
+double LargestValue(const TfrmSignalSyntesis& w) {
+    double largest = 0.0;
+    for (const QCPGraphData& p : *w.Chart1()->Series1()->data())
+        largest = std::max(largest, std::abs(p.value));
+    return largest;
+}
+
+TEST_F(ChartsPanelTest, SynthesisOfTheShownSpectrum) {
+    ChartsPanel meas(0, *controller);
+    meas.ActionOf(ChartsPanel::kSynthesis)->trigger();
+    EXPECT_TRUE(SynthesisWindows().empty()) << "an empty spectrum opens nothing";
+
+    LoadMeas(meas, 2, kAcceleration, 1); // 100 Hz of 2 m/s2, shown as velocity
+    meas.ActionOf(ChartsPanel::kSynthesis)->trigger();
+    ASSERT_EQ(SynthesisWindows().size(), 1u);
+    TfrmSignalSyntesis* velocity = SynthesisWindows()[0];
+    EXPECT_EQ(velocity->windowTitle(), "01.05.23, 14:03:09. Object: Bridge");
+    EXPECT_EQ(velocity->Chart1()->LeftTitle(), "Vibration velocity, mm/s");
+    QCPGraph* series = velocity->Chart1()->Series1();
+    ASSERT_EQ(series->data()->size(), 2049);
+    EXPECT_NEAR(series->data()->at(2048)->key, 0.8, 1e-4);
+    EXPECT_EQ(series->data()->at(0)->value, 0.0) << "every sine starts at phase 0";
+
+    meas.UnitItemChanged(0); // the same spectrum as acceleration
+    meas.ActionOf(ChartsPanel::kSynthesis)->trigger();
+    ASSERT_EQ(SynthesisWindows().size(), 2u) << "several windows at once";
+    TfrmSignalSyntesis* acceleration =
+        SynthesisWindows()[0] == velocity ? SynthesisWindows()[1] : SynthesisWindows()[0];
+    EXPECT_EQ(acceleration->Chart1()->LeftTitle(), "Vibration acceleration, m/s2");
+    // A = V * 2 pi f / 1000 at 100 Hz.
+    EXPECT_NEAR(LargestValue(*acceleration) / LargestValue(*velocity), 0.6283, 0.01);
+
+    ChartsPanel decr(1, *controller);
+    LoadDecr();
+    decr.ActionOf(ChartsPanel::kSynthesis)->trigger();
+    ASSERT_EQ(SynthesisWindows().size(), 3u);
+    TfrmSignalSyntesis* power = nullptr;
+    for (TfrmSignalSyntesis* w : SynthesisWindows())
+        if (w != velocity && w != acceleration) power = w;
+    ASSERT_NE(power, nullptr);
+    EXPECT_EQ(power->Chart1()->LeftTitle(), "Power");
+    ASSERT_EQ(power->Chart1()->Series1()->data()->size(), 2049);
+    EXPECT_NEAR(power->Chart1()->Series1()->data()->at(2048)->key, 100.0, 0.01);
+    EXPECT_TRUE(prompt.asked.empty());
+    for (TfrmSignalSyntesis* w : SynthesisWindows())
+        delete w;
 }
 
 // The words of a PDF's first page as a reader finds them (pdftotext -bbox):

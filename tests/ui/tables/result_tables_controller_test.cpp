@@ -6,9 +6,9 @@
 #include "dsp/tab_setup.h"
 #include "dsp/tab_spectrum.h"
 #include "store/comments.h"
-#include "ui/window/comment_memos.h"
 #include "ui/tables/result_grid.h"
 #include "ui/tables/result_tables_controller.h"
+#include "ui/window/comment_memos.h"
 
 #include "qstring_printer.h"
 #include "result_tables_fixture.h"
@@ -295,15 +295,80 @@ TEST_F(ResultTablesControllerTest, AMissingContainerStopsTheSelectionQuietly) {
     EXPECT_TRUE(prompt.asked.empty());
 }
 
-TEST_F(ResultTablesControllerTest, ZeroLineCountFallsBackToTheDefaultStep) {
+// Headers a damaged or foreign file may carry: each row is listed, and
+// selecting it says why nothing is shown instead of reading past the views'
+// 2048-value buffers (a line count of 65535 once did, from the readouts).
+TEST_F(ResultTablesControllerTest, RowsWhoseHeaderTheViewCannotServeShowNothingAndSayWhy) {
+    struct Case {
+        const char* what;
+        void (*spoil)(ResultHeader&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"line count 65535", [](ResultHeader& h) { h.LineCount = 65535; }, "spectrum line count"},
+        {"line count 1600", [](ResultHeader& h) { h.LineCount = 1600; }, "spectrum line count"},
+        {"line count 0", [](ResultHeader& h) { h.LineCount = 0; }, "spectrum line count"},
+        {"no samples", [](ResultHeader& h) { h.SampleCount = 0; }, "no samples"},
+        {"quantity 7", [](ResultHeader& h) { h.Quantity = 7; }, "unknown quantity 7"},
+        {"window 9", [](ResultHeader& h) { h.Window = 9; }, "unknown window 9"},
+        {"rate 0", [](ResultHeader& h) { h.SampleRate = 0; }, "sample rate 0"},
+    };
     OpenEmptyProject();
-    ResultHeader h = MakeResultHeader(0, 1, 1);
-    h.LineCount = 0;
-    AddWithSignals(0, h);
+    AddWithSignals(0, MakeResultHeader(0, 1, 1)); // a good row first
+    int day = 2;
+    for (const Case& c : cases) {
+        ResultHeader h = MakeResultHeader(0, day, day);
+        c.spoil(h);
+        AddWithSignals(0, h);
+        ++day;
+    }
     FillNow(kFillMeas);
-    EXPECT_FLOAT_EQ(controller->MeasTab().FreqStep, 1.25f);
-    EXPECT_EQ(controller->MeasTab().FreqFormat, "0.00");
-    EXPECT_EQ(controller->MeasTab().PeakFreqFormat, "0.000");
+    ASSERT_EQ(Grid(0).DataRowCount(), 1 + static_cast<int>(std::size(cases)));
+
+    int number = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int row = 1;
+        while (row <= Grid(0).DataRowCount() && Grid(0).Cell(row, 0) != QString::number(number))
+            ++row;
+        ++number;
+        QSignalSpy changed(controller.get(), &ResultTablesController::currentResultChanged);
+        QSignalSpy cleared(controller.get(), &ResultTablesController::resultCleared);
+        status.lines.clear();
+        Grid(0).setCurrentCell(row - 1, 2); // the widget counts from 0
+        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(cleared.count(), 1); // the charts are emptied
+        ASSERT_FALSE(status.lines.empty());
+        EXPECT_NE(status.lines.back().find("The result cannot be shown: "), std::string::npos)
+            << status.lines.back();
+        EXPECT_NE(status.lines.back().find(c.reason), std::string::npos) << status.lines.back();
+        const TTabMeasParam& tab = controller->MeasTab();
+        EXPECT_EQ(tab.LineCount, 0);
+        EXPECT_EQ(tab.PeakBin[0], 0);
+        EXPECT_EQ(tab.PeakFreq[0], 0.0f);
+    }
+
+    // The good row still shows after the bad ones.
+    QSignalSpy changed(controller.get(), &ResultTablesController::currentResultChanged);
+    int good = 1;
+    while (Grid(0).Cell(good, 0) != QStringLiteral("1"))
+        ++good;
+    Grid(0).setCurrentCell(good - 1, 2);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_GT(controller->MeasTab().PeakFreq[0], 0.0f);
+}
+
+TEST_F(ResultTablesControllerTest, ADecrRowWithoutSamplesIsRefusedWithItsReason) {
+    OpenEmptyProject();
+    ResultHeader h = MakeResultHeader(1, 1, 1);
+    h.SampleCount = 0;
+    AddWithSignals(1, h);
+    QSignalSpy changed(controller.get(), &ResultTablesController::currentResultChanged);
+    activeTab = kTabDecr;
+    FillNow(kFillDecr);
+    EXPECT_EQ(changed.count(), 0);
+    ASSERT_FALSE(status.lines.empty());
+    EXPECT_NE(status.lines.back().find("no samples"), std::string::npos) << status.lines.back();
 }
 
 TEST_F(ResultTablesControllerTest, RefillKeepsTheCurrentRowWithinTheTable) {

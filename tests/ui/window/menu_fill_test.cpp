@@ -97,6 +97,7 @@ const Expected kExpected[] = {
     {"itmSkinSelect", What::Caption, 88, "Skin selection", nullptr},
     {"itmExtraBorder", What::Caption, 89, "The Border around the window", nullptr},
     {"itmSignalSyntMeas", What::Caption, 169, "Synthesis of a signal from a spectrum", nullptr},
+    {"itmSignalSyntDecr", What::Caption, 169, "Synthesis of a signal from a spectrum", nullptr},
     {"frmStatus", What::Caption, 86, "History of posts in the status bar", nullptr},
 };
 

@@ -1,0 +1,245 @@
+// quorvel-cli report: the results report of the Meas or Reg table written to
+// a file without a window, laid out exactly as the window's Print Report
+// command lays it out.
+
+#include "app/app_settings.h"
+#include "cli/cmd_project_rows.h"
+#include "cli/commands.h"
+#include "core/messages.h"
+#include "core/status_sink.h"
+#include "core/user_prompt.h"
+#include "report/report_export.h"
+#include "report/results_report.h"
+#include "store/comments.h"
+#include "store/project.h"
+#include "store/working_folder.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace quorvel::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kUsage = "report PROJECT --kind meas|reg [--rows A:B] [--lang en|ru] "
+                     "[--project-comment] [--comments] -o FILE";
+
+int BadInput(const std::string& text) {
+    std::cerr << "quorvel-cli report: " << text << "\n";
+    return kExitBadInput;
+}
+
+struct ReportArgs {
+    std::string project, kind, rows, lang = "en", output;
+    bool projectComment = false, comments = false;
+};
+
+std::optional<std::string> Parse(const Args& words, ReportArgs& a) {
+    const Args args = SplitOptionValues(words);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& w = args[i];
+        auto value = [&](std::string& into) -> std::optional<std::string> {
+            if (i + 1 >= args.size()) return w + " needs a value";
+            into = args[++i];
+            return std::nullopt;
+        };
+        std::optional<std::string> problem;
+        if (w == "--kind")
+            problem = value(a.kind);
+        else if (w == "--rows")
+            problem = value(a.rows);
+        else if (w == "--lang")
+            problem = value(a.lang);
+        else if (w == "-o" || w == "--output")
+            problem = value(a.output);
+        else if (w == "--project-comment")
+            a.projectComment = true;
+        else if (w == "--comments")
+            a.comments = true;
+        else if (!w.empty() && w[0] == '-')
+            problem = "unknown option " + w;
+        else if (a.project.empty())
+            a.project = w;
+        else
+            problem = "unexpected argument " + w;
+        if (problem) return problem;
+    }
+    if (a.project.empty()) return std::string("missing PROJECT");
+    if (a.kind.empty()) return std::string("--kind is needed (meas or reg)");
+    if (a.output.empty()) return std::string("-o FILE is needed");
+    return std::nullopt;
+}
+
+std::optional<std::pair<int, int>> ParseRows(const std::string& text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    try {
+        size_t used = 0;
+        const int a = std::stoi(text.substr(0, colon), &used);
+        if (used != colon) return std::nullopt;
+        const std::string rest = text.substr(colon + 1);
+        const int b = std::stoi(rest, &used);
+        if (used != rest.size()) return std::nullopt;
+        return std::make_pair(a, b);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Questions raised while opening are kept, not shown.
+class KeepPrompt : public UserPrompt {
+public:
+    PromptAnswer Ask(const PromptRequest& request) override {
+        texts.push_back(request.text);
+        return request.defaultAnswer;
+    }
+    std::vector<std::string> texts;
+};
+
+class KeepStatus : public StatusSink {
+public:
+    void PrintStatusBarGeneral(const std::string&) override {}
+};
+
+// Qt's own notes (a missing runtime folder and the like) would break the
+// rule of one line on standard error; the command reports its own errors.
+void DropQtNotes(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg) std::cerr << text.toStdString() << "\n";
+}
+
+// The fonts need a GUI application object; the offscreen platform needs no
+// display.
+std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
+    if (QGuiApplication::instance()) return nullptr;
+    qInstallMessageHandler(&DropQtNotes);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "quorvel-cli";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+int RunReportCommand(const Args& args) {
+    ReportArgs a;
+    if (auto problem = Parse(args, a)) return BadInput(*problem + " (usage: " + kUsage + ")");
+    int kind = -1;
+    if (a.kind == "meas") kind = report::kReportKindMeas;
+    if (a.kind == "reg") kind = report::kReportKindReg;
+    if (a.kind == "decr")
+        return BadInput("the Decr table prints decrement protocols: use quorvel-cli protocol");
+    if (kind < 0) return BadInput("unknown kind " + a.kind + " (meas or reg)");
+    if (a.lang != "en" && a.lang != "ru") return BadInput("--lang takes en or ru");
+    const int lang = a.lang == "ru" ? kLangRussian : kLangEnglish;
+    SetLanguageFlag(lang);
+    const QString output = QString::fromLocal8Bit(a.output.c_str());
+    if (report::FormatForPath(output) == report::ExportFormat::Unknown)
+        return BadInput("unknown output format of " + a.output +
+                        " (use .pdf, .html, .txt, .bmp, .jpg or .gif)");
+    std::error_code ec;
+    const fs::path outFolder = fs::path(a.output).parent_path();
+    if (!outFolder.empty() && !fs::is_directory(outFolder, ec))
+        return BadInput("cannot write " + a.output + ": the folder " + outFolder.string() +
+                        " does not exist");
+    if (!fs::is_regular_file(a.project, ec) || !std::ifstream(a.project, std::ios::binary))
+        return BadInput("cannot open project " + a.project);
+
+    KeepPrompt prompt;
+    KeepStatus status;
+    UserPrompt* previousPrompt = SetPrompt(&prompt);
+    StatusSink* previousStatus = SetStatus(&status);
+    ProjectStore store;
+    struct Restore {
+        ProjectStore& store;
+        UserPrompt* prompt;
+        StatusSink* status;
+        ~Restore() {
+            RemoveWorkingFolder(store.Folder);
+            SetPrompt(prompt);
+            SetStatus(status);
+        }
+    } restore{store, previousPrompt, previousStatus};
+    if (!CreateTempDir(store.Folder)) return BadInput("cannot create a working folder");
+    const bool opened = OpenProject(store, a.project);
+    const bool unreadable = std::any_of(prompt.texts.begin(), prompt.texts.end(),
+                                        [](auto& t) { return t.rfind(Msg(78), 0) == 0; });
+    // A project never saved is a zero placeholder of the project record's
+    // size, which the zip reader cannot open: an empty project, not damage.
+    const bool placeholder = fs::file_size(a.project, ec) == kProjectRecordSize;
+    if (!opened || (unreadable && !placeholder))
+        return BadInput("cannot open project " + a.project);
+
+    const std::vector<TableRow> rows = ReadTableRows(store, kind, lang);
+    const int dataRows = static_cast<int>(rows.size());
+    // The window's grid keeps one empty row under the header when empty.
+    const int gridRows = std::max(dataRows, 1) + 1;
+    int top = 1, bottom = 1;
+    if (!a.rows.empty()) {
+        const auto range = ParseRows(a.rows);
+        if (!range) return BadInput("--rows takes A:B, 1-based table rows");
+        if (range->first < 1 || range->first > range->second || range->second > dataRows)
+            return BadInput("rows " + a.rows +
+                            " are outside the table's rows 1:" + std::to_string(dataRows));
+        top = range->first;
+        bottom = range->second;
+    }
+    // A block given on the command line is printed as the window prints a
+    // selection answered with "Yes"; one row prints the whole table.
+    const report::RowRange range =
+        report::ChooseRowRange(gridRows, top, bottom, [] { return true; });
+
+    report::ResultsTable table;
+    const RowCells titles = ColumnTitles(kind, lang);
+    for (int c = 0; c < report::kTableColumns; ++c)
+        table.Titles[c] = Q(titles[c]);
+    const ColumnProportions widths = DefaultColumnProportions(
+        kind == report::kReportKindReg ? ResultTable::Reg : ResultTable::Meas);
+    for (int c = 0; c < report::kTableColumns; ++c)
+        table.ColumnWidths[c] = static_cast<int>(widths[c]);
+    table.GridRowCount = gridRows;
+    table.CellText = [&rows](int row, int column) {
+        return row >= 1 && row <= static_cast<int>(rows.size()) ? Q(rows[row - 1].Cells[column])
+                                                                : QString();
+    };
+    table.CommentText = [&rows](int index) {
+        if (index < 0 || index >= static_cast<int>(rows.size())) return QString();
+        return Q(rows[index].Comment).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    };
+
+    report::ResultsReportOptions options;
+    options.Kind = kind;
+    options.Lang = lang;
+    options.AddProjectComment = a.projectComment;
+    options.ProjectComment =
+        Q(ReadProjectComment(store)).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    options.AddComments = a.comments;
+    options.Created = QDateTime::currentDateTime();
+
+    const auto app = EnsureGuiApplication();
+    report::ResultsReport results(table, options, range);
+    const QString baseName =
+        QFileInfo(QString::fromLocal8Bit(a.project.c_str())).completeBaseName();
+    results.Model().Name = baseName;
+    const report::PreparedReport prepared = report::PrepareReport(results.Model());
+    QString error;
+    if (!report::ExportReport(prepared, output, &error)) return BadInput(error.toStdString());
+
+    const QString tab = Q(MsgIn(kind == report::kReportKindReg ? 34 : 32, lang));
+    std::cout << report::ReportStatusText(baseName, tab, lang).toStdString() << "\n";
+    return 0;
+}
+
+} // namespace quorvel::cli

@@ -1,0 +1,20 @@
+#pragma once
+// quorvel-cli summary: every Meas or Decr result's values in one table (CSV
+// or JSON). Returns 0 done; 2 bad input (wrong usage, rows outside the table,
+// a project file missing, unreadable or damaged), told in one line on err;
+// 3 the output file could not be written. A result whose values cannot be
+// computed is a row with its reason, not a failure.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+int RunProjectSummary(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+namespace cli {
+int RunSummaryCommand(const std::vector<std::string>& args);
+} // namespace cli
+
+} // namespace quorvel

@@ -1,0 +1,73 @@
+#pragma once
+// The values table of a project: for every Meas or Decr result in table order
+// and every present channel, the readouts its tab computes when the row is
+// selected (same setup, same spectra, same defaults), with the row's own
+// texts. A result that cannot be computed keeps its row with a reason.
+//
+// The containers are read straight from the working folder, each once; the
+// spectra are computed into tab records that every computing thread
+// allocates once and reuses.
+
+#include "dsp/tab_state.h"
+#include "store/project.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+// A half-power width below this many spectrum lines is narrower than the
+// spectrum resolves: the decrement is then an upper bound.
+inline constexpr float kResolvedWidthLines = 4.0f;
+
+struct SummaryRequest {
+    int Kind = 0;     // 0 Meas, 1 Decr
+    int FirstRow = 1; // 1-based, inclusive
+    int LastRow = 0;  // 1-based, inclusive; 0 = the last row of the table
+    int UnitItem = 0; // Meas: the spectrum the peak is taken from (kUnitItemA/V/S)
+    BandRange Range;  // the "Range, Hz" limits, when enabled
+    int Lang = 1;     // texts of the cells and reasons: 0 Russian, 1 English
+    int Threads = 0;  // computing threads; 0 = one per processor
+};
+
+struct ChannelValues {
+    int Channel = 0; // 1..4
+    float PeakFreq = 0.0f;
+    // Meas (not shown for a voltage signal: HasVibration false).
+    bool HasVibration = false;
+    float Vrms = 0.0f; // mm/s
+    float Sam = 0.0f;  // um
+    // Decr.
+    float Decrement = 0.0f;
+    float Period = 0.0f;              // s
+    float HalfPowerWidthLines = 0.0f; // distance of the half-power crossings
+    bool Resolved = false;            // width of at least kResolvedWidthLines
+};
+
+struct SummaryRow {
+    int Row = 0; // 1-based table row
+    std::string RecordFileName;
+    std::array<std::string, 6> Cells; // Number, Date, Time, Object, Range, Duration
+    std::string Comment;
+    std::vector<ChannelValues> Channels; // present channels in order 1..4
+    std::string Error;                   // why the row has no values; empty when computed
+};
+
+struct ResultSummary {
+    int Kind = 0;
+    std::vector<SummaryRow> Rows;
+    bool Aborted = false;
+};
+
+// Called on the calling thread after rows complete: done of total rows.
+// Returning false stops the computation (ResultSummary::Aborted).
+using SummaryProgressFn = std::function<bool(int done, int total)>;
+
+// The rows of the request, clamped to the table. A kind other than 0 or 1 or
+// a project that is not open gives no rows.
+ResultSummary ComputeResultSummary(const ProjectStore& store, const SummaryRequest& request,
+                                   const SummaryProgressFn& progress = {});
+
+} // namespace quorvel

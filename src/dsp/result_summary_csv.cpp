@@ -1,0 +1,132 @@
+#include "dsp/result_summary_csv.h"
+
+#include "core/messages.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace quorvel {
+
+namespace {
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+constexpr char kSeparator = ';';
+constexpr const char* kLineEnd = "\r\n";
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+void AppendLine(std::string& out, const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) out += kSeparator;
+        out += CsvField(fields[i]);
+    }
+    out += kLineEnd;
+}
+
+std::string WithUnit(const char* name, int unitMessage, int lang) {
+    return std::string(name) + ", " + MsgIn(unitMessage, lang);
+}
+
+} // namespace
+
+std::string SummaryFloatText(float value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 9);
+    return std::string(buf, r.ptr);
+}
+
+std::vector<std::string> SummaryCsvTitles(int kind, int lang) {
+    // Row and record name, the six columns of the result table, the comment.
+    std::vector<std::string> t = {"Row",
+                                  "RecordFileName",
+                                  MsgIn(37, lang),
+                                  MsgIn(35, lang),
+                                  MsgIn(36, lang),
+                                  MsgIn(38, lang),
+                                  MsgIn(40, lang),
+                                  MsgIn(41, lang),
+                                  MsgIn(56, lang),
+                                  "Channel",
+                                  WithUnit("PeakFreq", 154, lang)};
+    if (kind == 0) {
+        t.push_back(WithUnit("Vrms", 158, lang));
+        t.push_back(WithUnit("Sam", 159, lang));
+    } else {
+        t.push_back("Decrement");
+        t.push_back(WithUnit("Period", 155, lang));
+        t.push_back("HalfPowerWidthLines");
+        t.push_back("Resolved");
+    }
+    t.push_back("Error");
+    return t;
+}
+
+std::string SummaryCsvText(const ResultSummary& summary, int lang) {
+    std::string out = kBom;
+    AppendLine(out, SummaryCsvTitles(summary.Kind, lang));
+    for (const SummaryRow& row : summary.Rows) {
+        std::vector<std::string> head = {std::to_string(row.Row), row.RecordFileName};
+        head.insert(head.end(), row.Cells.begin(), row.Cells.end());
+        head.push_back(row.Comment);
+        if (row.Channels.empty()) {
+            std::vector<std::string> fields = head;
+            fields.resize(SummaryCsvTitles(summary.Kind, lang).size() - 1);
+            fields.push_back(row.Error);
+            AppendLine(out, fields);
+            continue;
+        }
+        for (const ChannelValues& v : row.Channels) {
+            std::vector<std::string> fields = head;
+            fields.push_back(std::to_string(v.Channel));
+            fields.push_back(SummaryFloatText(v.PeakFreq));
+            if (summary.Kind == 0) {
+                fields.push_back(v.HasVibration ? SummaryFloatText(v.Vrms) : std::string());
+                fields.push_back(v.HasVibration ? SummaryFloatText(v.Sam) : std::string());
+            } else {
+                fields.push_back(SummaryFloatText(v.Decrement));
+                fields.push_back(SummaryFloatText(v.Period));
+                fields.push_back(SummaryFloatText(v.HalfPowerWidthLines));
+                fields.push_back(v.Resolved ? "true" : "false");
+            }
+            fields.push_back(row.Error);
+            AppendLine(out, fields);
+        }
+    }
+    return out;
+}
+
+bool WriteSummaryCsv(const std::string& path, const ResultSummary& summary, int lang) {
+    const std::string text = SummaryCsvText(summary, lang);
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(temporary, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) std::filesystem::remove(temporary, ec);
+    return !ec;
+}
+
+} // namespace quorvel

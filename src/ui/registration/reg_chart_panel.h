@@ -1,0 +1,130 @@
+#pragma once
+// The registration chart area of the Reg tab: the channel buttons
+// sbRegChan1 … sbRegChan4 and sbRegChanAll, the origin indicator
+// PanelOriginRegParam, the wait panel PanelCalculate ("Please, wait..."),
+// the chart ChartRegSignal and the scroll bar ScrollBarPosition (one step is
+// one sample). It owns the chart worker SignalRegThread and is the
+// interface side of its fills: the samples are drawn while they are read,
+// and the scroll bar stays disabled until the fill is over.
+//
+// Plugging it into the main window:
+//   auto* reg = new RegChartPanel(controller, events, form);  // owned by the window
+//   reg->Place(form->findChild<QWidget*>("PanelRegBottom"));
+//   reg->UseActions([form](const char* n) { return form->Action(n); });
+//   reg->SetSettings(&settingsFile);         // print margins, section "Graph"
+//   reg->SetStatusLine(form->StatusBarLine()); // progress and abort of large copies
+//   reg->SetCommentSource(...);              // the Reg result comment (print title)
+//   reg->StartWorker();                      // at start-up
+//   reg->StopWorker(pump);                   // at shut-down, before the events go
+// and Retranslate() when the language changes. The panel follows the
+// controller's tabViewChanged, currentResultChanged, resultCleared and
+// allTablesCleared signals for kind 2 and reports the pressed channel button
+// through SetPressedChannel.
+
+#include "core/events.h"
+#include "ui/registration/chart_reg_signal.h"
+#include "ui/registration/signal_reg_thread.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QScrollBar;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+namespace quorvel {
+
+class ResultTablesController;
+class SettingsFile;
+class StatusLine;
+
+class RegChartPanel : public QObject, public RegChartFillView {
+    Q_OBJECT
+public:
+    using ActionLookup = std::function<QAction*(const char* name)>;
+    enum ActionRole { kCopyImage, kCopyData, kPrint, kRoleCount };
+
+    RegChartPanel(ResultTablesController& controller, std::shared_ptr<EventSet> events,
+                  QObject* parent = nullptr);
+    ~RegChartPanel() override;
+
+    void Place(QObject* panel);
+    void UseActions(const ActionLookup& lookup);
+    void Retranslate();
+    void SetSettings(SettingsFile* settings) { settings_ = settings; }
+    void SetStatusLine(StatusLine* line);
+    void SetCommentSource(std::function<QString()> comment) { comment_ = std::move(comment); }
+    QList<QObject*> NamedObjects() const;
+
+    void StartWorker();
+    void StopWorker(const std::function<void()>& pump);
+    SignalRegThread* Worker() const { return worker_.get(); }
+
+    // The parts.
+    QWidget* Area() const { return area_; }
+    ChartRegSignal* Chart() const { return chart_; }
+    QToolButton* ChannelButton(int channel) const { return buttons_[channel]; } // 0 = "All"
+    QLabel* OriginPanel() const { return origin_; }
+    QLabel* PanelCalculate() const { return wait_; }
+    QScrollBar* ScrollBarPosition() const { return scroll_; }
+    QAction* ActionOf(ActionRole role) const { return actions_[role]; }
+
+    // Handlers, callable as the user would trigger them.
+    void sbRegChanClick(int channel); // 1..4, 0 "All"
+    void ScrollBarPositionChange(int position);
+    // The scroll bar from the chart's visible range.
+    void SetNewScrollBarPosition();
+    void SetScrollBarPosition(int maximum, int largeChange, int position);
+    void ACopyChartExecute();
+    void ACopyChartDataRegSignalExecute();
+    void APrintChartExecute();
+
+    // RegChartFillView (interface thread).
+    RegFillFiles BeginFill() override;
+    void ShowData(RegSignalDataPtr data) override;
+    void EndFill(RegFillOutcome outcome) override;
+
+signals:
+    // A fill is over and the chart shows the whole registration.
+    void fillFinished();
+
+private:
+    void Build();
+    void Connect();
+    void OnTabViewChanged(int kind);
+    void OnCurrentResultChanged(int kind, bool resetZoom);
+    void OnCleared();
+    void RefreshWhileFilling();
+    int PressedChannel() const;
+
+    ResultTablesController& controller_;
+    std::shared_ptr<EventSet> events_;
+    SettingsFile* settings_ = nullptr;
+    QPointer<StatusLine> statusLine_;
+    std::function<QString()> comment_;
+    std::unique_ptr<SignalRegThread> worker_;
+
+    QPointer<QWidget> area_;
+    ChartRegSignal* chart_ = nullptr;
+    std::array<QToolButton*, 5> buttons_{};
+    QLabel* origin_ = nullptr;
+    QLabel* wait_ = nullptr;
+    QScrollBar* scroll_ = nullptr;
+    QTimer* refresh_ = nullptr;
+    std::array<QAction*, kRoleCount> actions_{};
+    std::array<bool, kRoleCount> ownAction_{};
+
+    bool filling_ = false;
+    bool scrollBusy_ = false;
+    bool resetZoom_ = true;
+    std::size_t drawnPoints_ = 0; // loaded samples at the last progressive redraw
+};
+
+} // namespace quorvel

@@ -1,0 +1,758 @@
+#include "ui/registration/reg_spectr_window.h"
+
+#include "app/window_settings.h"
+#include "core/messages.h"
+#include "dsp/cell_format.h"
+#include "dsp/number_format.h"
+#include "dsp/text_format.h"
+#include "ui/charts/spectrum_chart.h"
+#include "ui/registration/reg_spectrum_model.h"
+#include "ui/registration/reg_stretch_chart.h"
+#include "ui/window/gui_thread.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSplitter>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Items of the line box as the window shows them.
+QString LineItemText(int lines) {
+    return Q(FormatInteger(lines, "# ##0")).trimmed();
+}
+
+} // namespace
+
+TfrmRegSpectr::TfrmRegSpectr(const RegSpectrOpening& o, QWidget* parent)
+    : QWidget(parent, Qt::Window), slot_(o.Slot), settings_(o.Settings), source_(o.Source),
+      header_(o.Header), worker_(std::make_unique<SignalSelThread>(*this)),
+      shown_(std::make_unique<RegSelection>()), sel_(worker_->Selection()) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setObjectName("frmRegSpectr");
+    BuildControls();
+    FillCaptions();
+    LoadSettings();
+
+    MirrorChannelButtons(o.MainPressedChannel, o.MainEnabledMask);
+
+    // The registration's constants, as the worker will use them.
+    sel_.Setup(header_);
+    // Times of samples in double precision: i * period, never accumulated.
+    period_ = 1.0 / static_cast<double>(sel_.SampleRate);
+    totalDuration_ = (sel_.TotalPoints - 1) * period_;
+    const bool seismic = sel_.Seismic;
+    const RegLineChoice choice = RegLineChoices(header_.SampleCount, seismic);
+    reportButton_->setVisible(seismic && header_.SampleCount >= 2048);
+    // The decrement protocol is opened from here once it exists; until then
+    // the button is shown where it belongs but cannot be pressed.
+    reportButton_->setEnabled(false);
+
+    chartSignal_->SetSource(&source_, period_);
+    chartSignal_->SetFullExtent(
+        SignalExtent(header_.SampleCount, header_.SampleRate, header_.Quantity));
+    chartSignal_->ShowChannel(PressedChannel());
+    if (o.MainRange.Width() > 0) chartSignal_->SetRange(o.MainRange);
+
+    const double band = static_cast<float>(
+        800 * static_cast<double>(seismic ? sel_.FreqStep : sel_.SampleRate / (800 * 2.56f)));
+    const double axisMax =
+        seismic ? static_cast<float>(1000 * static_cast<double>(sel_.FreqStep)) : band;
+    chartSpectr_->SetFullExtent(axisMax);
+    chartSpectr_->SetRange({0.0, axisMax});
+    chartSpectr_->SetStyle(o.SpectrStyle);
+
+    // Line choices.
+    cbLines_->clear();
+    for (int lines : choice.LineCounts)
+        cbLines_->addItem(LineItemText(lines), lines);
+    cbLines_->setCurrentIndex(choice.Initial);
+    tooFew_ = choice.TooFewSamples;
+    if (tooFew_) {
+        panelInfo_->setText(Q(Msg(152)));
+        QFont f = panelInfo_->font();
+        f.setPointSize(12);
+        panelInfo_->setFont(f);
+        panelInfo_->show();
+    }
+    worker_->SetTooFewSamples(tooFew_);
+
+    // Track bars.
+    trackBusy_ = true;
+    const int maxMax = static_cast<int>(axisMax + 0.5);
+    rangeGap_ = std::max(static_cast<int>(2 * sel_.FreqStep), 2);
+    trackMax_->setRange(0, maxMax);
+    trackMin_->setRange(0, std::max(0, maxMax - rangeGap_));
+    trackMax_->setValue(maxMax);
+    trackMin_->setValue(0);
+    lblRange_->setText("0..." + QString::number(maxMax));
+    trackBusy_ = false;
+
+    // The displayed quantity.
+    cbParam_->clear();
+    switch (sel_.Kind) {
+    case kRegVelocity:
+    case kRegAcceleration:
+        cbParam_->addItems({"A", "V", "S"});
+        cbParam_->setCurrentIndex(RegInitialParamItem(sel_.Kind));
+        cbParam_->setEnabled(true);
+        cbParam_->setToolTip(Q(Msg(sel_.Kind == kRegVelocity ? 119 : 118)));
+        chartSignal_->SetLeftTitle(Q(Msg(sel_.Kind == kRegVelocity ? 116 : 115)));
+        break;
+    case kRegSeismic:
+        cbParam_->addItem("D");
+        cbParam_->setEnabled(false);
+        cbParam_->setToolTip(Q(Msg(122)));
+        chartSignal_->SetLeftTitle(Q(Msg(122)));
+        break;
+    default:
+        cbParam_->addItem("U");
+        cbParam_->setEnabled(false);
+        cbParam_->setToolTip(Q(Msg(121)));
+        chartSignal_->SetLeftTitle(Q(Msg(112)));
+        break;
+    }
+
+    // Information grid.
+    int column = 1;
+    for (int k = 0; k < kChannelCount; ++k) {
+        channelColumn_[k] = column;
+        if (header_.HasChannel(k + 1)) ++column;
+    }
+    sgInfo_->setColumnCount(column);
+    const bool voltage = sel_.Kind == kRegVoltage;
+    sgInfo_->setRowCount(voltage ? 2 : 4);
+    const auto setCell = [this](int r, int c, const std::string& text) {
+        auto* item = new QTableWidgetItem(Q(text));
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        sgInfo_->setItem(r, c, item);
+    };
+    setCell(0, 0, Msg(153));
+    setCell(1, 0, "Fmax, " + Msg(154));
+    if (sel_.Kind == kRegSeismic) {
+        setCell(2, 0, "Decr");
+        setCell(3, 0, "T, " + Msg(155));
+    } else if (!voltage) {
+        setCell(2, 0, "Vrms, " + Msg(158));
+        setCell(3, 0, "Sam, " + Msg(159));
+    }
+    for (int k = 0; k < kChannelCount; ++k)
+        if (header_.HasChannel(k + 1)) setCell(0, channelColumn_[k], std::to_string(k + 1));
+    sgInfo_->setFixedHeight(voltage ? 44 : 80);
+
+    SetNewScrollBarPosition();
+    cbLinesChange();
+    worker_->Start();
+    creating_ = false;
+    sgInfo_->setCurrentCell(1, 1);
+}
+
+TfrmRegSpectr::~TfrmRegSpectr() {
+    StopWorker();
+}
+
+void TfrmRegSpectr::BuildControls() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);
+    panelTitle_ = new QLabel(this);
+    panelTitle_->setObjectName("PanelTitle");
+    outer->addWidget(panelTitle_);
+
+    splitterTopBottom_ = new QSplitter(Qt::Vertical, this);
+    splitterTopBottom_->setObjectName("SplitterTopBottom");
+    outer->addWidget(splitterTopBottom_, 1);
+
+    // Top: the registration, its channel buttons, scroll bar and status bar.
+    auto* top = new QWidget(splitterTopBottom_);
+    top->setObjectName("PanelTop");
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = new QHBoxLayout();
+    for (int ch = 1; ch <= 4; ++ch) {
+        chanButtons_[ch] = new QToolButton(top);
+        chanButtons_[ch]->setObjectName(QString("sbChan%1").arg(ch));
+        chanButtons_[ch]->setText(QString::number(ch));
+    }
+    chanButtons_[0] = new QToolButton(top);
+    chanButtons_[0]->setObjectName("sbChanAll");
+    for (int i : {1, 2, 3, 4, 0}) {
+        chanButtons_[i]->setCheckable(true);
+        chanButtons_[i]->setAutoExclusive(true);
+        buttons->addWidget(chanButtons_[i]);
+        connect(chanButtons_[i], &QToolButton::clicked, this, [this, i] { sbChanClick(i); });
+    }
+    buttons->addStretch(1);
+    topLayout->addLayout(buttons);
+    chartSignal_ = new RegStretchChart(top);
+    chartSignal_->setObjectName("ChartAllSignal");
+    topLayout->addWidget(chartSignal_, 1);
+    scroll_ = new QScrollBar(Qt::Horizontal, top);
+    scroll_->setObjectName("ScrollBarPosition");
+    topLayout->addWidget(scroll_);
+    auto* statusRow = new QHBoxLayout();
+    statusSignal_ = new QLabel(top);
+    statusSignal_->setObjectName("StatusBarSignal");
+    statusRow->addWidget(statusSignal_, 3);
+    abortButton_ = new QToolButton(top);
+    abortButton_->setObjectName("sbCopyAbort");
+    abortButton_->hide();
+    progress_ = new QProgressBar(top);
+    progress_->setObjectName("ProgressBar1");
+    progress_->hide();
+    statusRow->addWidget(abortButton_);
+    statusRow->addWidget(progress_, 1);
+    topLayout->addLayout(statusRow);
+
+    // Bottom: the spectrum chart with its controls, and the two grids.
+    splitterLeftRight_ = new QSplitter(Qt::Horizontal, splitterTopBottom_);
+    splitterLeftRight_->setObjectName("SplitterLeftRight");
+    auto* left = new QWidget(splitterLeftRight_);
+    left->setObjectName("PanelLeft");
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto* controls = new QHBoxLayout();
+    cbParam_ = new QComboBox(left);
+    cbParam_->setObjectName("cbParam");
+    cbLines_ = new QComboBox(left);
+    cbLines_->setObjectName("cbLines");
+    cbRange_ = new QCheckBox(left);
+    cbRange_->setObjectName("cbRange");
+    trackMin_ = new QSlider(Qt::Horizontal, left);
+    trackMin_->setObjectName("sTrackBarMin");
+    trackMax_ = new QSlider(Qt::Horizontal, left);
+    trackMax_->setObjectName("sTrackBarMax");
+    lblRange_ = new QLabel(left);
+    lblRange_->setObjectName("lblRange");
+    reportButton_ = new QPushButton("GOST", left);
+    reportButton_->setObjectName("sSpeedButtonPrintReport");
+    for (QWidget* w : std::initializer_list<QWidget*>{cbParam_, cbLines_, cbRange_, trackMin_,
+                                                      trackMax_, lblRange_, reportButton_})
+        controls->addWidget(w);
+    leftLayout->addLayout(controls);
+    chartSpectr_ = new SpectrumChart(left);
+    chartSpectr_->setObjectName("ChartSpectr");
+    leftLayout->addWidget(chartSpectr_, 1);
+    auto* statusSpectr = new QHBoxLayout();
+    for (int i = 0; i < 4; ++i) {
+        statusSpectr_[i] = new QLabel(left);
+        statusSpectr_[i]->setObjectName(QString("StatusBarSpectr%1").arg(i));
+        statusSpectr->addWidget(statusSpectr_[i], 1);
+    }
+    leftLayout->addLayout(statusSpectr);
+
+    auto* right = new QWidget(splitterLeftRight_);
+    right->setObjectName("PanelRight");
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto* spectrTitle = new QLabel(right);
+    spectrTitle->setObjectName("PanelSpectrTitle");
+    rightLayout->addWidget(spectrTitle);
+    sgSpectr_ = new QTableView(right);
+    sgSpectr_->setObjectName("sgSpectr");
+    spectrModel_ = new RegSpectrumModel(this);
+    sgSpectr_->setModel(spectrModel_);
+    sgSpectr_->verticalHeader()->hide();
+    sgSpectr_->verticalHeader()->setDefaultSectionSize(18);
+    rightLayout->addWidget(sgSpectr_, 1);
+    sgInfo_ = new QTableWidget(right);
+    sgInfo_->setObjectName("sgInfo");
+    sgInfo_->horizontalHeader()->hide();
+    sgInfo_->verticalHeader()->hide();
+    sgInfo_->verticalHeader()->setDefaultSectionSize(18);
+    rightLayout->addWidget(sgInfo_);
+
+    panelInfo_ = new QLabel(this);
+    panelInfo_->setObjectName("PanelInfo");
+    panelInfo_->setAlignment(Qt::AlignCenter);
+    panelInfo_->setAutoFillBackground(true);
+    panelInfo_->hide();
+
+    // Menus of the charts and the grids.
+    QMenu* signalMenu = chartSignal_->PopupMenu();
+    signalMenu->addAction(Q(Msg(50)), chartSignal_, &ChartBase::CopyImage);
+    signalMenu->addAction(Q(Msg(52)), this, [this] { ARCopyChartDataAll(); });
+    signalMenu->addAction(Q(Msg(53)), this, [this] {
+        PrintSettings print;
+        if (settings_) print = LoadPrintSettings(*settings_, "FormRegSpectr");
+        chartSignal_->PrintWithPreview(panelTitle_->text(), print);
+        if (settings_) SavePrintSettings(*settings_, "FormRegSpectr", print);
+    });
+    signalMenu->addAction(Q(Msg(55)), this, [this] { chartSignal_->StretchZoom(); });
+    QMenu* spectrMenu = chartSpectr_->PopupMenu();
+    spectrMenu->addAction(Q(Msg(50)), chartSpectr_, &ChartBase::CopyImage);
+    spectrMenu->addAction(Q(Msg(51)), this, [this] { ARCopyChartDataSpectr(); });
+    spectrMenu->addAction(Q(Msg(53)), this, [this] {
+        PrintSettings print;
+        if (settings_) print = LoadPrintSettings(*settings_, "Graph");
+        chartSpectr_->PrintWithPreview(panelTitle_->text(), print);
+        if (settings_) SavePrintSettings(*settings_, "Graph", print);
+    });
+    spectrMenu->addAction(Q(Msg(55)), this, [this] {
+        chartSpectr_->SetRange({0.0, chartSpectr_->FullExtent()});
+    });
+    for (ChartBase* chart : std::initializer_list<ChartBase*>{chartSignal_, chartSpectr_})
+        connect(chart, &ChartBase::popupRequested, chart,
+                [chart](const QPoint& at) { chart->PopupMenu()->popup(at); });
+    sgSpectr_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copySpectr = new QAction(Q(Msg(43)), sgSpectr_);
+    connect(copySpectr, &QAction::triggered, this, [this] { ARCopyAllSpectrSG(); });
+    sgSpectr_->addAction(copySpectr);
+    sgInfo_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copyInfo = new QAction(Q(Msg(43)), sgInfo_);
+    connect(copyInfo, &QAction::triggered, this, [this] { ARCopyAllInfoSG(); });
+    sgInfo_->addAction(copyInfo);
+
+    connect(cbLines_, &QComboBox::currentIndexChanged, this, [this] { cbLinesChange(); });
+    connect(cbParam_, &QComboBox::currentIndexChanged, this, [this] { cbParamChange(); });
+    connect(scroll_, &QScrollBar::valueChanged, this, &TfrmRegSpectr::ScrollBarPositionChange);
+    connect(trackMin_, &QSlider::valueChanged, this, &TfrmRegSpectr::sTrackBarMinChange);
+    connect(trackMax_, &QSlider::valueChanged, this, &TfrmRegSpectr::sTrackBarMaxChange);
+    connect(cbRange_, &QCheckBox::clicked, this, [this] { cbRangeClick(); });
+    connect(chartSignal_, &ChartBase::rangeChangedByUser, this, [this] {
+        SetNewScrollBarPosition();
+        Recalc();
+    });
+    connect(chartSpectr_, &ChartBase::maxZoomRequested, this, &TfrmRegSpectr::SpectrMaxZoom);
+    connect(chartSpectr_, &ChartBase::cursorMoved, this, &TfrmRegSpectr::SpectrCursor);
+    connect(chartSpectr_, &ChartBase::cursorLeft, this, [this] {
+        for (QLabel* l : statusSpectr_)
+            l->clear();
+    });
+    connect(splitterLeftRight_, &QSplitter::splitterMoved, this, [this] {
+        const auto sizes = splitterLeftRight_->sizes();
+        const int room = sizes.value(0) + sizes.value(1);
+        if (room > 0)
+            splitterLeftRight_->setToolTip(Q(FormatNumber(100.0 * sizes.value(0) / room, "0.0")) +
+                                           "%");
+        SetColWidth();
+    });
+    connect(splitterTopBottom_, &QSplitter::splitterMoved, this, [this] {
+        const auto sizes = splitterTopBottom_->sizes();
+        const int room = sizes.value(0) + sizes.value(1);
+        if (room > 0)
+            splitterTopBottom_->setToolTip(Q(FormatNumber(100.0 * sizes.value(1) / room, "0.0")) +
+                                           "%");
+    });
+    spectrTitle->setText(Q(Msg(163)));
+}
+
+void TfrmRegSpectr::FillCaptions() {
+    setWindowTitle(QString::fromUtf8(Tr("Вычисление спектра процесса регистрации",
+                                        "Calculating the spectrum of the registration process")));
+    reportButton_->setToolTip(
+        QString::fromUtf8(Tr("Отчет по ГОСТ 34081-2017", "Report on GOST 34081-2017")));
+    chanButtons_[0]->setText(Q(Msg(167)));
+    chartSignal_->SetBottomTitle(Q(Msg(164)));
+    chartSpectr_->SetBottomTitle(Q(Msg(165)));
+    cbRange_->setText(Q(Msg(40)));
+    abortButton_->setToolTip(Q(Msg(93)));
+}
+
+void TfrmRegSpectr::LoadSettings() {
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1280, 1024);
+    if (!settings_) {
+        resize(std::min(1200, screen.width()), std::min(800, screen.height()));
+        return;
+    }
+    const RegSpectrGeometry g =
+        LoadRegSpectrGeometry(*settings_, ScreenSize{screen.width(), screen.height()});
+    setGeometry(g.left, g.top, g.width, g.height);
+    const int w = std::max(g.width, 40), h = std::max(g.height, 40);
+    const int right = RegSpectrSplitterPosition(g.splitterLeftRight, w);
+    splitterLeftRight_->setSizes({w - right, right});
+    const int topH = RegSpectrSplitterPosition(g.splitterTopBottom, h);
+    splitterTopBottom_->setSizes({topH, h - topH});
+}
+
+void TfrmRegSpectr::SaveSettings() {
+    if (!settings_ || isMaximized()) return;
+    RegSpectrGeometry g;
+    g.width = width();
+    g.height = height();
+    g.left = x();
+    g.top = y();
+    g.splitterLeftRight = splitterLeftRight_->sizes().value(1);
+    g.splitterTopBottom = splitterTopBottom_->sizes().value(0);
+    SaveRegSpectrGeometry(*settings_, g);
+}
+
+void TfrmRegSpectr::MirrorChannelButtons(int pressed, std::uint8_t enabledMask) {
+    for (int ch = 1; ch <= 4; ++ch)
+        chanButtons_[ch]->setEnabled((enabledMask >> (ch - 1)) & 1);
+    int press = pressed;
+    if (press >= 1 && press <= 4 && !chanButtons_[press]->isEnabled()) {
+        press = 0;
+        for (int ch = 1; ch <= 4; ++ch)
+            if (ch != pressed && chanButtons_[ch]->isEnabled()) {
+                press = ch;
+                break;
+            }
+    }
+    chanButtons_[press]->setChecked(true);
+}
+
+int TfrmRegSpectr::PressedChannel() const {
+    for (int ch = 1; ch <= 4; ++ch)
+        if (chanButtons_[ch]->isChecked()) return ch;
+    return 0;
+}
+
+std::uint8_t TfrmRegSpectr::ShownParamOfBox() const {
+    return RegShownParamForItem(sel_.Kind, std::max(0, cbParam_->currentIndex()));
+}
+
+void TfrmRegSpectr::DrawTitle() {
+    QDateTime start(QDate(2000 + header_.Year, header_.Month, header_.Day),
+                    QTime(header_.Hour, header_.Minute, header_.Second), Qt::UTC);
+    start = start.addMSecs(static_cast<qint64>(std::llround(scroll_->value() * period_ * 1000.0)));
+    titleDateTime_ = start.toString("dd.MM.yy, hh:mm:ss").toStdString();
+    const std::string title = titleDateTime_ + ". " + Msg(168) + ObjectText(header_) +
+                              ". Fmax=" + RangeText(header_) +
+                              Tr("Гц. Линий спектра: ", "Hz. Lines of the spectrum: ") +
+                              cbLines_->currentText().toStdString();
+    panelTitle_->setText(Q(title));
+}
+
+void TfrmRegSpectr::cbLinesChange() {
+    const bool wasCreating = creating_;
+    creating_ = true;
+    if (sel_.Seismic) {
+        cbLines_->blockSignals(true);
+        cbLines_->clear();
+        cbLines_->addItem("1000", kRegSeismicLineCount);
+        cbLines_->setCurrentIndex(0);
+        cbLines_->setEnabled(false);
+        cbLines_->blockSignals(false);
+        lineCount_ = kRegSeismicLineCount;
+    } else {
+        lineCount_ = cbLines_->currentData().isValid() ? cbLines_->currentData().toInt() : 800;
+    }
+    fftSize_ = RegFftSize(sel_.Seismic, lineCount_);
+    windowDuration_ = (fftSize_ - 1) * period_;
+    chartSignal_->SetStretch(windowDuration_, totalDuration_);
+    chartSpectr_->SetMinZoomShare(GetMinZoom(sel_.Seismic, lineCount_));
+    if (sel_.TotalPoints < lineCount_) {
+        scrollBusy_ = true;
+        scroll_->setRange(0, 0);
+        scroll_->setValue(0);
+        scroll_->setPageStep(10);
+        scrollBusy_ = false;
+    } else {
+        scrollBusy_ = true;
+        const int max = std::max(sel_.TotalPoints - fftSize_, 0);
+        scroll_->setMaximum(max);
+        scroll_->setPageStep(fftSize_);
+        scrollBusy_ = false;
+    }
+    DrawTitle();
+    chartSignal_->StretchZoom();
+    creating_ = wasCreating;
+    Recalc();
+}
+
+void TfrmRegSpectr::sbChanClick(int channel) {
+    if (creating_) return;
+    chartSignal_->ShowChannel(channel);
+    Recalc();
+}
+
+void TfrmRegSpectr::cbParamChange() {
+    if (creating_) return;
+    if (sel_.Kind == kRegVelocity || sel_.Kind == kRegAcceleration) {
+        static const int hints[] = {118, 119, 120};
+        cbParam_->setToolTip(Q(Msg(hints[std::clamp(cbParam_->currentIndex(), 0, 2)])));
+    } else {
+        cbParam_->setToolTip(Q(Msg(sel_.Kind == kRegSeismic ? 122 : 121)));
+    }
+    Recalc();
+}
+
+void TfrmRegSpectr::ScrollBarPositionChange(int position) {
+    if (creating_ || scrollBusy_) return;
+    const AxisRange r = chartSignal_->Range();
+    const double min = position * period_;
+    chartSignal_->SetRange({min, min + r.Width()});
+    DrawTitle();
+    emit stretchChanged(min, windowDuration_);
+    Recalc();
+}
+
+void TfrmRegSpectr::SetNewScrollBarPosition() {
+    const AxisRange r = chartSignal_->Range();
+    const double period = period_;
+    if (!(period > 0)) return;
+    int position = 0;
+    if (r.Min < 0) {
+        position = 0;
+    } else if (r.Max > totalDuration_) {
+        position = std::max(sel_.TotalPoints - fftSize_, 0);
+    } else {
+        position = static_cast<int>(r.Min * sel_.SampleRate);
+    }
+    const int visible = std::max(1, static_cast<int>(r.Width() * sel_.SampleRate - 1));
+    SetScrollBarPosition(static_cast<int>(header_.SampleCount) - visible + 1, visible, position);
+    DrawTitle();
+    emit stretchChanged(position * period, windowDuration_);
+}
+
+void TfrmRegSpectr::SetScrollBarPosition(int maximum, int largeChange, int position) {
+    scrollBusy_ = true;
+    // The stretch must fit: the scroll bar never starts one past the last
+    // full transform.
+    const int fitMax = std::max(sel_.TotalPoints - lineCount_, 0);
+    const int max = std::max({std::min(maximum, fitMax), 8 > fitMax ? fitMax : 8});
+    scroll_->setRange(0, max);
+    scroll_->setPageStep(std::max(1, largeChange));
+    scroll_->setValue(std::clamp(position, 0, max));
+    scrollBusy_ = false;
+}
+
+void TfrmRegSpectr::sTrackBarMinChange(int value) {
+    if (trackBusy_ || creating_) return;
+    trackBusy_ = true;
+    if (trackMax_->value() < value + rangeGap_) trackMax_->setValue(value + rangeGap_);
+    lblRange_->setText(QString("%1...%2").arg(trackMin_->value()).arg(trackMax_->value()));
+    cbRange_->setChecked(true);
+    trackBusy_ = false;
+    Recalc();
+}
+
+void TfrmRegSpectr::sTrackBarMaxChange(int value) {
+    if (trackBusy_ || creating_) return;
+    trackBusy_ = true;
+    if (value - rangeGap_ < trackMin_->value()) trackMin_->setValue(std::max(0, value - rangeGap_));
+    lblRange_->setText(QString("%1...%2").arg(trackMin_->value()).arg(trackMax_->value()));
+    cbRange_->setChecked(true);
+    trackBusy_ = false;
+    Recalc();
+}
+
+void TfrmRegSpectr::cbRangeClick() {
+    if (trackBusy_ || creating_) return;
+    Recalc();
+}
+
+void TfrmRegSpectr::Recalc() {
+    if (creating_ && !worker_) return;
+    worker_->SetRecalcEvent();
+}
+
+RegRecalcParams TfrmRegSpectr::ReadRecalcParams() {
+    RegRecalcParams p;
+    RunOnObjectThread(
+        this,
+        [&] {
+            p.SelStart = scroll_->value();
+            p.SelChannel = static_cast<std::uint8_t>(PressedChannel());
+            p.LineCount = lineCount_;
+            p.ShownParam = ShownParamOfBox();
+            p.RangeChecked = cbRange_->isChecked();
+            p.RangeMin = p.RangeChecked ? trackMin_->value() : trackMin_->minimum();
+            p.RangeMax = p.RangeChecked ? trackMax_->value() : trackMax_->maximum();
+        },
+        true);
+    return p;
+}
+
+RegSamples TfrmRegSpectr::ReadSamples(std::uint8_t& shownChannel) {
+    RunOnObjectThread(
+        this, [&] { shownChannel = static_cast<std::uint8_t>(PressedChannel()); }, true);
+    return source_.Samples;
+}
+
+void TfrmRegSpectr::FillStringGridSpectr(const RegSelection& selection) {
+    RunOnObjectThread(
+        this,
+        [&] {
+            if (worker_->TerminateRequested()) return;
+            shown_->CopyResultsFrom(selection);
+            ShowResults();
+        },
+        true);
+}
+
+void TfrmRegSpectr::ShowResults() {
+    const RegSelection& s = *shown_;
+    spectrModel_->Show(&s);
+    // Series: the leading (0, 0), then one point per line.
+    SpectrumSeries series;
+    series.Lines.X.reserve(static_cast<std::size_t>(s.LineCount) + 1);
+    series.Lines.Y.reserve(static_cast<std::size_t>(s.LineCount) + 1);
+    series.Lines.X.push_back(0.0);
+    series.Lines.Y.push_back(0.0);
+    const float* line = s.ChartSpectrum();
+    for (int j = 1; j <= s.LineCount; ++j) {
+        series.Lines.X.push_back(static_cast<float>(j * static_cast<double>(s.FreqStep)));
+        series.Lines.Y.push_back(line[j - 1]);
+    }
+    series.PeakX = s.MaxBarX();
+    series.PeakY = s.MaxBarY();
+    chartSpectr_->SetLeftTitle(Q(s.SpectrAxisTitle()));
+    chartSpectr_->Draw(series, s.FreqStep);
+    for (int k = 0; k < kChannelCount; ++k) {
+        if (!s.Header.HasChannel(k + 1)) continue;
+        for (int row = 1; row < sgInfo_->rowCount(); ++row) {
+            auto* item = new QTableWidgetItem(Q(s.InfoText(k, row)));
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            sgInfo_->setItem(row, channelColumn_[k], item);
+        }
+    }
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+        SpectrMaxZoom();
+        chartSignal_->StretchZoom();
+    }
+    SetColWidth();
+    if (!tooFew_) panelInfo_->hide();
+}
+
+void TfrmRegSpectr::SpectrMaxZoom() {
+    const RegSelection& s = *shown_;
+    if (s.LineCount == 0) return;
+    const int pressed = PressedChannel();
+    const int k = pressed >= 1 ? pressed - 1 : s.MaxPeakChannel;
+    const double peak = pressed >= 1 ? s.PeakFreq[k] : s.MaxBarX();
+    chartSpectr_->SetRange(
+        PeakZoomRange(peak, chartSpectr_->FullExtent(), GetMinZoom(s.Seismic, s.LineCount)));
+    const int row = s.PeakBin[k];
+    if (row >= 0 && row < spectrModel_->rowCount()) {
+        sgSpectr_->selectRow(row);
+        sgSpectr_->scrollTo(spectrModel_->index(row, 0), QAbstractItemView::PositionAtCenter);
+    }
+}
+
+void TfrmRegSpectr::SpectrCursor(double x, bool inside) {
+    const RegSelection& s = *shown_;
+    const SeriesPoints& points = chartSpectr_->Series().Lines;
+    if (!inside || points.Size() < 2 || x < points.X.front() || x > points.X.back()) {
+        for (QLabel* l : statusSpectr_)
+            l->clear();
+        return;
+    }
+    const double step = points.X[1] - points.X[0];
+    const int a = static_cast<int>((x - points.X[0] + step / 2) / step);
+    if (a < 0 || a >= static_cast<int>(points.Size())) return;
+    const float y = static_cast<float>(points.Y[static_cast<std::size_t>(a)]);
+    statusSpectr_[0]->setText(
+        "F=" + Q(FormatNumber(points.X[static_cast<std::size_t>(a)], s.FreqFormat)) + Q(Msg(154)));
+    const std::string value = FormatNumber(y, ValueFormat(4, y));
+    if (s.Seismic) {
+        statusSpectr_[1]->setText("P=" + Q(value));
+        statusSpectr_[2]->clear();
+        statusSpectr_[3]->clear();
+        return;
+    }
+    static const char* prefix[] = {"S=", "V=", "D=", "U=", "A="};
+    static const int unit[] = {159, 158, -1, 160, 157};
+    const int sp = std::clamp<int>(s.ShownParam, 0, 4);
+    statusSpectr_[1]->setText(prefix[sp] + Q(value) + (unit[sp] >= 0 ? Q(Msg(unit[sp])) : ""));
+    if (sp == kShowDisplacement || sp == kShowVelocity || sp == kShowAcceleration) {
+        statusSpectr_[2]->setText(Q(s.TextVrms(a)));
+        statusSpectr_[3]->setText(Q(s.TextSam(a)));
+    }
+}
+
+bool TfrmRegSpectr::ARCopyChartDataAll() {
+    const std::string text = chartSignal_->VisibleDataText();
+    if (text.empty()) return false;
+    QApplication::clipboard()->setText(Q(text));
+    statusSignal_->setText(QString::fromUtf8(
+        Tr("Данные графика скопированы в буфер обмена", "Chart data copied to clipboard")));
+    return true;
+}
+
+bool TfrmRegSpectr::ARCopyChartDataSpectr() {
+    return chartSpectr_->CopyData();
+}
+
+bool TfrmRegSpectr::ARCopyAllSpectrSG() {
+    const std::string text = spectrModel_->Text();
+    if (text.empty()) return false;
+    QApplication::clipboard()->setText(Q(text));
+    return true;
+}
+
+bool TfrmRegSpectr::ARCopyAllInfoSG() {
+    std::string text;
+    for (int r = 0; r < sgInfo_->rowCount(); ++r) {
+        for (int c = 0; c < sgInfo_->columnCount(); ++c) {
+            if (c) text += '\t';
+            if (const auto* item = sgInfo_->item(r, c)) text += item->text().toStdString();
+        }
+        text += "\r\n";
+    }
+    QApplication::clipboard()->setText(Q(text));
+    return true;
+}
+
+void TfrmRegSpectr::SetColWidth() {
+    const int columns = spectrModel_->columnCount();
+    if (columns <= 1) return;
+    const int first = 70;
+    sgSpectr_->setColumnWidth(0, first);
+    sgInfo_->setColumnWidth(0, first);
+    const int room = std::max(0, sgSpectr_->viewport()->width() - columns - first);
+    const int each = room / (columns - 1);
+    for (int c = 1; c < columns; ++c) {
+        const int w = c == columns - 1 ? room - each * (columns - 2) : each;
+        sgSpectr_->setColumnWidth(c, w);
+        sgInfo_->setColumnWidth(c, w);
+    }
+}
+
+void TfrmRegSpectr::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    panelInfo_->setGeometry(rect());
+    panelInfo_->raise();
+    SetColWidth();
+}
+
+void TfrmRegSpectr::StopWorker() {
+    if (!worker_) return;
+    worker_->RequestTerminate();
+    // The worker may be waiting for a call on this thread: serve it until
+    // the worker has ended.
+    while (!worker_->Finished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    worker_->Join();
+}
+
+void TfrmRegSpectr::closeEvent(QCloseEvent* event) {
+    if (!closed_) {
+        closed_ = true;
+        hide();
+        StopWorker();
+        SaveSettings();
+        emit closedSlot(slot_);
+    }
+    event->accept();
+}
+
+} // namespace quorvel

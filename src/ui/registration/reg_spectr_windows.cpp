@@ -1,0 +1,48 @@
+#include "ui/registration/reg_spectr_windows.h"
+
+#include "core/messages.h"
+#include "core/user_prompt.h"
+
+namespace quorvel {
+
+RegSpectrWindows::RegSpectrWindows(QObject* parent) : QObject(parent) {}
+
+RegSpectrWindows::~RegSpectrWindows() {
+    CloseAll();
+}
+
+TfrmRegSpectr* RegSpectrWindows::Open(RegSpectrOpening opening, QWidget* parent) {
+    if (slots_.Count() >= kRegSpectrWindowSlotCount) {
+        PromptRequest r;
+        r.text = Msg(148);
+        r.icon = PromptIcon::Information;
+        Prompt().Ask(r);
+        return nullptr;
+    }
+    const int slot = slots_.Take();
+    if (slot < 0) return nullptr;
+    opening.Slot = slot;
+    auto* form = new TfrmRegSpectr(opening, parent);
+    slots_.Register(slot, form);
+    connect(form, &TfrmRegSpectr::closedSlot, this, &RegSpectrWindows::RegSpectrFormClose);
+    form->show();
+    return form;
+}
+
+void RegSpectrWindows::RegSpectrFormClose(int slot) {
+    TfrmRegSpectr* form = slots_.Form(slot);
+    slots_.Free(slot);
+    if (form) form->deleteLater();
+}
+
+void RegSpectrWindows::CloseAll() {
+    for (int slot = 0; slot < kRegSpectrWindowSlotCount; ++slot) {
+        TfrmRegSpectr* form = slots_.Form(slot);
+        if (!form) continue;
+        form->close();
+        slots_.Free(slot);
+        delete form;
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,33 @@
+#pragma once
+// The main window's registration spectrum windows (ARegSpectrExecute,
+// RegSpectrFormClose): up to 50 open at once, each in its slot; the 51st is
+// refused with text 148. Shut-down closes every open window first.
+
+#include "ui/registration/reg_spectr_slots.h"
+#include "ui/registration/reg_spectr_window.h"
+
+#include <QObject>
+
+namespace quorvel {
+
+class RegSpectrWindows : public QObject {
+    Q_OBJECT
+public:
+    explicit RegSpectrWindows(QObject* parent = nullptr);
+    ~RegSpectrWindows() override;
+
+    // Opens a window on the registration (opening.Slot is chosen here), or
+    // tells the user that the maximum number is open and returns nullptr.
+    TfrmRegSpectr* Open(RegSpectrOpening opening, QWidget* parent = nullptr);
+    int Count() const { return slots_.Count(); }
+    TfrmRegSpectr* Window(int slot) const { return slots_.Form(slot); }
+    // Closes every open window (each waits for its worker).
+    void CloseAll();
+
+private:
+    void RegSpectrFormClose(int slot);
+
+    RegSpectrWindowSlots<TfrmRegSpectr> slots_;
+};
+
+} // namespace quorvel

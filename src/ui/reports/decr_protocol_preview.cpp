@@ -1,0 +1,7 @@
+#include "ui/reports/decr_protocol_preview.h"
+
+namespace quorvel {
+
+void ShowDecrProtocolPreview(const DecrProtocolDocument&, QWidget*) {}
+
+} // namespace quorvel

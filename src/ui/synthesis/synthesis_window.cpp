@@ -1,0 +1,99 @@
+#include "ui/synthesis/synthesis_window.h"
+
+#include "app/app_settings.h"
+#include "app/window_settings.h"
+#include "core/messages.h"
+#include "core/status_sink.h"
+#include "core/user_prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+TfrmSignalSyntesis::TfrmSignalSyntesis(const TSyntesisParam& param, const SynthesisSignal& signal,
+                                       SettingsFile* settings, QWidget* parent)
+    : QWidget(parent, Qt::Window), settings_(settings) {
+    setObjectName(QStringLiteral("frmSignalSyntesis"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(760, 420);
+    chart_ = new SynthesisChart(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(chart_);
+
+    struct Item {
+        const char* name;
+        int message;
+        void (TfrmSignalSyntesis::*handler)();
+    };
+    const Item items[] = {
+        {"itmCopyChart", 50, &TfrmSignalSyntesis::itmCopyChartClick},
+        {"itmCopyChartData", 51, &TfrmSignalSyntesis::itmCopyChartDataClick},
+        {"itmPrintChart", 53, &TfrmSignalSyntesis::itmPrintChartClick},
+        {"itmPointsView", 54, &TfrmSignalSyntesis::itmPointsViewClick},
+    };
+    for (const Item& item : items) {
+        auto* a = new QAction(Q(Msg(item.message)), this);
+        a->setObjectName(item.name);
+        connect(a, &QAction::triggered, this, item.handler);
+        chart_->PopupMenu()->addAction(a);
+    }
+    MenuItem("itmPointsView")->setCheckable(true); // unticked in every new window
+
+    setWindowTitle(Q(param.Caption));
+    chart_->SetLeftTitle(Q(param.AxisTitle));
+    chart_->SetBottomTitle(Q(Msg(164)));
+    chart_->Draw(signal);
+}
+
+QAction* TfrmSignalSyntesis::MenuItem(const char* name) const {
+    return findChild<QAction*>(name);
+}
+
+void TfrmSignalSyntesis::itmCopyChartClick() {
+    try {
+        chart_->CopyImage();
+        Status().PrintStatusBarGeneral(Msg(149));
+    } catch (...) {
+        ReportException("TfrmSignalSyntesis", "itmCopyChartClick");
+    }
+}
+
+void TfrmSignalSyntesis::itmCopyChartDataClick() {
+    try {
+        QApplication::clipboard()->setText(Q(chart_->DataText()));
+        Status().PrintStatusBarGeneral(Msg(150));
+    } catch (...) {
+        ReportException("TfrmSignalSyntesis", "itmCopyChartDataClick");
+    }
+}
+
+void TfrmSignalSyntesis::itmPrintChartClick() {
+    try {
+        PrintSettings print =
+            settings_ ? LoadPrintSettings(*settings_, kSectionGraph) : PrintSettings{};
+        chart_->PrintWithPreview(chart_->LeftTitle(), print);
+        if (settings_) SavePrintSettings(*settings_, kSectionGraph, print);
+    } catch (...) {
+        ShowMessage("Исключение в TfrmSignalSyntesis::itmPrintChartClick()", PromptIcon::Error);
+    }
+}
+
+void TfrmSignalSyntesis::itmPointsViewClick() {
+    chart_->SetPointMarkers(!chart_->PointMarkers());
+    MenuItem("itmPointsView")->setChecked(chart_->PointMarkers());
+}
+
+} // namespace quorvel

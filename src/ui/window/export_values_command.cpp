@@ -1,0 +1,194 @@
+#include "ui/window/export_values_command.h"
+
+#include "core/messages.h"
+#include "core/status_sink.h"
+#include "core/user_prompt.h"
+#include "dsp/result_summary.h"
+#include "dsp/result_summary_csv.h"
+#include "store/project.h"
+#include "ui/window/main_window.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QToolButton>
+
+#include <filesystem>
+
+namespace quorvel {
+
+namespace {
+
+// While the values are computed the window keeps drawing and the abort
+// button keeps working; every other click, key and close request waits, so
+// nothing can change or close the project under the computation.
+class InputGate : public QObject {
+public:
+    InputGate(QWidget* open, QWidget* form) : open_(open), form_(form) {
+        qApp->installEventFilter(this);
+    }
+    ~InputGate() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+            return !IsOpen(watched);
+        case QEvent::Close:
+            if (watched == form_) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool IsOpen(QObject* watched) const {
+        for (QObject* o = watched; o; o = o->parent())
+            if (o == open_) return true;
+        return false;
+    }
+    QWidget* open_;
+    QWidget* form_;
+};
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+void Report(TForm1& form, const std::string& text) {
+    form.PrintStatusBarGeneral(QString::fromStdString(text));
+}
+
+// Whole table, or the selected block when more than one row is selected and
+// the user says so (the question of the results report).
+std::pair<int, int> RowsToExport(const TableSelection& s, int count) {
+    if (s.Top < 1 || s.Bottom <= s.Top) return {1, count};
+    PromptRequest q;
+    q.text = MainWindowText(23);
+    q.caption = Msg(0);
+    q.buttons = PromptButtons::YesNo;
+    q.defaultAnswer = PromptAnswer::No;
+    q.icon = PromptIcon::Question;
+    if (Prompt().Ask(q) != PromptAnswer::Yes) return {1, count};
+    return {s.Top, std::min(s.Bottom, count)};
+}
+
+std::string SuggestedFileName(const ProjectStore& store, int kind) {
+    const std::string base = std::filesystem::path(store.ProjectPath).stem().string();
+    return base + (kind == 0 ? "_Meas" : "_Decr") + ".csv";
+}
+
+} // namespace
+
+std::string ExportValuesCaption() {
+    return Tr("Экспорт таблицы значений...", "Export values table...");
+}
+
+ExportValuesOutcome AExportValuesExecute(ExportValuesContext& c) {
+    try {
+        if (!c.form || !c.store || !c.store->IsOpen()) return ExportValuesOutcome::NotAvailable;
+        TForm1& form = *c.form;
+        const int tab = c.activeTab ? c.activeTab() : kTabOther;
+        if (tab != kTabMeas && tab != kTabDecr) {
+            Report(form, Tr("Таблица значений экспортируется со вкладки \"Виброизмерения\" "
+                            "или \"Декремент затухания\"",
+                            "The values table is exported from the \"Vibro measurements\" or "
+                            "\"Decay decrement\" tab"));
+            return ExportValuesOutcome::NotAvailable;
+        }
+        const int kind = tab == kTabMeas ? 0 : 1;
+        const int count = static_cast<int>(c.store->Record.Count(kind));
+        if (count == 0) {
+            Report(form, Msg(67));
+            return ExportValuesOutcome::NotAvailable;
+        }
+        const auto [first, last] =
+            RowsToExport(c.selection ? c.selection(kind) : TableSelection{}, count);
+        if (c.writePendingComments) c.writePendingComments();
+
+        const std::string folder =
+            std::filesystem::path(c.store->ProjectPath).parent_path().string();
+        const auto path =
+            c.savePath ? c.savePath(folder, SuggestedFileName(*c.store, kind)) : std::nullopt;
+        if (!path || path->empty()) return ExportValuesOutcome::Cancelled;
+
+        SummaryRequest request;
+        request.Kind = kind;
+        request.FirstRow = first;
+        request.LastRow = last;
+        request.UnitItem = c.measUnitItem && kind == 0 ? c.measUnitItem() : 0;
+        if (c.range) request.Range = c.range(kind);
+        request.Lang = LanguageFlag();
+        request.Threads = c.threads;
+
+        // Progress bar and abort button of the status line.
+        QToolButton* abort = form.StatusBarLine()->CopyAbortButton();
+        const QString abortHint = abort->toolTip();
+        abort->setToolTip(
+            QString::fromUtf8(Tr("Нажмите, чтобы прервать экспорт", "Click to stop the export")));
+        bool aborted = false;
+        const auto connection =
+            QObject::connect(form.StatusBarLine(), &StatusLine::copyAbortClicked, &form,
+                             [&aborted] { aborted = true; });
+        form.SetProgress(0);
+        abort->show();
+        Report(form, Tr("Расчет таблицы значений...", "Calculating the values table..."));
+        ResultSummary summary;
+        {
+            InputGate gate(abort, &form);
+            int shown = -1;
+            summary = ComputeResultSummary(*c.store, request, [&](int done, int total) {
+                const int percent = total > 0 ? done * 100 / total : 100;
+                if (percent != shown) {
+                    shown = percent;
+                    Status().SetProgress(percent);
+                }
+                QApplication::processEvents();
+                return !aborted;
+            });
+        }
+        QObject::disconnect(connection);
+        abort->hide();
+        abort->setToolTip(abortHint);
+        form.SetProgress(-1);
+
+        if (summary.Aborted) {
+            Report(form,
+                   Tr("Экспорт таблицы значений прерван", "The values table export was aborted"));
+            return ExportValuesOutcome::Aborted;
+        }
+        if (!WriteSummaryCsv(*path, summary, request.Lang)) {
+            PromptRequest q;
+            q.text = Msg(84) + Quoted(*path);
+            q.caption = Msg(0);
+            q.icon = PromptIcon::Error;
+            Prompt().Ask(q);
+            return ExportValuesOutcome::Failed;
+        }
+        int missing = 0;
+        for (const SummaryRow& row : summary.Rows)
+            missing += row.Error.empty() ? 0 : 1;
+        std::string text =
+            Tr("Таблица значений сохранена в файл ", "The values table is saved to the file ") +
+            Quoted(*path) + ": " + std::to_string(summary.Rows.size()) + Tr(" рез.", " results");
+        if (missing > 0)
+            text += Tr(", без значений: ", ", without values: ") + std::to_string(missing);
+        Report(form, text);
+        return ExportValuesOutcome::Written;
+    } catch (...) {
+        ReportException("TForm1", "AExportValuesExecute");
+        return ExportValuesOutcome::Failed;
+    }
+}
+
+} // namespace quorvel

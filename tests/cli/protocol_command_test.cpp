@@ -1,0 +1,178 @@
+// quorvel-cli protocol on saved projects: the texts of each protocol as JSON,
+// the fields it insists on, and bad input refused without output.
+
+#include "../dsp/decr_protocol_fixture.h"
+#include "run_cli.h"
+
+#include "core/protocol_texts.h"
+#include "dsp/decr_protocol_values.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CliResult;
+using testing::DecrProject;
+using testing::DecrResultSpec;
+
+const char* kAllFields = "--field 'ObjectAddr=Lenina 1' --field ObjectAssignment=School "
+                         "--field FirmName=Survey --field 'Customer=City hall' "
+                         "--field Post1=Engineer --field Post2=Chief --field Initials1=A.B. "
+                         "--field Initials2=C.D.";
+
+class ProtocolCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int day = 1; day <= 5; ++day) {
+            DecrResultSpec s;
+            s.day = day;
+            s.frequency[0] = 1.0f + 0.25f * static_cast<float>(day);
+            if (day == 4) s.mask = 0b0101; // no minor axis
+            project.Add(s);
+        }
+        path = project.Save();
+        scratch = project.base + "cli/";
+        fs::create_directories(scratch);
+    }
+    CliResult Run(const std::string& args) { return testing::RunCli(args, scratch); }
+
+    // What the protocol shows for a row, computed in this process.
+    ProtocolValues Expected(int row, const BandRange& range = {}) {
+        const std::string work = DecrReportFolder(project.store.Folder);
+        return ProtocolValueTexts(ComputeDecrProtocol(project.store, row - 1, work, range));
+    }
+
+    static std::string JsonFor(int row, const ProtocolValues& v) {
+        return "  {\n    \"Row\": " + std::to_string(row) + ",\n    \"MeasDateTime\": \"" +
+               v.MeasDateTime + "\",\n    \"PeriodX\": \"" + v.Period[0] +
+               "\",\n    \"PeriodY\": \"" + v.Period[1] + "\",\n    \"PeriodZ\": \"" + v.Period[2] +
+               "\",\n    \"DecrementX\": \"" + v.Decrement[0] + "\",\n    \"DecrementY\": \"" +
+               v.Decrement[1] + "\",\n    \"DecrementZ\": \"" + v.Decrement[2] + "\"\n  }";
+    }
+
+    DecrProject project;
+    std::string path, scratch;
+};
+
+TEST_F(ProtocolCommand, RowsThreeToFiveGiveThreeObjectsWithTheProtocolTexts) {
+    const CliResult r = Run("protocol '" + path + "' --rows 3:5 " + kAllFields + " --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string expected = "[\n" + JsonFor(3, Expected(3)) + ",\n" + JsonFor(4, Expected(4)) +
+                                 ",\n" + JsonFor(5, Expected(5)) + "\n]\n";
+    EXPECT_EQ(r.out, expected);
+    // Row 4 has no channel 2: its minor axis shows "-".
+    EXPECT_NE(r.out.find("\"Row\": 4,\n    \"MeasDateTime\": \"04.05.2023, 14:03:09\""),
+              std::string::npos);
+    EXPECT_EQ(Expected(4).Period[1], "-");
+    EXPECT_NE(r.out.find("\"PeriodY\": \"-\""), std::string::npos);
+}
+
+TEST_F(ProtocolCommand, ThePdfHasOnePagePerRowInBothLanguages) {
+    for (const auto& [lang, flag] :
+         {std::pair{"en", kLangEnglish}, std::pair{"ru", kLangRussian}}) {
+        const std::string pdf = scratch + "protocols-" + lang + ".pdf";
+        const CliResult r = Run("protocol '" + path + "' --rows 3:5 " + kAllFields + " --lang " +
+                                lang + " -o '" + pdf + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_EQ(
+            std::system(("pdftotext -layout -enc UTF-8 '" + pdf + "' '" + pdf + ".txt'").c_str()),
+            0);
+        const std::string pages = testing::SlurpFile(pdf + ".txt");
+        std::vector<std::string> page;
+        for (std::size_t from = 0, ff; (ff = pages.find('\f', from)) != std::string::npos;
+             from = ff + 1)
+            page.push_back(pages.substr(from, ff - from));
+        ASSERT_EQ(page.size(), 3u) << pages;
+        for (int p = 0; p < 3; ++p) {
+            const int row = 3 + p;
+            const ProtocolValues v = Expected(row);
+            const std::string& t = page[static_cast<std::size_t>(p)];
+            EXPECT_NE(t.find(v.MeasDateTime), std::string::npos) << t;
+            EXPECT_NE(t.find(v.Period[0]), std::string::npos) << t;
+            EXPECT_NE(t.find(v.Decrement[2]), std::string::npos) << t;
+            for (const char* field : {"Lenina 1", "City hall", "Engineer", "C.D."})
+                EXPECT_NE(t.find(field), std::string::npos) << field;
+            // The first line of the title, in the page's language (pdftotext
+            // keeps the Russian title's double spaces as they are drawn).
+            const std::string title = ProtocolTextIn(20, flag);
+            const std::string firstWord = title.substr(0, title.find(' '));
+            EXPECT_NE(t.find(firstWord), std::string::npos) << t;
+            EXPECT_NE(t.find(ProtocolTextIn(10, flag)), std::string::npos) << t;
+        }
+        // Row 4 has no channel 2: the minor axis rows read "-".
+        const std::string& row4 = page[1];
+        EXPECT_NE(row4.find(" -\n"), std::string::npos) << row4;
+    }
+}
+
+TEST_F(ProtocolCommand, TheRangeAndTheOutputFileAreHonoured) {
+    const std::string out = scratch + "protocols.json";
+    const CliResult r = Run("protocol '" + path + "' --rows 2 " + kAllFields +
+                            " --range 2:5 --json -o '" + out + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const ProtocolValues limited = Expected(2, BandRange{true, 2, 5});
+    EXPECT_NE(limited.Period[0], Expected(2).Period[0]);
+    EXPECT_EQ(testing::SlurpFile(out), "[\n" + JsonFor(2, limited) + "\n]\n");
+}
+
+TEST_F(ProtocolCommand, AMissingFieldIsRefusedWithTheWindowsMessage) {
+    const std::string withoutPost2 = "--field 'ObjectAddr=Lenina 1' --field ObjectAssignment=S "
+                                     "--field FirmName=F --field Customer=C --field Post1=P "
+                                     "--field Initials1=A --field Initials2=B";
+    for (const auto& [lang, flag] :
+         {std::pair{"en", kLangEnglish}, std::pair{"ru", kLangRussian}}) {
+        const CliResult r =
+            Run("protocol '" + path + "' --rows 1:1 " + withoutPost2 + " --json --lang " + lang);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "quorvel-cli protocol: " + ProtocolTextIn(19, flag) + "\n");
+    }
+    // "..." is the placeholder of an empty field, not a text.
+    const CliResult r =
+        Run("protocol '" + path + "' --rows 1 " + kAllFields + " --field Customer=... --json");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "quorvel-cli protocol: " + ProtocolTextIn(19, kLangEnglish) + "\n");
+}
+
+TEST_F(ProtocolCommand, BadInputIsOneLineExitTwoAndNoOutput) {
+    const std::string out = scratch + "out.pdf";
+    const std::string fields = std::string(" ") + kAllFields;
+    const struct {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"protocol '" + scratch + "none.qrvl' --rows 1" + fields + " -o '" + out + "'", ""},
+        {"protocol '" + path + "' --rows 5:6" + fields + " -o '" + out + "'", "5:6"},
+        {"protocol '" + path + "' --rows 0:2" + fields + " -o '" + out + "'", "--rows"},
+        {"protocol '" + path + "' --rows 3:2" + fields + " -o '" + out + "'", "--rows"},
+        {"protocol '" + path + "'" + fields + " -o '" + out + "'", "--rows"},
+        {"protocol '" + path + "' --rows 1" + fields + " --field Boss=X -o '" + out + "'", "Boss"},
+        {"protocol '" + path + "' --rows 1" + fields + " --range 9:3 -o '" + out + "'", "--range"},
+        {"protocol '" + path + "' --rows 1" + fields + " --lang de -o '" + out + "'", "--lang"},
+        {"protocol '" + path + "' --rows 1" + fields + " -o '" + scratch + "out.xyz'", "xyz"},
+        {"protocol '" + path + "' --rows 1" + fields + " --json -o '" + scratch +
+             "missing/out.json'",
+         "missing/out.json"},
+        {"protocol '" + path + "' --rows 1" + fields, "-o"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = Run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(testing::LineCount(r.err), 1) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out)) << c.args;
+    }
+    EXPECT_FALSE(fs::exists(scratch + "out.xyz"));
+    EXPECT_FALSE(fs::exists(scratch + "missing"));
+}
+
+} // namespace
+} // namespace quorvel

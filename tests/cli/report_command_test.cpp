@@ -1,0 +1,141 @@
+// quorvel-cli report, run as a program on projects built through the store:
+// the document it writes, read back, and the one-line refusals.
+
+#include "../store/project_fixture.h"
+#include "store/comments.h"
+#include "store/text_codec.h"
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace quorvel::testing {
+namespace {
+
+class ReportCommandTest : public ProjectFixture {
+protected:
+    // Ten Meas results numbered 1..10, result i commented "note i", and one
+    // registration.
+    std::string MakeProject() {
+        const std::string path = store.LastProjectDir + "site 4.qrvl";
+        EXPECT_TRUE(CreateProject(store, path));
+        for (int i = 1; i <= 10; ++i) {
+            ResultHeader h = MakeHeader(0, i, i);
+            SetObjectNameText(h.ObjectName[1], "Bridge");
+            SetObjectNameText(h.ObjectName[0], "Мост");
+            AddAndCount(0, h);
+        }
+        AddAndCount(2, MakeHeader(2, 0, 3));
+        for (int i = 0; i < 10; ++i)
+            EXPECT_TRUE(WriteResultComment(store, 0, i, "note " + std::to_string(i + 1)));
+        EXPECT_TRUE(WriteProjectComment(store, "Пролёт [3] north"));
+        EXPECT_TRUE(SaveProject(store, path));
+        return path;
+    }
+
+    int Run(const std::string& args) {
+        const std::string command = std::string("'") + QUORVEL_CLI_PATH + "' report " + args +
+                                    " >'" + base.path + "out.txt' 2>'" + base.path + "err.txt'";
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::string Out() { return ReadBytes(base.path + "out.txt"); }
+    std::string Err() { return ReadBytes(base.path + "err.txt"); }
+
+    static std::string PdfText(const std::string& pdf) {
+        const std::string command = "pdftotext -raw -enc UTF-8 '" + pdf + "' -";
+        std::string text;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            std::array<char, 4096> buf;
+            size_t n;
+            while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+                text.append(buf.data(), n);
+            pclose(p);
+        }
+        return text;
+    }
+    static bool Has(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+};
+
+TEST_F(ReportCommandTest, BlockOfRowsWithCommentsToPdf) {
+    const std::string project = MakeProject();
+    const std::string pdf = base.path + "block.pdf";
+    ASSERT_EQ(Run("'" + project + "' --kind meas --rows 5:9 --comments -o '" + pdf + "'"), 0)
+        << Err();
+    EXPECT_EQ(Out(), "Generated a report on the project \"site 4\". Tab \"Vibro measurements\"\n");
+    EXPECT_TRUE(Err().empty()) << Err();
+    const std::string text = PdfText(pdf);
+    EXPECT_TRUE(Has(text, "QUORVEL. Vibration measurements")) << text;
+    EXPECT_TRUE(Has(text, "(report created on "));
+    EXPECT_FALSE(Has(text, "north")); // no project comment unless asked
+    EXPECT_TRUE(Has(text, "Comment"));
+    for (int i = 1; i <= 10; ++i) {
+        const bool printed = i >= 5 && i <= 9;
+        EXPECT_EQ(Has(text, "note " + std::to_string(i) + "\n"), printed) << i << "\n" << text;
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d.05.2023", i);
+        EXPECT_EQ(Has(text, date), printed) << date;
+    }
+    EXPECT_TRUE(Has(text, "1 / 1"));
+}
+
+TEST_F(ReportCommandTest, RussianReportWithProjectCommentAndEveryFormat) {
+    const std::string project = MakeProject();
+    const std::string pdf = base.path + "ru.pdf";
+    ASSERT_EQ(Run("'" + project + "' --kind meas --lang ru --project-comment -o '" + pdf + "'"), 0)
+        << Err();
+    EXPECT_EQ(Out(), "Сформирован отчет по проекту \"site 4\". Вкладка \"Виброизмерения\"\n");
+    const std::string text = PdfText(pdf);
+    EXPECT_TRUE(Has(text, "QUORVEL. Виброизмерения")) << text;
+    EXPECT_TRUE(Has(text, "(отчет создан "));
+    EXPECT_TRUE(Has(text, "Пролёт [3] north"));
+    EXPECT_TRUE(Has(text, "Мост"));
+    EXPECT_FALSE(Has(text, "Комментарий"));
+
+    ASSERT_EQ(Run("'" + project + "' --kind reg -o '" + base.path + "reg.txt'"), 0) << Err();
+    const std::string txt = ReadBytes(base.path + "reg.txt");
+    EXPECT_TRUE(Has(txt, "QUORVEL. Vibration Recorder")) << txt;
+    EXPECT_TRUE(Has(txt, "03.05.2023"));
+    ASSERT_EQ(Run("'" + project + "' --kind meas -o '" + base.path + "m.html'"), 0) << Err();
+    EXPECT_TRUE(Has(ReadBytes(base.path + "m.html"), ">10.05.2023<"));
+    for (const char* ext : {".bmp", ".jpg", ".gif"}) {
+        const std::string image = base.path + "m" + ext;
+        ASSERT_EQ(Run("'" + project + "' --kind meas -o '" + image + "'"), 0) << ext << Err();
+        EXPECT_GT(ReadBytes(image).size(), 1000u) << ext;
+    }
+    EXPECT_EQ(ReadBytes(base.path + "m.gif").substr(0, 6), "GIF89a");
+    EXPECT_EQ(ReadBytes(base.path + "m.bmp").substr(0, 2), "BM");
+}
+
+TEST_F(ReportCommandTest, BadInputGivesOneLineStatus2AndNoFile) {
+    const std::string project = MakeProject();
+    const std::string out = base.path + "bad.pdf";
+    const std::string p = "'" + project + "'";
+    const std::vector<std::string> cases = {
+        "'" + base.path + "none.qrvl' --kind meas -o '" + out + "'",
+        p + " --kind meas --rows 0:3 -o '" + out + "'",
+        p + " --kind meas --rows 9:11 -o '" + out + "'",
+        p + " --kind meas --rows 7:5 -o '" + out + "'",
+        p + " --kind meas --rows five -o '" + out + "'",
+        p + " --kind decr -o '" + out + "'",
+        p + " --kind meas --lang de -o '" + out + "'",
+        p + " --kind meas -o '" + base.path + "bad.docx'",
+        p + " --kind meas -o '" + base.path + "no/such/folder.pdf'",
+        p + " --kind meas --colour -o '" + out + "'",
+        p + " --kind meas",
+        "--kind meas -o '" + out + "'",
+    };
+    for (const std::string& args : cases) {
+        EXPECT_EQ(Run(args), 2) << args;
+        const std::string err = Err();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << args << ": " << err;
+        EXPECT_TRUE(Out().empty()) << args;
+        EXPECT_FALSE(fs::exists(out)) << args;
+        EXPECT_FALSE(fs::exists(base.path + "bad.docx"));
+    }
+}
+
+} // namespace
+} // namespace quorvel::testing

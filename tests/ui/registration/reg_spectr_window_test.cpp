@@ -1,0 +1,313 @@
+// The registration spectrum window as a person sees it: the line choices,
+// the too-few-samples panel, the seismic layout, the values of the stretch
+// under the scroll bar, the red frame, channel mirroring, closing, and the
+// limit of fifty windows.
+
+#include "core/messages.h"
+#include "core/user_prompt.h"
+#include "ui/charts/spectrum_chart.h"
+#include "ui/registration/reg_spectr_windows.h"
+#include "ui/registration/reg_stretch_chart.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+// The shared samples of one registration.
+struct Recording {
+    std::array<std::vector<float>, 4> channels;
+};
+
+RegSpectrOpening Opening(std::shared_ptr<Recording> rec, std::uint32_t samples, std::uint16_t rate,
+                         std::uint8_t quantity, std::uint8_t mask = 1) {
+    RegSpectrOpening o;
+    o.Header.SampleCount = samples;
+    o.Header.SampleRate = rate;
+    o.Header.Quantity = quantity;
+    o.Header.ChannelMask = mask;
+    o.Header.Day = 2;
+    o.Header.Month = 7;
+    o.Header.Year = 25;
+    o.Header.Hour = 14;
+    o.Header.Minute = 50;
+    o.Header.Second = 12;
+    std::memcpy(o.Header.ObjectName[1].data(), "Pump 1", 6);
+    for (int k = 0; k < 4; ++k) {
+        o.Header.ChannelScale[k] = (mask >> k) & 1 ? 1.0f : 0.0f;
+        if ((mask >> k) & 1 && rec->channels[k].empty()) rec->channels[k].assign(samples, 0.0f);
+        o.Source.Samples[k] = {rec->channels[k].empty() ? nullptr : rec->channels[k].data(),
+                               rec->channels[k].size()};
+    }
+    o.Source.Owner = rec;
+    o.MainEnabledMask = mask;
+    return o;
+}
+
+std::vector<float> Sine(std::size_t n, double amplitude, double freq, double fs) {
+    std::vector<float> s(n);
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<float>(amplitude * std::sin(2 * M_PI * freq * i / fs));
+    return s;
+}
+
+// Serves the window's worker until it has shown `count` results.
+bool WaitForResults(const TfrmRegSpectr& w, int count, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (w.Worker().RecalcCount() < count) {
+        if (t.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QApplication::processEvents();
+    return true;
+}
+
+void Pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+QStringList Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+class RegSpectrWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetLanguageFlag(kLangEnglish); }
+};
+
+TEST_F(RegSpectrWindowTest, ThreeThousandSamplesOfferUpTo800LinesAndShowTheStretch) {
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
+    TfrmRegSpectr w(Opening(rec, 3000, 2560, 4));
+    EXPECT_EQ(Items(w.CbLines()), (QStringList{"200", "400", "800"}));
+    EXPECT_EQ(w.CbLines()->currentText(), "800");
+    EXPECT_FALSE(w.TooFewSamples());
+    EXPECT_EQ(w.PanelTitle()->text().toStdString(),
+              "02.07.25, 14:50:12. Object: Pump 1. Fmax=1000Hz. Lines of the spectrum: 800");
+    EXPECT_EQ(Items(w.CbParam()), (QStringList{"A", "V", "S"}));
+    EXPECT_EQ(w.CbParam()->currentText(), "A");
+    EXPECT_EQ(w.TrackBarMax()->maximum(), 1000);
+    EXPECT_EQ(w.TrackBarMin()->maximum(), 998);
+    EXPECT_EQ(w.LblRange()->text(), "0...1000");
+    EXPECT_FALSE(w.ReportButton()->isVisibleTo(&w));
+    w.show();
+    ASSERT_TRUE(WaitForResults(w, 1));
+    EXPECT_FALSE(w.PanelInfo()->isVisible());
+    // The information grid: peak at 100 Hz and the vibration values.
+    EXPECT_EQ(w.SgInfo()->item(1, 0)->text(), "Fmax, Hz");
+    EXPECT_EQ(w.SgInfo()->item(1, 1)->text(), "100.000");
+    EXPECT_EQ(w.SgInfo()->item(2, 0)->text(), "Vrms, mm/s");
+    const double vrms = 1000.0 / (2 * M_PI * 100) / std::sqrt(2.0);
+    EXPECT_NEAR(w.Shown().Vrms[0], vrms, 1e-3);
+    // The spectrum table: 800 rows; line 79 is 100 Hz with amplitude 1.
+    auto* model = w.SgSpectr()->model();
+    ASSERT_EQ(model->rowCount(), 800);
+    EXPECT_EQ(model->data(model->index(79, 0)).toString(), "100.00");
+    EXPECT_EQ(model->data(model->index(79, 1)).toString(), "1.000");
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "F, Hz");
+    // The chart: leading (0, 0) and one bar per line, peak bar at 100 Hz.
+    const SpectrumSeries& series = w.ChartSpectr()->Series();
+    ASSERT_EQ(series.Lines.Size(), 801u);
+    EXPECT_NEAR(series.PeakX, 100.0, 0.01);
+    EXPECT_EQ(w.ChartSpectr()->LeftTitle(), "Vibration acceleration, m/s2");
+}
+
+TEST_F(RegSpectrWindowTest, LineChoicesFollowTheSampleCount) {
+    const struct {
+        std::uint32_t samples;
+        QString last;
+    } cases[] = {{32767, "6 400"}, {32768, "12 800"}};
+    for (const auto& c : cases) {
+        auto rec = std::make_shared<Recording>();
+        TfrmRegSpectr w(Opening(rec, c.samples, 2560, 1));
+        EXPECT_EQ(Items(w.CbLines()).last(), c.last) << c.samples;
+        EXPECT_EQ(w.CbParam()->currentText(), "V"); // a velocity registration
+    }
+}
+
+TEST_F(RegSpectrWindowTest, TooFewSamplesShowThePanelAndNeverCompute) {
+    const struct {
+        std::uint32_t samples;
+        std::uint8_t quantity;
+    } cases[] = {{500, 4}, {2000, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.samples);
+        auto rec = std::make_shared<Recording>();
+        TfrmRegSpectr w(Opening(rec, c.samples, 2560, c.quantity));
+        w.show();
+        EXPECT_TRUE(w.TooFewSamples());
+        EXPECT_TRUE(w.PanelInfo()->isVisible());
+        EXPECT_EQ(w.PanelInfo()->text(), "There are not enough samples\nto calculate the spectrum");
+        EXPECT_FALSE(w.ReportButton()->isVisibleTo(&w));
+        w.ScrollBarPosition()->setValue(1);
+        Pump(300);
+        EXPECT_EQ(w.Worker().RecalcCount(), 0);
+    }
+}
+
+TEST_F(RegSpectrWindowTest, SeismicRegistrationShowsTheDecrement) {
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0].resize(4096);
+    const double wv = 2 * M_PI * 15.0;
+    for (int i = 0; i < 4096; ++i) {
+        const double t = i / 204.8;
+        rec->channels[0][i] = static_cast<float>(std::exp(-0.04 * wv * t) * std::sin(wv * t));
+    }
+    TfrmRegSpectr w(Opening(rec, 4096, 2560, 2));
+    EXPECT_EQ(Items(w.CbLines()), QStringList{"1000"});
+    EXPECT_FALSE(w.CbLines()->isEnabled());
+    EXPECT_EQ(Items(w.CbParam()), QStringList{"D"});
+    EXPECT_FALSE(w.CbParam()->isEnabled());
+    EXPECT_TRUE(w.ReportButton()->isVisibleTo(&w));
+    EXPECT_FALSE(w.ReportButton()->isEnabled()); // the protocol window is not there yet
+    EXPECT_EQ(w.ChartSpectr()->FullExtent(), static_cast<float>(1000 * 0.1f));
+    w.show();
+    ASSERT_TRUE(WaitForResults(w, 1));
+    EXPECT_EQ(w.SgInfo()->item(2, 0)->text(), "Decr");
+    EXPECT_EQ(w.SgInfo()->item(3, 0)->text(), "T, sec");
+    EXPECT_NEAR(w.SgInfo()->item(1, 1)->text().toDouble(), 15.0, 0.05);
+    EXPECT_NEAR(w.Shown().Decrement[0], 2 * M_PI * 0.04, 0.05 * 2 * M_PI * 0.04);
+    EXPECT_EQ(w.ChartSpectr()->LeftTitle(), "Seismic signal");
+}
+
+TEST_F(RegSpectrWindowTest, TheScrollBarMovesTheStretchAndTheFrame) {
+    // 100 Hz in the first half, 300 Hz in the second.
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(20000, 1.0, 100.0, 2560.0);
+    const auto late = Sine(20000, 1.0, 300.0, 2560.0);
+    std::copy(late.begin() + 10000, late.end(), rec->channels[0].begin() + 10000);
+    TfrmRegSpectr w(Opening(rec, 20000, 2560, 4));
+    w.resize(1000, 700);
+    w.show();
+    ASSERT_TRUE(WaitForResults(w, 1));
+    EXPECT_EQ(w.Shown().PeakBin[0], 79);
+    // The default view is exactly the stretch: the frame spans the plot.
+    const AxisRange view = w.ChartAllSignal()->Range();
+    EXPECT_NEAR(view.Width(), 2047.0 / 2560.0, 1e-6);
+
+    w.ScrollBarPosition()->setValue(12000);
+    ASSERT_TRUE(WaitForResults(w, 2));
+    EXPECT_EQ(w.Shown().SelStart, 12000);
+    EXPECT_EQ(w.Shown().PeakBin[0], 239); // 300 Hz
+    EXPECT_NEAR(w.ChartAllSignal()->Range().Min, 12000 / 2560.0, 1e-9);
+    EXPECT_TRUE(w.PanelTitle()->text().startsWith("02.07.25, 14:50:16."))
+        << w.PanelTitle()->text().toStdString();
+
+    // Zoomed out, the frame starts 5 pixels right of the visible minimum and
+    // ends at the stretch's end, its four sides drawn.
+    auto* chart = w.ChartAllSignal();
+    chart->SetRange({12000 / 2560.0, 12000 / 2560.0 + 4.0});
+    chart->replot();
+    const auto sides = chart->FrameSides();
+    EXPECT_NEAR(sides[0], chart->xAxis->coordToPixel(12000 / 2560.0) + 5, 0.5);
+    EXPECT_NEAR(sides[1], chart->xAxis->coordToPixel(12000 / 2560.0 + 2047.0 / 2560.0), 0.5);
+    EXPECT_GT(sides[3], sides[2]);
+    // Near the recording's end the frame loses its left side.
+    chart->SetRange({19000 / 2560.0, 19000 / 2560.0 + 2.0});
+    const auto end = chart->FrameSides();
+    EXPECT_EQ(end[0], -1);
+    EXPECT_NEAR(end[1], chart->xAxis->coordToPixel(19999 / 2560.0), 0.5);
+}
+
+TEST_F(RegSpectrWindowTest, ChannelButtonsMirrorTheMainWindow) {
+    auto rec = std::make_shared<Recording>();
+    {
+        RegSpectrOpening o = Opening(rec, 4096, 2560, 4, 0b1011);
+        o.MainPressedChannel = 3; // disabled here: the first enabled one instead
+        TfrmRegSpectr w(o);
+        EXPECT_TRUE(w.ChannelButton(1)->isChecked());
+        EXPECT_FALSE(w.ChannelButton(3)->isEnabled());
+        EXPECT_TRUE(w.ChannelButton(4)->isEnabled());
+        EXPECT_EQ(w.SgInfo()->columnCount(), 4);
+        EXPECT_TRUE(w.ChartAllSignal()->IsChannelShown(1));
+        EXPECT_FALSE(w.ChartAllSignal()->IsChannelShown(2));
+    }
+    {
+        RegSpectrOpening o = Opening(rec, 4096, 2560, 4, 0b1011);
+        o.MainPressedChannel = 0;
+        TfrmRegSpectr w(o);
+        EXPECT_TRUE(w.ChannelButton(0)->isChecked());
+        EXPECT_TRUE(w.ChartAllSignal()->IsChannelShown(2));
+    }
+}
+
+struct CountingPrompt : UserPrompt {
+    std::vector<std::string> texts;
+    PromptAnswer Ask(const PromptRequest& r) override {
+        texts.push_back(r.text);
+        return PromptAnswer::Ok;
+    }
+};
+
+TEST_F(RegSpectrWindowTest, FiftyWindowsOpenAndTheFiftyFirstIsRefused) {
+    CountingPrompt prompt;
+    UserPrompt* previous = SetPrompt(&prompt);
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(8192, 1.0, 100.0, 2560.0);
+    {
+        RegSpectrWindows windows;
+        for (int i = 0; i < 50; ++i)
+            ASSERT_NE(windows.Open(Opening(rec, 8192, 2560, 4)), nullptr) << i;
+        EXPECT_EQ(windows.Count(), 50);
+        EXPECT_EQ(windows.Open(Opening(rec, 8192, 2560, 4)), nullptr);
+        ASSERT_EQ(prompt.texts.size(), 1u);
+        EXPECT_EQ(prompt.texts[0], Msg(148));
+        // Every window shares the one recording.
+        EXPECT_EQ(rec.use_count(), 51);
+
+        // Closing one frees its slot for the next window.
+        TfrmRegSpectr* seventh = windows.Window(7);
+        ASSERT_NE(seventh, nullptr);
+        seventh->close();
+        EXPECT_TRUE(seventh->Worker().Finished());
+        QApplication::processEvents();
+        EXPECT_EQ(windows.Count(), 49);
+        TfrmRegSpectr* again = windows.Open(Opening(rec, 8192, 2560, 4));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->Slot(), 7);
+        windows.CloseAll();
+        EXPECT_EQ(windows.Count(), 0);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(rec.use_count(), 1);
+    SetPrompt(previous);
+}
+
+TEST_F(RegSpectrWindowTest, ClosingWhileTheWorkerComputesWaitsForIt) {
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(40000, 1.0, 100.0, 2560.0);
+    auto w = std::make_unique<TfrmRegSpectr>(Opening(rec, 40000, 2560, 4));
+    QSignalSpy closed(w.get(), &TfrmRegSpectr::closedSlot);
+    w->show();
+    w->CbLines()->setCurrentIndex(w->CbLines()->count() - 1); // 12 800 lines
+    Pump(110); // the worker is about to compute or computing
+    w->close();
+    EXPECT_TRUE(w->Worker().Finished());
+    EXPECT_EQ(closed.count(), 1);
+    w.reset();
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,196 @@
+// The decrement protocol window: its texts in both languages, the remembered
+// lists behind its buttons, the "..." check before the preview, the
+// protocols it hands to the preview, and what closing leaves behind.
+
+#include "../../dsp/decr_protocol_fixture.h"
+
+#include "app/settings_file.h"
+#include "core/protocol_texts.h"
+#include "ui/reports/decr_protocol_window.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DecrProject;
+using testing::DecrResultSpec;
+
+QString P(int p, int lang) {
+    return QString::fromStdString(ProtocolTextIn(p, lang));
+}
+
+class DecrProtocolWindow : public ::testing::Test {
+protected:
+    void TearDown() override { SetLanguageFlag(kLangEnglish); }
+
+    DecrProtocolContext Context() {
+        DecrProtocolContext c;
+        c.settings = &settings;
+        c.store = &project.store;
+        c.rows = {1, 1};
+        c.preview = [this](const DecrProtocolDocument& doc, QWidget*) { previews.push_back(doc); };
+        return c;
+    }
+
+    static void Fill(TfrmDecrProtocol& w) {
+        for (int f = 0; f < kProtocolFieldCount; ++f)
+            w.Combo(f)->setEditText(QString("text %1").arg(f));
+    }
+
+    DecrProject project;
+    SettingsFile settings;
+    std::vector<DecrProtocolDocument> previews;
+};
+
+TEST_F(DecrProtocolWindow, EveryTextInBothLanguages) {
+    for (int lang : {kLangEnglish, kLangRussian}) {
+        SetLanguageFlag(lang);
+        TfrmDecrProtocol w(Context());
+        EXPECT_EQ(w.windowTitle(), P(0, lang));
+        EXPECT_EQ(w.PreviewButton()->text(), P(1, lang));
+        EXPECT_EQ(w.CloseButton()->text(), QString::fromStdString(MsgIn(132, lang)));
+        QStringList groups, labels;
+        for (auto* g : w.findChildren<QGroupBox*>())
+            groups << g->title();
+        for (auto* l : w.findChildren<QLabel*>())
+            labels << l->text();
+        EXPECT_EQ(groups, (QStringList{P(2, lang), P(3, lang)}));
+        EXPECT_EQ(labels, (QStringList{P(6, lang), P(7, lang), P(8, lang), P(9, lang), P(4, lang),
+                                       P(5, lang), P(4, lang), P(5, lang)}));
+        for (int f = 0; f < kProtocolFieldCount; ++f) {
+            EXPECT_EQ(w.SaveButton(f)->toolTip(), P(17, lang));
+            EXPECT_EQ(w.EraseButton(f)->toolTip(), P(18, lang));
+            EXPECT_EQ(w.Combo(f)->currentText(), "...");
+        }
+        EXPECT_EQ(w.minimumSize(), w.maximumSize());
+        w.reject();
+    }
+    EXPECT_EQ(P(1, kLangRussian), "Предпросмотр и печать протокола");
+    EXPECT_EQ(P(20, kLangRussian), "Протокол  измерений  периода и логарифмического декремента\n"
+                                   "основного тона собственных колебаний здания (сооружения)");
+}
+
+TEST_F(DecrProtocolWindow, APlaceholderBlocksThePreviewAndAFullFormShowsIt) {
+    TfrmDecrProtocol w(Context());
+    w.show();
+    Fill(w);
+    w.Combo(kFieldInitials2)->setEditText("...");
+    EXPECT_FALSE(w.sbtnProtocolPreviewClick());
+    ASSERT_EQ(project.prompt.asked.size(), 1u);
+    EXPECT_EQ(project.prompt.asked[0], ProtocolTextIn(19, kLangEnglish));
+    EXPECT_TRUE(previews.empty());
+    EXPECT_TRUE(w.isVisible());
+
+    w.Combo(kFieldInitials2)->setEditText("I. Petrov");
+    EXPECT_TRUE(w.sbtnProtocolPreviewClick());
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0].Fields[kFieldInitials2], "I. Petrov");
+    EXPECT_EQ(previews[0].Fields[kFieldObjectAddr], "text 0");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    // Closing remembered the shown texts.
+    EXPECT_EQ(settings.ReadString("frmDecrProtocol", "Initials2"), "I. Petrov");
+    EXPECT_EQ(settings.ReadString("frmDecrProtocol", "ObjectAddr1"), "text 0");
+}
+
+TEST_F(DecrProtocolWindow, SaveAndEraseButtonsKeepTheListsAndClosingWritesThem) {
+    {
+        TfrmDecrProtocol w(Context());
+        QComboBox* firm = w.Combo(kFieldFirmName);
+        firm->setEditText("Survey Ltd");
+        w.SaveButton(kFieldFirmName)->click();
+        w.SaveButton(kFieldFirmName)->click();
+        EXPECT_EQ(firm->count(), 1);
+        QComboBox* post1 = w.Combo(kFieldPost1);
+        post1->setEditText("Engineer");
+        w.SaveButton(kFieldPost1)->click();
+        // The last remaining entry erased: an empty box.
+        QComboBox* customer = w.Combo(kFieldCustomer);
+        customer->setEditText("City hall");
+        w.SaveButton(kFieldCustomer)->click();
+        customer->setCurrentIndex(0);
+        w.EraseButton(kFieldCustomer)->click();
+        EXPECT_EQ(customer->count(), 0);
+        EXPECT_EQ(customer->currentText(), "");
+        w.reject();
+    }
+    EXPECT_EQ(settings.ReadString("frmDecrProtocol", "FirmName1"), "Survey Ltd");
+    EXPECT_FALSE(settings.Contains("frmDecrProtocol", "FirmName2"));
+    EXPECT_FALSE(settings.Contains("frmDecrProtocol", "Customer1"));
+    EXPECT_EQ(settings.ReadString("frmDecrProtocol", "Post1"), "Engineer");
+
+    // Opening again: one post entry fills box 1, box 2 shows "...".
+    TfrmDecrProtocol again(Context());
+    EXPECT_EQ(again.Combo(kFieldPost1)->currentText(), "Engineer");
+    EXPECT_EQ(again.Combo(kFieldPost2)->currentText(), "...");
+    EXPECT_EQ(again.Combo(kFieldPost2)->count(), 1);
+    EXPECT_EQ(again.Combo(kFieldFirmName)->currentText(), "Survey Ltd");
+    again.Combo(kFieldPost2)->setEditText("Chief");
+    again.reject();
+    EXPECT_EQ(settings.ReadString("frmDecrProtocol", "Post2"), "Chief");
+}
+
+TEST_F(DecrProtocolWindow, ClosingWithEveryBoxAtThePlaceholderWritesNoKeys) {
+    {
+        TfrmDecrProtocol w(Context());
+        w.reject();
+    }
+    EXPECT_EQ(settings.Text().find("frmDecrProtocol"), std::string::npos) << settings.Text();
+}
+
+TEST_F(DecrProtocolWindow, ComputedProtocolsFollowTheSelectedRows) {
+    for (int day = 1; day <= 5; ++day) {
+        DecrResultSpec s;
+        s.day = day;
+        s.mask = day == 4 ? 0b0101 : 0b0111;
+        project.Add(s);
+    }
+    DecrProtocolContext c = Context();
+    c.rows = ProtocolRangeOfSelection(3, 5);
+    TfrmDecrProtocol w(c);
+    const std::string work = w.WorkFolder();
+    EXPECT_TRUE(fs::is_directory(work));
+    const DecrProtocolDocument doc = w.Document();
+    ASSERT_EQ(doc.Count, 3);
+    for (int r = 0; r < 3; ++r) {
+        const ProtocolValues v = doc.Values(r);
+        EXPECT_EQ(v.MeasDateTime, "0" + std::to_string(3 + r) + ".05.2023, 14:03:09");
+        EXPECT_EQ(v.Period[1] == "-", r == 1) << r;
+        EXPECT_EQ(w.frxReportProtocolGetValue("PeriodX", v), v.Period[0]);
+    }
+    EXPECT_EQ(w.frxReportProtocolGetValue("ProtocolTitle", {}), ProtocolTextIn(20, kLangEnglish));
+    EXPECT_EQ(w.frxReportProtocolGetValue("PeriodZTitle", {}), ProtocolTextIn(13, kLangEnglish));
+    EXPECT_EQ(w.frxReportProtocolGetValue("Post1", {}), "...");
+    EXPECT_EQ(w.frxReportProtocolGetValue("Something", {}), "Something");
+    w.reject();
+    EXPECT_FALSE(fs::exists(work));
+}
+
+TEST_F(DecrProtocolWindow, GivenValuesArePrintedUnchangedOnOnePage) {
+    const ProtocolValues given = GivenProtocolValues(
+        "17.05.2023, 14:03:09", {"0.6667", "-", "0.3333"}, {"0.031 416", "-", "0.015 708"});
+    DecrProtocolContext c = Context();
+    c.rows = {2, 4}; // the main window's selection plays no part
+    TfrmDecrProtocol w(c, &given);
+    Fill(w);
+    ASSERT_TRUE(w.sbtnProtocolPreviewClick());
+    ASSERT_EQ(previews.size(), 1u);
+    ASSERT_EQ(previews[0].Count, 1);
+    const ProtocolValues v = previews[0].Values(0);
+    EXPECT_EQ(v.MeasDateTime, "17.05.2023, 14:03:09");
+    EXPECT_EQ(v.Period, given.Period);
+    EXPECT_EQ(v.Decrement, given.Decrement);
+}
+
+} // namespace
+} // namespace quorvel
