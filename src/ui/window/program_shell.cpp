@@ -79,6 +79,31 @@ void PlaceWindow(TForm1& form, const MainWindowSettings& w) {
     form.SetColumnProportions(w.columns);
 }
 
+// The channel, point-marker and unit choices of the Meas and Decr charts.
+void ApplyChartChoices(const std::array<ChartsPanel*, 2>& charts, const MainWindowSettings& w) {
+    if (ChartsPanel* meas = charts[0]) {
+        meas->ChannelClicked(w.measSelectedChannel);
+        meas->SetPointMarkers(w.pointsMeas);
+        meas->SetUnitItem(w.measSelectParameter);
+    }
+    if (ChartsPanel* decr = charts[1]) {
+        decr->ChannelClicked(w.decrSelectedChannel);
+        decr->SetPointMarkers(w.pointsDecr);
+    }
+}
+
+void StoreChartChoices(const std::array<ChartsPanel*, 2>& charts, MainWindowSettings& w) {
+    if (const ChartsPanel* meas = charts[0]) {
+        w.measSelectedChannel = meas->PressedChannel();
+        w.pointsMeas = meas->PointMarkers();
+        w.measSelectParameter = meas->UnitItem();
+    }
+    if (const ChartsPanel* decr = charts[1]) {
+        w.decrSelectedChannel = decr->PressedChannel();
+        w.pointsDecr = decr->PointMarkers();
+    }
+}
+
 // The loaded settings updated with what the window shows now.
 MainWindowSettings CurrentWindowSettings(const TForm1& form, MainWindowSettings w) {
     w.maximized = form.isMaximized();
@@ -202,6 +227,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             form.ALangRusExecute(false);
         else
             form.ALangEngExecute(false);
+        ApplyChartChoices(charts_, loaded_.window);
         form.FillLastOpened();
         StartDeviceWorker(usbLibrary);
         if (regChart_) regChart_->StartWorker();
@@ -290,9 +316,10 @@ void ProgramShell::CreateTablesAndComments() {
     undoClient_->writePendingComments = [this] { memos_->WritePendingComments(); };
     undoClient_->restoreView = [this, &form](const ViewState& view) {
         tables_->RestoreSelections(view.Selection);
-        static constexpr int kPages[] = {0, 1, 2, 3};
-        if (view.ActiveTab >= kTabMeas && view.ActiveTab <= kTabReg)
-            form.PageControl()->setCurrentIndex(kPages[view.ActiveTab]);
+        // 1 Meas, 2 Decr, 3 Reg are the pages of those numbers; any other
+        // value is the comment page.
+        const bool resultTab = view.ActiveTab >= kTabMeas && view.ActiveTab <= kTabReg;
+        form.PageControl()->setCurrentIndex(resultTab ? view.ActiveTab : 0);
         tables_->SelectRestoredRows(view.Selection);
         memos_->FillMemoComment();
     };
@@ -435,7 +462,9 @@ void ProgramShell::Closing() {
     StopDeviceWorker();
     StopRegChartWorker();
     CloseEvents();
-    SaveMainWindowSettings(*settings_, CurrentWindowSettings(*form_, loaded_.window));
+    MainWindowSettings w = CurrentWindowSettings(*form_, loaded_.window);
+    StoreChartChoices(charts_, w);
+    SaveMainWindowSettings(*settings_, w);
 }
 
 } // namespace quorvel
