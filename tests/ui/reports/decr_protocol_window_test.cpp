@@ -8,10 +8,14 @@
 #include "core/protocol_texts.h"
 #include "ui/reports/decr_protocol_window.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -174,6 +178,33 @@ TEST_F(DecrProtocolWindow, ComputedProtocolsFollowTheSelectedRows) {
     EXPECT_EQ(w.frxReportProtocolGetValue("Something", {}), "Something");
     w.reject();
     EXPECT_FALSE(fs::exists(work));
+}
+
+TEST_F(DecrProtocolWindow, ThePreviewShowsOnePagePerSelectedRow) {
+    for (int day = 1; day <= 3; ++day) {
+        DecrResultSpec s;
+        s.day = day;
+        project.Add(s);
+    }
+    DecrProtocolContext c = Context();
+    c.preview = nullptr; // the program's own preview
+    c.rows = ProtocolRangeOfSelection(2, 3);
+    TfrmDecrProtocol w(c);
+    w.show();
+    Fill(w);
+    int pages = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (auto* view = dialog->findChild<QPrintPreviewWidget*>()) {
+            view->updatePreview();
+            pages = view->pageCount();
+        }
+        dialog->reject();
+    });
+    EXPECT_TRUE(w.sbtnProtocolPreviewClick());
+    EXPECT_EQ(pages, 2);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(DecrProtocolWindow, GivenValuesArePrintedUnchangedOnOnePage) {
