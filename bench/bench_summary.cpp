@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -97,6 +98,13 @@ struct LargeProject {
     ProjectStore store;
 };
 
+// CPU time of the whole process, every thread included.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 LargeProject& Large() {
     static LargeProject project;
     return project;
@@ -108,10 +116,15 @@ void BM_WholeSummary(benchmark::State& state) {
     request.Kind = static_cast<int>(state.range(0));
     request.Threads = static_cast<int>(state.range(1));
     double seconds = 0;
+    double cpu = 0;
+    int runs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double c0 = ProcessCpuSeconds();
         const ResultSummary s = ComputeResultSummary(large.store, request);
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += ProcessCpuSeconds() - c0;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
         int computed = 0;
         for (const SummaryRow& row : s.Rows)
             computed += row.Error.empty() && row.Channels.size() == 4 ? 1 : 0;
@@ -121,8 +134,11 @@ void BM_WholeSummary(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(s);
     }
-    // Below 1 the goal is met.
-    state.counters["ratio_to_goal"] = seconds / kGoalSeconds;
+    // Below 1 the goal is met: wall time, and CPU time of all threads.
+    if (runs > 0) {
+        state.counters["of_goal"] = seconds / runs / kGoalSeconds;
+        state.counters["cpu_of_goal"] = cpu / runs / kGoalSeconds;
+    }
     state.counters["threads"] =
         request.Threads > 0 ? request.Threads : std::thread::hardware_concurrency();
 }

@@ -2,6 +2,7 @@
 
 #include "device/usb_library_path.h"
 #include "ui/window/language_window.h"
+#include "ui/window/main_window.h"
 #include "ui/window/program_shell.h"
 
 #include <QApplication>
@@ -10,8 +11,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
 
-    quorvel::ProgramShell shell(quorvel::DefaultShellPlaces(),
-                                [] { return quorvel::AskFirstLanguage(); });
+    // The first-start language question forwards its help key to the main
+    // window's help; it is asked while the shell starts, once it exists.
+    quorvel::ProgramShell shell(quorvel::DefaultShellPlaces(), [&shell] {
+        return quorvel::AskFirstLanguage([&shell] { shell.Form().AHelpChmExecute(); });
+    });
     // "--usb-library PATH" names the libusb 0.1 library (the meter simulator,
     // for one); every other argument is part of a project path.
     const std::string usbLibrary = quorvel::ResolveUsbLibraryPath(argc, argv);

@@ -381,14 +381,20 @@ int AnalyseDecr(const Options& o, const ResultHeader& h) {
 // Every sample of a registration channel as a physical value.
 std::vector<float> LoadRegChannel(const std::string& path, const ResultHeader& h, int channel) {
     const std::string entry = "TmpSignal" + std::to_string(channel) + ".wav";
+    if (h.SampleCount > kMaxRegSampleCount)
+        throw BadInput("a registration cannot hold " + std::to_string(h.SampleCount) +
+                       " samples per channel");
+    const std::size_t needed = kWavHeaderSize + 2ull * h.SampleCount;
+    // Room for a trailing chunk after the samples, nothing near a false size.
     const auto bytes = ReadEntry(path, entry,
                                  "channel " + std::to_string(channel) + " is marked present but " +
-                                     entry + " is missing");
-    const std::size_t needed = kWavHeaderSize + 2ull * h.SampleCount;
+                                     entry + " is missing",
+                                 needed + 65536);
     if (bytes.size() < needed)
         throw BadInput(entry + " holds " + std::to_string(bytes.size()) + " bytes; " +
                        std::to_string(h.SampleCount) + " samples need " + std::to_string(needed));
     const float scale = h.ChannelScale[channel - 1];
+    // Sized only after the data was found to hold that many samples.
     std::vector<float> out(h.SampleCount);
     const std::uint8_t* data = bytes.data() + kWavHeaderSize;
     for (std::size_t i = 0; i < out.size(); ++i) {

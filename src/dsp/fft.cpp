@@ -138,69 +138,79 @@ const FftTables& TablesFor(int n) {
     } while (0)
 
 #define GENERIC_LOAD_D(p) LOADV(v4df, p)
+// An odd count of stages starts with one alone, the rest go two per pass.
+#define PASS_STAGES_BY_TWO(left, h) ((left) % 2 == 1 ? 1 : 2)
 #define AVX_LOAD_D(p) _mm256_loadu_pd(p)
 #define AVX512_LOAD_D(p) _mm512_loadu_pd(p)
 
 // The stages whose half span is at least 8, LANES butterflies per step;
-// returns the first stage left. An odd count of such stages starts with one
-// stage alone; the rest go two per pass (half spans h and q = h/2): the four
-// points t, t+q, t+h, t+h+q of a group only meet each other in these two
-// stages, so doing both while they sit in registers gives the same floats as
-// two passes and halves the memory traffic.
-#define WIDE_STAGES_BODY(LANES, FV, LOADF, STOREF, LOADD, BUTTERFLY)                               \
+// returns the first stage left. Each pass over the data takes PASS_STAGES(
+// stages left, half span) stages: one alone, two (half spans h and q = h/2:
+// the four points t, t+q, t+h, t+h+q of a group only meet each other in these
+// two stages, so doing both while they sit in registers gives the same floats
+// as two passes), or three (THREE_STAGES, where the registers allow).
+#define WIDE_STAGES_BODY(LANES, FV, LOADF, STOREF, LOADD, BUTTERFLY, PASS_STAGES, THREE_STAGES)    \
     const int wideStages = __builtin_ctz(static_cast<unsigned>(n)) - 3;                            \
     int stage = 0;                                                                                 \
     int h = n / 2;                                                                                 \
-    if (wideStages % 2 == 1) {                                                                     \
-        const double* ca = tb.cosD.data() + tb.stageOffset[stage];                                 \
-        const double* sa = tb.sinD.data() + tb.stageOffset[stage];                                 \
-        for (int g = 0; g < n; g += 2 * h) {                                                       \
-            float* r = re + g;                                                                     \
-            float* i = im + g;                                                                     \
-            for (int t = 0; t < h; t += LANES) {                                                   \
-                FV ar = LOADF(r + t), ai = LOADF(i + t);                                           \
-                FV br = LOADF(r + h + t), bi = LOADF(i + h + t);                                   \
-                const auto c = LOADD(ca + t), s = LOADD(sa + t);                                   \
-                BUTTERFLY(ar, ai, br, bi, c, s);                                                   \
-                STOREF(r + t, ar);                                                                 \
-                STOREF(i + t, ai);                                                                 \
-                STOREF(r + h + t, br);                                                             \
-                STOREF(i + h + t, bi);                                                             \
+    while (stage < wideStages) {                                                                   \
+        const int take = PASS_STAGES(wideStages - stage, h);                                       \
+        if (take == 3) {                                                                           \
+            THREE_STAGES                                                                           \
+            stage += 3;                                                                            \
+            h /= 8;                                                                                \
+        } else if (take == 1) {                                                                    \
+            const double* ca = tb.cosD.data() + tb.stageOffset[stage];                             \
+            const double* sa = tb.sinD.data() + tb.stageOffset[stage];                             \
+            for (int g = 0; g < n; g += 2 * h) {                                                   \
+                float* r = re + g;                                                                 \
+                float* i = im + g;                                                                 \
+                for (int t = 0; t < h; t += LANES) {                                               \
+                    FV ar = LOADF(r + t), ai = LOADF(i + t);                                       \
+                    FV br = LOADF(r + h + t), bi = LOADF(i + h + t);                               \
+                    const auto c = LOADD(ca + t), s = LOADD(sa + t);                               \
+                    BUTTERFLY(ar, ai, br, bi, c, s);                                               \
+                    STOREF(r + t, ar);                                                             \
+                    STOREF(i + t, ai);                                                             \
+                    STOREF(r + h + t, br);                                                         \
+                    STOREF(i + h + t, bi);                                                         \
+                }                                                                                  \
             }                                                                                      \
-        }                                                                                          \
-        ++stage;                                                                                   \
-        h /= 2;                                                                                    \
-    }                                                                                              \
-    for (; stage + 1 < wideStages; stage += 2, h /= 4) {                                           \
-        const int q = h / 2;                                                                       \
-        const double* ca = tb.cosD.data() + tb.stageOffset[stage];                                 \
-        const double* sa = tb.sinD.data() + tb.stageOffset[stage];                                 \
-        const double* cb = tb.cosD.data() + tb.stageOffset[stage + 1];                             \
-        const double* sb = tb.sinD.data() + tb.stageOffset[stage + 1];                             \
-        for (int g = 0; g < n; g += 2 * h) {                                                       \
-            float* r = re + g;                                                                     \
-            float* i = im + g;                                                                     \
-            for (int t = 0; t < q; t += LANES) {                                                   \
-                FV r0 = LOADF(r + t), i0 = LOADF(i + t);                                           \
-                FV r1 = LOADF(r + t + q), i1 = LOADF(i + t + q);                                   \
-                FV r2 = LOADF(r + t + h), i2 = LOADF(i + t + h);                                   \
-                FV r3 = LOADF(r + t + h + q), i3 = LOADF(i + t + h + q);                           \
-                const auto c0 = LOADD(ca + t), s0 = LOADD(sa + t);                                 \
-                const auto c1 = LOADD(ca + t + q), s1 = LOADD(sa + t + q);                         \
-                BUTTERFLY(r0, i0, r2, i2, c0, s0);                                                 \
-                BUTTERFLY(r1, i1, r3, i3, c1, s1);                                                 \
-                const auto cq = LOADD(cb + t), sq = LOADD(sb + t);                                 \
-                BUTTERFLY(r0, i0, r1, i1, cq, sq);                                                 \
-                BUTTERFLY(r2, i2, r3, i3, cq, sq);                                                 \
-                STOREF(r + t, r0);                                                                 \
-                STOREF(i + t, i0);                                                                 \
-                STOREF(r + t + q, r1);                                                             \
-                STOREF(i + t + q, i1);                                                             \
-                STOREF(r + t + h, r2);                                                             \
-                STOREF(i + t + h, i2);                                                             \
-                STOREF(r + t + h + q, r3);                                                         \
-                STOREF(i + t + h + q, i3);                                                         \
+            stage += 1;                                                                            \
+            h /= 2;                                                                                \
+        } else {                                                                                   \
+            const int q = h / 2;                                                                   \
+            const double* ca = tb.cosD.data() + tb.stageOffset[stage];                             \
+            const double* sa = tb.sinD.data() + tb.stageOffset[stage];                             \
+            const double* cb = tb.cosD.data() + tb.stageOffset[stage + 1];                         \
+            const double* sb = tb.sinD.data() + tb.stageOffset[stage + 1];                         \
+            for (int g = 0; g < n; g += 2 * h) {                                                   \
+                float* r = re + g;                                                                 \
+                float* i = im + g;                                                                 \
+                for (int t = 0; t < q; t += LANES) {                                               \
+                    FV r0 = LOADF(r + t), i0 = LOADF(i + t);                                       \
+                    FV r1 = LOADF(r + t + q), i1 = LOADF(i + t + q);                               \
+                    FV r2 = LOADF(r + t + h), i2 = LOADF(i + t + h);                               \
+                    FV r3 = LOADF(r + t + h + q), i3 = LOADF(i + t + h + q);                       \
+                    const auto c0 = LOADD(ca + t), s0 = LOADD(sa + t);                             \
+                    const auto c1 = LOADD(ca + t + q), s1 = LOADD(sa + t + q);                     \
+                    BUTTERFLY(r0, i0, r2, i2, c0, s0);                                             \
+                    BUTTERFLY(r1, i1, r3, i3, c1, s1);                                             \
+                    const auto cq = LOADD(cb + t), sq = LOADD(sb + t);                             \
+                    BUTTERFLY(r0, i0, r1, i1, cq, sq);                                             \
+                    BUTTERFLY(r2, i2, r3, i3, cq, sq);                                             \
+                    STOREF(r + t, r0);                                                             \
+                    STOREF(i + t, i0);                                                             \
+                    STOREF(r + t + q, r1);                                                         \
+                    STOREF(i + t + q, i1);                                                         \
+                    STOREF(r + t + h, r2);                                                         \
+                    STOREF(i + t + h, i2);                                                         \
+                    STOREF(r + t + h + q, r3);                                                     \
+                    STOREF(i + t + h + q, i3);                                                     \
+                }                                                                                  \
             }                                                                                      \
+            stage += 2;                                                                            \
+            h /= 4;                                                                                \
         }                                                                                          \
     }                                                                                              \
     return stage;
@@ -251,6 +261,74 @@ const FftTables& TablesFor(int n) {
 // is kept aside. One gather then puts everything into re in natural order.
 // The values are those of amplitudes taken after an explicit permutation.
 
+// Three stages in one pass (half spans 4e, 2e and e): the eight points
+// t + j*e (j = 0 .. 7) of a group meet only each other in these stages, and
+// sixteen registers hold them. The same butterflies in the same order for
+// every point, with fewer passes over the data. Rows more than 2 KB apart
+// would compete for the same level-1 cache sets, so large spans go two
+// stages per pass.
+#define PASS_STAGES_AVX512(left, h) ((left) >= 3 && (h) / 4 <= 512 ? 3 : (left) % 2 == 1 ? 1 : 2)
+#define THREE_STAGE_PASS_AVX512                                                                    \
+    {                                                                                              \
+        const int e = h / 4;                                                                       \
+        const double* ca = tb.cosD.data() + tb.stageOffset[stage];                                 \
+        const double* sa = tb.sinD.data() + tb.stageOffset[stage];                                 \
+        const double* cb = tb.cosD.data() + tb.stageOffset[stage + 1];                             \
+        const double* sb = tb.sinD.data() + tb.stageOffset[stage + 1];                             \
+        const double* cc = tb.cosD.data() + tb.stageOffset[stage + 2];                             \
+        const double* sc = tb.sinD.data() + tb.stageOffset[stage + 2];                             \
+        for (int g = 0; g < n; g += 2 * h) {                                                       \
+            float* r = re + g;                                                                     \
+            float* i = im + g;                                                                     \
+            for (int t = 0; t < e; t += 8) {                                                       \
+                __m256 xr0 = _mm256_loadu_ps(r + t), xi0 = _mm256_loadu_ps(i + t);                 \
+                __m256 xr1 = _mm256_loadu_ps(r + t + e), xi1 = _mm256_loadu_ps(i + t + e);         \
+                __m256 xr2 = _mm256_loadu_ps(r + t + 2 * e), xi2 = _mm256_loadu_ps(i + t + 2 * e); \
+                __m256 xr3 = _mm256_loadu_ps(r + t + 3 * e), xi3 = _mm256_loadu_ps(i + t + 3 * e); \
+                __m256 xr4 = _mm256_loadu_ps(r + t + 4 * e), xi4 = _mm256_loadu_ps(i + t + 4 * e); \
+                __m256 xr5 = _mm256_loadu_ps(r + t + 5 * e), xi5 = _mm256_loadu_ps(i + t + 5 * e); \
+                __m256 xr6 = _mm256_loadu_ps(r + t + 6 * e), xi6 = _mm256_loadu_ps(i + t + 6 * e); \
+                __m256 xr7 = _mm256_loadu_ps(r + t + 7 * e), xi7 = _mm256_loadu_ps(i + t + 7 * e); \
+                BUTTERFLY_AVX512(xr0, xi0, xr4, xi4, _mm512_loadu_pd(ca + t),                      \
+                                 _mm512_loadu_pd(sa + t));                                         \
+                BUTTERFLY_AVX512(xr1, xi1, xr5, xi5, _mm512_loadu_pd(ca + t + e),                  \
+                                 _mm512_loadu_pd(sa + t + e));                                     \
+                BUTTERFLY_AVX512(xr2, xi2, xr6, xi6, _mm512_loadu_pd(ca + t + 2 * e),              \
+                                 _mm512_loadu_pd(sa + t + 2 * e));                                 \
+                BUTTERFLY_AVX512(xr3, xi3, xr7, xi7, _mm512_loadu_pd(ca + t + 3 * e),              \
+                                 _mm512_loadu_pd(sa + t + 3 * e));                                 \
+                const __m512d cb0 = _mm512_loadu_pd(cb + t), sb0 = _mm512_loadu_pd(sb + t);        \
+                const __m512d cb1 = _mm512_loadu_pd(cb + t + e);                                   \
+                const __m512d sb1 = _mm512_loadu_pd(sb + t + e);                                   \
+                BUTTERFLY_AVX512(xr0, xi0, xr2, xi2, cb0, sb0);                                    \
+                BUTTERFLY_AVX512(xr1, xi1, xr3, xi3, cb1, sb1);                                    \
+                BUTTERFLY_AVX512(xr4, xi4, xr6, xi6, cb0, sb0);                                    \
+                BUTTERFLY_AVX512(xr5, xi5, xr7, xi7, cb1, sb1);                                    \
+                const __m512d cc0 = _mm512_loadu_pd(cc + t), sc0 = _mm512_loadu_pd(sc + t);        \
+                BUTTERFLY_AVX512(xr0, xi0, xr1, xi1, cc0, sc0);                                    \
+                BUTTERFLY_AVX512(xr2, xi2, xr3, xi3, cc0, sc0);                                    \
+                BUTTERFLY_AVX512(xr4, xi4, xr5, xi5, cc0, sc0);                                    \
+                BUTTERFLY_AVX512(xr6, xi6, xr7, xi7, cc0, sc0);                                    \
+                _mm256_storeu_ps(r + t, xr0);                                                      \
+                _mm256_storeu_ps(i + t, xi0);                                                      \
+                _mm256_storeu_ps(r + t + e, xr1);                                                  \
+                _mm256_storeu_ps(i + t + e, xi1);                                                  \
+                _mm256_storeu_ps(r + t + 2 * e, xr2);                                              \
+                _mm256_storeu_ps(i + t + 2 * e, xi2);                                              \
+                _mm256_storeu_ps(r + t + 3 * e, xr3);                                              \
+                _mm256_storeu_ps(i + t + 3 * e, xi3);                                              \
+                _mm256_storeu_ps(r + t + 4 * e, xr4);                                              \
+                _mm256_storeu_ps(i + t + 4 * e, xi4);                                              \
+                _mm256_storeu_ps(r + t + 5 * e, xr5);                                              \
+                _mm256_storeu_ps(i + t + 5 * e, xi5);                                              \
+                _mm256_storeu_ps(r + t + 6 * e, xr6);                                              \
+                _mm256_storeu_ps(i + t + 6 * e, xi6);                                              \
+                _mm256_storeu_ps(r + t + 7 * e, xr7);                                              \
+                _mm256_storeu_ps(i + t + 7 * e, xi7);                                              \
+            }                                                                                      \
+        }                                                                                          \
+    }
+
 #define GENERIC_MAKE_D(a, b, c, d)                                                                 \
     v4df {                                                                                         \
         (a), (b), (c), (d)                                                                         \
@@ -260,12 +338,16 @@ const FftTables& TablesFor(int n) {
 #define GENERIC_STORE_F(p, v) _mm_storeu_ps((p), (v))
 
 int WideStagesGeneric(float* re, float* im, int n, const FftTables& tb) {
-    WIDE_STAGES_BODY(4, __m128, GENERIC_LOAD_F, GENERIC_STORE_F, GENERIC_LOAD_D, BUTTERFLY_GENERIC)
+    WIDE_STAGES_BODY(4, __m128, GENERIC_LOAD_F, GENERIC_STORE_F, GENERIC_LOAD_D, BUTTERFLY_GENERIC,
+                     PASS_STAGES_BY_TWO,
+                     /* never three */)
 }
 
 __attribute__((target("avx2"))) int WideStagesAvx2(float* re, float* im, int n,
                                                    const FftTables& tb) {
-    WIDE_STAGES_BODY(4, __m128, _mm_loadu_ps, _mm_storeu_ps, AVX_LOAD_D, BUTTERFLY_AVX)
+    WIDE_STAGES_BODY(4, __m128, _mm_loadu_ps, _mm_storeu_ps, AVX_LOAD_D, BUTTERFLY_AVX,
+                     PASS_STAGES_BY_TWO,
+                     /* never three */)
 }
 
 // GCC 12's headers trip its own may-be-uninitialised check on the 512-bit
@@ -274,7 +356,8 @@ __attribute__((target("avx2"))) int WideStagesAvx2(float* re, float* im, int n,
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 __attribute__((target("avx512f"))) int WideStagesAvx512(float* re, float* im, int n,
                                                         const FftTables& tb) {
-    WIDE_STAGES_BODY(8, __m256, _mm256_loadu_ps, _mm256_storeu_ps, AVX512_LOAD_D, BUTTERFLY_AVX512)
+    WIDE_STAGES_BODY(8, __m256, _mm256_loadu_ps, _mm256_storeu_ps, AVX512_LOAD_D, BUTTERFLY_AVX512,
+                     PASS_STAGES_AVX512, THREE_STAGE_PASS_AVX512)
 }
 #pragma GCC diagnostic pop
 

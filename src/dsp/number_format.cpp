@@ -1,6 +1,7 @@
 #include "dsp/number_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +37,10 @@ PatternParts SplitPattern(std::string_view pattern) {
 
 // Writes the digits into the pattern. intDigits has no leading zeros (empty
 // for zero); fracDigits has exactly parts.fractionPlaces digits.
-std::string Emit(bool negative, const std::string& intDigits, const std::string& fracDigits,
+std::string Emit(bool negative, std::string_view intDigits, std::string_view fracDigits,
                  const PatternParts& parts) {
     std::string out;
+    out.reserve(parts.integer.size() + parts.fraction.size() + intDigits.size() + 2);
     if (negative) out += '-';
 
     int placeholders = 0;
@@ -53,7 +55,7 @@ std::string Emit(bool negative, const std::string& intDigits, const std::string&
             continue;
         }
         const int idx = p - (placeholders - nd);
-        if (p == 0 && nd > placeholders) out.append(intDigits, 0, nd - placeholders);
+        if (p == 0 && nd > placeholders) out.append(intDigits.substr(0, nd - placeholders));
         if (idx >= 0)
             out += intDigits[idx];
         else if (c == '0')
@@ -80,7 +82,7 @@ std::string Emit(bool negative, const std::string& intDigits, const std::string&
 
 } // namespace
 
-std::string FormatNumber(double value, std::string_view pattern) {
+std::string FormatNumberSlow(double value, std::string_view pattern) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
     const PatternParts parts = SplitPattern(pattern);
@@ -129,6 +131,91 @@ std::string FormatNumber(double value, std::string_view pattern) {
     intDigits = firstNonZero == std::string::npos ? "" : intDigits.substr(firstNonZero);
     const bool anyDigit =
         !intDigits.empty() || fracDigits.find_first_not_of('0') != std::string::npos;
+    return Emit(value < 0 && anyDigit, intDigits, fracDigits, parts);
+}
+
+// The same steps as FormatNumberSlow on fixed buffers: the 18 significant
+// digits come from std::to_chars (the digits printf gives, without its
+// locale and format parsing) and no intermediate string is allocated.
+std::string FormatNumber(double value, std::string_view pattern) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    const PatternParts parts = SplitPattern(pattern);
+    constexpr int kDigits = 18;
+    constexpr int kMaxFraction = 64;
+    if (parts.fractionPlaces > kMaxFraction) return FormatNumberSlow(value, pattern);
+
+    char sci[48];
+    const auto done = std::to_chars(sci, sci + sizeof sci, std::fabs(value),
+                                    std::chars_format::scientific, kDigits - 1);
+    if (done.ec != std::errc()) return FormatNumberSlow(value, pattern);
+    // "d.ddddddddddddddddde+XX"
+    char digits[kDigits];
+    digits[0] = sci[0];
+    std::memcpy(digits + 1, sci + 2, kDigits - 1);
+    const char* e = sci + kDigits + 1;
+    const bool negativeExponent = e[1] == '-';
+    int exponent = 0;
+    for (const char* c = e + 2; c < done.ptr; ++c)
+        exponent = exponent * 10 + (*c - '0');
+    int intCount = (negativeExponent ? -exponent : exponent) + 1;
+    bool zero = true;
+    for (char c : digits)
+        zero = zero && c == '0';
+    if (zero) intCount = 1;
+
+    // At most 309 integer digits, a carry and the fraction.
+    char rounded[400];
+    int roundedLength = 0;
+    const int kept = intCount + parts.fractionPlaces;
+    if (kept >= 0) {
+        const int take = std::min(kept, kDigits);
+        std::memcpy(rounded, digits, static_cast<std::size_t>(take));
+        std::memset(rounded + take, '0', static_cast<std::size_t>(kept - take));
+        roundedLength = kept;
+        if (kept < kDigits && digits[kept] >= '5') {
+            int i = kept - 1;
+            while (i >= 0 && rounded[i] == '9')
+                rounded[i--] = '0';
+            if (i >= 0) {
+                ++rounded[i];
+            } else {
+                std::memmove(rounded + 1, rounded, static_cast<std::size_t>(roundedLength));
+                rounded[0] = '1';
+                ++roundedLength;
+                ++intCount;
+            }
+        }
+    } else {
+        std::memset(rounded, '0', static_cast<std::size_t>(parts.fractionPlaces));
+        roundedLength = parts.fractionPlaces;
+        intCount = 0;
+    }
+
+    std::string_view intDigits;
+    char fraction[kMaxFraction];
+    int fractionLength = parts.fractionPlaces;
+    if (intCount > 0) {
+        intDigits = std::string_view(rounded, static_cast<std::size_t>(intCount));
+        std::memcpy(fraction, rounded + intCount,
+                    static_cast<std::size_t>(roundedLength - intCount));
+        fractionLength = roundedLength - intCount;
+    } else {
+        // Leading zeros, then the rounded digits, cut or padded to the places.
+        int n = 0;
+        for (int z = 0; z < -intCount && n < parts.fractionPlaces; ++z)
+            fraction[n++] = '0';
+        for (int i = 0; i < roundedLength && n < parts.fractionPlaces; ++i)
+            fraction[n++] = rounded[i];
+        while (n < parts.fractionPlaces)
+            fraction[n++] = '0';
+    }
+    const std::string_view fracDigits(fraction, static_cast<std::size_t>(fractionLength));
+    while (!intDigits.empty() && intDigits.front() == '0')
+        intDigits.remove_prefix(1);
+    bool anyDigit = !intDigits.empty();
+    for (char c : fracDigits)
+        anyDigit = anyDigit || c != '0';
     return Emit(value < 0 && anyDigit, intDigits, fracDigits, parts);
 }
 

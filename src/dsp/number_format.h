@@ -13,6 +13,9 @@ namespace quorvel {
 
 // Not-a-number and infinities come out as "NAN", "INF" and "-INF".
 std::string FormatNumber(double value, std::string_view pattern);
+// The same texts by a plainer and slower way (through printf); kept as the
+// reference the fast path is checked against.
+std::string FormatNumberSlow(double value, std::string_view pattern);
 // Exact for every 64-bit integer.
 std::string FormatInteger(std::int64_t value, std::string_view pattern);
 

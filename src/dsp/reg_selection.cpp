@@ -82,8 +82,11 @@ float GetMinZoom(bool seismic, int lineCount) {
     }
 }
 
-RegSelection::RegSelection()
-    : WorkRe(kRegMaxFftSize), WorkIm(kRegMaxFftSize), Envelope(kRegMaxFftSize) {
+RegSelection::RegSelection(bool withBuffers) {
+    if (!withBuffers) return;
+    WorkRe.assign(kRegMaxFftSize, 0.0f);
+    WorkIm.assign(kRegMaxFftSize, 0.0f);
+    Envelope.assign(kRegMaxFftSize, 0.0f);
     for (int k = 0; k < kChannelCount; ++k) {
         Signal[k].assign(kRegMaxFftSize, 0.0f);
         SpectrA[k].assign(kRegMaxFftSize, 0.0f);
@@ -304,12 +307,17 @@ void RegSelection::CopyResultsFrom(const RegSelection& o) {
     Period = o.Period;
     MaxPeakAmp = o.MaxPeakAmp;
     MaxPeakChannel = o.MaxPeakChannel;
-    const auto n = static_cast<std::ptrdiff_t>(std::min(FftSize, kRegMaxFftSize));
-    std::copy_n(o.Envelope.begin(), n, Envelope.begin());
+    const auto n = static_cast<std::size_t>(std::clamp(LineCount, 0, kRegMaxFftSize));
+    const auto take = [n](const std::vector<float>& from, std::vector<float>& to) {
+        if (to.size() < n) to.resize(n);
+        std::copy_n(from.begin(), std::min(n, from.size()), to.begin());
+    };
+    take(o.Envelope, Envelope);
     for (int k = 0; k < kChannelCount; ++k) {
-        std::copy_n(o.SpectrA[k].begin(), n, SpectrA[k].begin());
-        std::copy_n(o.SpectrV[k].begin(), n, SpectrV[k].begin());
-        std::copy_n(o.SpectrS[k].begin(), n, SpectrS[k].begin());
+        if (!Header.HasChannel(k + 1)) continue;
+        take(o.SpectrA[k], SpectrA[k]);
+        take(o.SpectrV[k], SpectrV[k]);
+        take(o.SpectrS[k], SpectrS[k]);
     }
 }
 
@@ -386,15 +394,17 @@ std::pair<int, int> PartialSpan(int a, int size) {
 
 std::string RegSelection::TextVrms(int a) const {
     if (ShownChannel < 1 || ShownChannel > kChannelCount) return {};
-    const auto [c, n] = PartialSpan(a, kRegMaxFftSize);
-    const float v = RmsFromSpectrum(SpectrV[ShownChannel - 1].data() + c, n);
+    const std::vector<float>& s = SpectrV[ShownChannel - 1];
+    const auto [c, n] = PartialSpan(a, static_cast<int>(s.size()));
+    const float v = RmsFromSpectrum(s.data() + c, n);
     return "Vrms=" + FormatNumber(v, ValueFormat(4, v)) + Msg(158);
 }
 
 std::string RegSelection::TextSam(int a) const {
     if (ShownChannel < 1 || ShownChannel > kChannelCount) return {};
-    const auto [c, n] = PartialSpan(a, kRegMaxFftSize);
-    const float v = RmsFromSpectrum(SpectrS[ShownChannel - 1].data() + c, n) * kSqrt2;
+    const std::vector<float>& s = SpectrS[ShownChannel - 1];
+    const auto [c, n] = PartialSpan(a, static_cast<int>(s.size()));
+    const float v = RmsFromSpectrum(s.data() + c, n) * kSqrt2;
     return "Sam=" + FormatNumber(v, ValueFormat(4, v)) + Msg(159);
 }
 

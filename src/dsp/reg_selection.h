@@ -74,7 +74,9 @@ struct RegRecalcParams {
 // once, by the constructor (about 2.3 MB); a recalculation allocates nothing.
 class RegSelection {
 public:
-    RegSelection();
+    // withBuffers false: a results-only copy (see CopyResultsFrom) that
+    // allocates only the lines it is given.
+    explicit RegSelection(bool withBuffers = true);
 
     // The constants of a registration (the window's header copy): kind,
     // rates, formats, totals; then the first line choice.
@@ -102,9 +104,10 @@ public:
     void Recalc(const RegSamples& samples);
 
     // Takes over another selection's constants, parameters, results and
-    // spectra (not its signal or work buffers), without allocating: the
-    // window keeps such a copy so that it never reads the worker's buffers
-    // while the worker computes.
+    // the LineCount lines of its spectra (not its signal or work buffers):
+    // the window keeps such a copy so that it never reads the worker's
+    // buffers while the worker computes. Allocates only when the line count
+    // grows beyond what the copy held before.
     void CopyResultsFrom(const RegSelection& other);
 
     // Spectrum channel index 0..3 shows for the ShownParam.

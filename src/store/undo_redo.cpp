@@ -343,9 +343,10 @@ bool UndoHistory::Undo() {
         const std::string redo00 = SnapshotPath(kRedoStack, 0);
         // The current state, so that the step can be redone.
         if (!Exists(redo00) && !SaveSnapshot(redo00, {})) return false;
+        // The step's text is shown first, then the state is restored.
         const std::string status = ReadSnapshotText(undo01, kTextUndone);
-        if (!RestoreSnapshot(undo01)) return false;
         if (!status.empty()) Status().PrintStatusBarGeneral(status);
+        if (!RestoreSnapshot(undo01)) return false;
         const bool moreUndo = Exists(SnapshotPath(kUndoStack, 2));
         ShiftSnapshots(kRedoStack, 1);
         RenameQuietly(undo01, redo00);
@@ -370,8 +371,8 @@ bool UndoHistory::Redo() {
         }
         const std::string redo00 = SnapshotPath(kRedoStack, 0);
         const std::string status = ReadSnapshotText(redo00, kTextRedone);
-        if (!RestoreSnapshot(redo01)) return false;
         if (!status.empty()) Status().PrintStatusBarGeneral(status);
+        if (!RestoreSnapshot(redo01)) return false;
         ShiftSnapshots(kUndoStack, 1);
         RenameQuietly(redo00, SnapshotPath(kUndoStack, 1));
         ShiftSnapshots(kRedoStack, -1);

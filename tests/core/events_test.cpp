@@ -202,7 +202,8 @@ TEST(PumpingWaitTest, SignalledAlreadySetReturnsAfterOnePass) {
 TEST(PumpingWaitTest, SignalledTimesOutAndKeepsPumping) {
     auto e = MakeEvent(false);
     int passes = 0;
-    EXPECT_EQ(WaitSignalledPumping(e, 10, [&] { ++passes; }), 1);
+    // Long enough that even a loaded machine gets through two 1-ms waits.
+    EXPECT_EQ(WaitSignalledPumping(e, 300, [&] { ++passes; }), 1);
     EXPECT_GE(passes, 2);
     EXPECT_EQ(WaitSignalledPumping(nullptr, 10, {}), 2);
 }
@@ -240,7 +241,7 @@ TEST(PumpingWaitTest, ClearedReturnsWhenClearAndFailsWhenItStaysSet) {
 
     auto stuck = MakeEvent(true, true);
     passes = 0;
-    EXPECT_EQ(WaitClearedPumping(stuck, 10, [&] { ++passes; }), 2);
+    EXPECT_EQ(WaitClearedPumping(stuck, 300, [&] { ++passes; }), 2);
     EXPECT_GE(passes, 2);
     EXPECT_TRUE(stuck->IsSet());
     EXPECT_EQ(WaitClearedPumping(nullptr, 10, {}), 2);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
 
 namespace quorvel {
 namespace {
@@ -45,6 +47,46 @@ TEST(Pattern, NotANumberAndInfinity) {
     EXPECT_EQ(FormatNumber(std::numeric_limits<double>::quiet_NaN(), "0.00"), "NAN");
     EXPECT_EQ(FormatNumber(std::numeric_limits<double>::infinity(), "0.00"), "INF");
     EXPECT_EQ(FormatNumber(-std::numeric_limits<double>::infinity(), "0.00"), "-INF");
+}
+
+TEST(Pattern, TheFastPathGivesTheSlowPathsTextsForRandomValues) {
+    const char* patterns[] = {"0.000 000",
+                              "0.000 00",
+                              "0.0000",
+                              "0.000",
+                              "0.00",
+                              "0.0",
+                              "# ### ###",
+                              "0.#",
+                              "0",
+                              "00.00",
+                              "#.##",
+                              "0.0#0",
+                              "0.0000000000000000000000",
+                              "x0.0y",
+                              "",
+                              "."};
+    std::mt19937_64 random(20261212);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 12);
+    std::uniform_int_distribution<int> pick(0, std::size(patterns) - 1);
+    auto check = [&](double v, const char* pattern) {
+        ASSERT_EQ(FormatNumber(v, pattern), FormatNumberSlow(v, pattern))
+            << std::hexfloat << v << " " << pattern;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const double v = mantissa(random) * std::pow(10.0, exponent(random));
+        const char* pattern = patterns[pick(random)];
+        check(v, pattern);
+        // The readouts format floats: their doubles end in many zero bits.
+        check(static_cast<float>(v), pattern);
+        // Halves at a pattern's last place round away from zero.
+        check(std::round(v * 1000.0) / 1000.0 + 0.0005, pattern);
+    }
+    for (double v : {0.0, -0.0, 0.5, -0.5, 9.5, 99.95, 0.0095, 1e-300, -1e-300, 5e-324, 1e300,
+                     -1.7976931348623157e308, 123456789012345678.0, 0.99999999999999999})
+        for (const char* pattern : patterns)
+            check(v, pattern);
 }
 
 TEST(Pattern, IntegersKeepEveryDigit) {

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <set>
 
+// The version block of the Windows driver package; usb.h on Linux has none.
+struct usb_version;
+
 namespace quorvel::metersim::test {
 namespace {
 
@@ -182,7 +185,9 @@ TEST_F(MeterSimBus, UnusedEntryPointsReturnAnError) {
     using Transfer = int (*)(usb_dev_handle*, int, char*, int, int);
     using GetString = int (*)(usb_dev_handle*, int, char*, size_t);
     using NoArgs = int (*)();
-    using Version = const void* (*)();
+    // The exact type of the entry point: a call through another function
+    // type is undefined (and reported by the sanitized build).
+    using Version = const usb_version* (*)();
 
     EXPECT_LT(
         reinterpret_cast<ControlMsg>(fn("usb_control_msg"))(h, 0x80, 6, 0x100, 0, buffer, 18, 100),

@@ -28,7 +28,7 @@ expect_file /usr/share/mime/packages/quorvel.xml
 expect_file /usr/share/man/man1/quorvel.1.gz
 expect_file /usr/share/man/man1/quorvel-cli.1.gz
 expect_file /usr/share/doc/quorvel/copyright
-expect_file /usr/share/doc/quorvel/changelog.Debian.gz
+expect_file /usr/share/doc/quorvel/changelog.gz
 if [ -d "$source/docs/manual" ]; then
   while IFS= read -r f; do
     expect_file "/usr/share/doc/quorvel/manual/${f#"$source"/docs/manual/}"

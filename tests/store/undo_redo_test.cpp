@@ -57,7 +57,13 @@ class RecordingStatus : public StatusSink {
 public:
     std::vector<std::string> lines;
     std::vector<std::string> errors;
-    void PrintStatusBarGeneral(const std::string& text) override { lines.push_back(text); }
+    // How many restores the client had seen when each line came.
+    const int* restoresSoFar = nullptr;
+    std::vector<int> restoresAtLine;
+    void PrintStatusBarGeneral(const std::string& text) override {
+        lines.push_back(text);
+        restoresAtLine.push_back(restoresSoFar ? *restoresSoFar : -1);
+    }
     void PrintErrorToStatusBar(const std::string& text) override { errors.push_back(text); }
 };
 
@@ -299,6 +305,21 @@ TEST_F(History, OneChangeUndoneAndRedone) {
     EXPECT_EQ(history_.GetUndoHint(), "Undo reading from the instrument");
     EXPECT_EQ(history_.GetRedoHint(), "Redo"); // Redo00 is the current state, no texts
     ExpectRowsMatchContainers();
+}
+
+TEST_F(History, TheStepsTextIsShownBeforeTheStateIsRestored) {
+    ASSERT_TRUE(CreateProject(store_, projectPath_));
+    ReadMeas({1});
+    ReadMeas({2});
+    status_.restoresSoFar = &client_.clears;
+    ASSERT_TRUE(history_.Undo());
+    ASSERT_EQ(status_.lines.back(), "Reading from the instrument revoked");
+    EXPECT_EQ(status_.restoresAtLine.back(), 0);
+    EXPECT_EQ(client_.clears, 1);
+    ASSERT_TRUE(history_.Redo());
+    ASSERT_EQ(status_.lines.back(), "Reading from the instrument restored");
+    EXPECT_EQ(status_.restoresAtLine.back(), 1);
+    EXPECT_EQ(client_.clears, 2);
 }
 
 TEST_F(History, NewChangeAfterUndoEmptiesRedo) {

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPicture>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QWheelEvent>
@@ -41,7 +42,7 @@ void ChartBase::SetRange(AxisRange r) {
     if (!(r.Max > r.Min)) return;
     xAxis->setRange(r.Min, r.Max);
     FitValueAxis();
-    replot();
+    RequestReplot();
 }
 
 void ChartBase::Navigate(AxisRange r) {
@@ -93,7 +94,7 @@ void ChartBase::SetBottomTitle(const QString& title) {
 
 void ChartBase::ReplotAfterNavigation() {
     FitValueAxis();
-    replot();
+    RequestReplot();
 }
 
 void ChartBase::wheelEvent(QWheelEvent* event) {
@@ -182,29 +183,61 @@ void ChartBase::CopyImage() {
     QApplication::clipboard()->setPixmap(toPixmap());
 }
 
-void ChartBase::RenderOnPrinter(QPrinter& printer, const QString& title) {
+double PrintLayoutDpi(int resolution, double printerDpi, double screenDpi) {
+    if (!(screenDpi > 0)) return printerDpi;
+    const int percent = resolution < 0 ? std::clamp(-resolution, 1, 100) : 100;
+    return std::min(printerDpi, screenDpi * 100.0 / percent);
+}
+
+void ChartBase::RenderOnPrinter(QPrinter& printer, const QString& title, int resolution) {
     QCPTextElement* heading = nullptr;
     if (!title.isEmpty()) {
         plotLayout()->insertRow(0);
         heading = new QCPTextElement(this, title, QFont(font().family(), 12, QFont::Bold));
         plotLayout()->addElement(0, 0, heading);
     }
-    QCPPainter painter(&printer);
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const int width = page.width();
-    const int height = page.height();
-    // Lay the chart out at screen size and scale it onto the page.
-    const double scale = std::max(1.0, static_cast<double>(width) / std::max(1, this->width()));
-    painter.setMode(QCPPainter::pmVectorized);
-    painter.setMode(QCPPainter::pmNoCaching);
-    painter.scale(scale, scale);
-    toPainter(&painter, static_cast<int>(width / scale), static_cast<int>(height / scale));
+    const int width = std::max(1, page.width());
+    const int height = std::max(1, page.height());
+    auto vectorModes = [](QCPPainter& p) {
+        p.setMode(QCPPainter::pmVectorized);
+        p.setMode(QCPPainter::pmNoCaching);
+        // Lines grow with the chart like its text instead of staying one dot.
+        p.setMode(QCPPainter::pmNonCosmetic);
+    };
+    QCPPainter painter(&printer);
+    vectorModes(painter);
+    // The chart is laid out on a picture whose dots are as large as the
+    // resolution asks; the picture keeps the text's size in those dots, so
+    // scaling it onto the page scales text, lines and plot alike. (Drawn on
+    // the printer directly, the chart would measure its text with the
+    // screen's metrics and push the axis titles off the page.)
+    QPicture picture;
+    const double printerDpi = printer.resolution();
+    const double layoutDpi = PrintLayoutDpi(resolution, printerDpi, picture.logicalDpiX());
+    {
+        const int layoutWidth =
+            std::max(1, static_cast<int>(std::lround(width * layoutDpi / printerDpi)));
+        const int layoutHeight =
+            std::max(1, static_cast<int>(std::lround(height * layoutDpi / printerDpi)));
+        QCPPainter recorder(&picture);
+        vectorModes(recorder);
+        toPainter(&recorder, layoutWidth, layoutHeight);
+        recorder.end();
+        // Playing a picture already scales it from its own resolution to the
+        // device's: only the rest of the page scale is added.
+        const double playedX = static_cast<double>(printer.logicalDpiX()) / picture.logicalDpiX();
+        const double playedY = static_cast<double>(printer.logicalDpiY()) / picture.logicalDpiY();
+        painter.scale(static_cast<double>(width) / layoutWidth / playedX,
+                      static_cast<double>(height) / layoutHeight / playedY);
+        painter.drawPicture(0, 0, picture);
+    }
     painter.end();
     if (heading) {
         plotLayout()->remove(heading);
         plotLayout()->simplify();
     }
-    replot();
+    RequestReplot();
 }
 
 QMarginsF PrintMarginsMm(const PrintSettings& print, const QSizeF& pageMm) {
@@ -232,7 +265,7 @@ void ChartBase::PrintWithPreview(const QString& title, PrintSettings& print) {
     printer.setPageMargins(PrintMarginsMm(print, pageMm), QPageLayout::Millimeter);
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this, &title](QPrinter* p) { RenderOnPrinter(*p, title); });
+            [this, &title, &print](QPrinter* p) { RenderOnPrinter(*p, title, print.resolution); });
     preview.exec();
     const QPageLayout layout = printer.pageLayout();
     StorePrintMargins(layout.margins(QPageLayout::Millimeter),

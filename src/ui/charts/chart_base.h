@@ -50,10 +50,15 @@ public:
 
     QMenu* PopupMenu() const { return menu_; }
 
+    // Draws the chart again once the window's pending work is done: the
+    // several changes of one row selection give one picture, not one each.
+    void RequestReplot() { replot(QCustomPlot::rpQueuedReplot); }
+
     // "Copy the graph (image)": the chart as a picture on the clipboard.
     void CopyImage();
-    // Draws the chart with a title onto the printer's page.
-    void RenderOnPrinter(QPrinter& printer, const QString& title);
+    // Draws the chart with a title onto the printer's page at a print
+    // resolution (PrintLayoutDpi).
+    void RenderOnPrinter(QPrinter& printer, const QString& title, int resolution = -100);
     // "Printing a graph": a modal print preview; margins (in percent of the
     // page) and resolution are taken from and given back to `print`.
     void PrintWithPreview(const QString& title, PrintSettings& print);
@@ -95,6 +100,14 @@ private:
     QPoint pressPos_;
     AxisRange pressRange_;
 };
+
+// Dots per inch a printed chart is laid out in, from the stored print
+// resolution: a negative value is a percentage of the screen's proportions
+// (-100: text, lines and plot keep the proportions they have on a screen of
+// screenDpi; -50: text and lines half as large, never finer than the
+// printer); 0 and positive values, which the preview never writes, print as
+// -100.
+double PrintLayoutDpi(int resolution, double printerDpi, double screenDpi);
 
 // Margins in percent of the page as a printer's page layout wants them.
 QMarginsF PrintMarginsMm(const PrintSettings& print, const QSizeF& pageMm);

@@ -320,8 +320,8 @@ void ChartsPanel::Retranslate() {
         signal_->SetLeftTitle(Q(DecrSignalAxisTitle()));
         spectrum_->SetLeftTitle(Q(DecrSpectrumAxisTitle()));
     }
-    signal_->replot();
-    spectrum_->replot();
+    signal_->RequestReplot();
+    spectrum_->RequestReplot();
 }
 
 QList<QObject*> ChartsPanel::NamedObjects() const {
@@ -358,6 +358,12 @@ void ChartsPanel::SetUnitItem(int item) {
     unit_->setCurrentIndex(item);
     unit_->setToolTip(Q(Msg(118 + item)));
     controller_.SetMeasUnitItem(item);
+}
+
+int ChartsPanel::PressedChannel() const {
+    for (int channel = 1; channel <= 4; ++channel)
+        if (buttons_[channel]->isChecked()) return channel;
+    return 0;
 }
 
 BandRange ChartsPanel::Range() const {

@@ -104,6 +104,10 @@ public:
     void SetSynthesisHost(const SynthesisHost& host) { synthesisHost_ = host; }
     // Meas unit selector item 0 "A", 1 "V", 2 "S" (as stored).
     void SetUnitItem(int item);
+    // What the user chose, as the settings keep it at exit.
+    int UnitItem() const { return unitItem_; }
+    bool PointMarkers() const { return points_; }
+    int PressedChannel() const; // 1..4, 0 "All"
     QList<QObject*> NamedObjects() const;
 
     // The parts.

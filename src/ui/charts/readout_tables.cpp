@@ -1,5 +1,6 @@
 #include "ui/charts/readout_tables.h"
 
+#include "app/column_layout.h"
 #include "core/messages.h"
 #include "dsp/number_format.h"
 #include "dsp/text_format.h"
@@ -101,6 +102,7 @@ void ReadoutTables::Retranslate() {
         SetCell(info_, r, 0, titles[r]);
     ClearGridSelection(*info_);
     ClearPanels();
+    LayoutChannelColumns();
 }
 
 void ReadoutTables::SetCell(QTableWidget* table, int row, int column, const std::string& text) {
@@ -128,12 +130,43 @@ void ReadoutTables::SetChannelHeaders(std::uint8_t mask) {
 }
 
 void ReadoutTables::FillMeas(const TTabMeasParam& tab) {
+    RunReadout("FillStringGridSpectrMeas", false, [&] {
+        FillMeasGrids(tab);
+        return true;
+    });
+}
+
+void ReadoutTables::LayoutChannelColumns() {
+    const QFontMetrics fm = spectr_->fontMetrics();
+    int first = kGridColumnWidth;
+    auto fit = [&](const QString& text) {
+        first = std::max(first, fm.horizontalAdvance(text) + 2 * kGridTextInset + 2);
+    };
+    for (QTableWidget* t : {spectr_, info_})
+        if (const QTableWidgetItem* head = t->horizontalHeaderItem(0)) fit(head->text());
+    for (int r = 0; r < info_->rowCount(); ++r)
+        if (const QTableWidgetItem* title = info_->item(r, 0)) fit(title->text());
+    // The frequencies grow down the table: the last one is the widest.
+    if (const QTableWidgetItem* last = spectr_->item(spectr_->rowCount() - 1, 0)) fit(last->text());
+    const int columns = spectr_->columnCount();
+    const int room = spectr_->viewport()->width() - columns - first;
+    const std::vector<int> widths = ChannelColumnWidths(std::max(room, 0), columns - 1);
+    for (QTableWidget* t : {spectr_, info_}) {
+        t->setColumnWidth(0, first);
+        for (int c = 1; c < columns && c < t->columnCount(); ++c)
+            t->setColumnWidth(c, std::max(widths[static_cast<std::size_t>(c - 1)], 1));
+    }
+}
+
+void ReadoutTables::FillMeasGrids(const TTabMeasParam& tab) {
     const int lines = std::min<int>(tab.LineCount, kTabBufferSize);
     spectr_->setUpdatesEnabled(false);
-    spectr_->clearContents();
+    // Every cell of the new rows and columns is written below: the items
+    // are reused rather than made anew for each selection.
     columnValues_.clear();
     SetChannelHeaders(tab.ChannelMask);
     spectr_->setRowCount(std::max(lines, 1));
+    if (lines < 1) spectr_->clearContents();
     for (int r = 1; r <= lines; ++r)
         SetCell(spectr_, r, 0, FormatNumber(static_cast<float>(r) * tab.FreqStep, tab.FreqFormat));
     info_->setRowCount(tab.ShownParam == kShowVoltage ? 1 : 3);
@@ -157,12 +190,19 @@ void ReadoutTables::FillMeas(const TTabMeasParam& tab) {
         ++column;
     }
     shownParam_ = tab.ShownParam;
+    LayoutChannelColumns();
     spectr_->setUpdatesEnabled(true);
 }
 
 void ReadoutTables::FillDecr(const TTabDecrParam& tab) {
+    RunReadout("FillStringGridSpectrDecr", false, [&] {
+        FillDecrGrids(tab);
+        return true;
+    });
+}
+
+void ReadoutTables::FillDecrGrids(const TTabDecrParam& tab) {
     spectr_->setUpdatesEnabled(false);
-    spectr_->clearContents();
     SetChannelHeaders(tab.ChannelMask);
     spectr_->setRowCount(kDecrLineCount);
     for (int r = 1; r <= kDecrLineCount; ++r)
@@ -181,6 +221,7 @@ void ReadoutTables::FillDecr(const TTabDecrParam& tab) {
         SetCell(info_, 3, column, FormatNumber(tab.Period[k], "0.0000"));
         ++column;
     }
+    LayoutChannelColumns();
     spectr_->setUpdatesEnabled(true);
 }
 
@@ -263,6 +304,11 @@ void ReadoutTables::ShowStatusCaptions(int mouseX) {
 }
 
 bool ReadoutTables::eventFilter(QObject* watched, QEvent* event) {
+    // A splitter move or a window resize changes the room of the columns.
+    if (event->type() == QEvent::Resize && watched == spectr_->viewport()) {
+        LayoutChannelColumns();
+        return false;
+    }
     if (watched == statusBar_) {
         if (event->type() == QEvent::MouseMove)
             ShowStatusCaptions(static_cast<QMouseEvent*>(event)->position().toPoint().x());

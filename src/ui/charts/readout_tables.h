@@ -77,6 +77,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Column 0 of both tables wide enough for its texts; the channel columns
+    // share the rest of the spectrum table's client width (the information
+    // table's channel columns take the same widths).
+    void LayoutChannelColumns();
+    void FillMeasGrids(const TTabMeasParam& tab);
+    void FillDecrGrids(const TTabDecrParam& tab);
     void SetChannelHeaders(std::uint8_t mask);
     void SetCell(QTableWidget* table, int row, int column, const std::string& text);
     void ShowStatusCaptions(int mouseX);

@@ -1,6 +1,7 @@
 #include "ui/charts/readout_texts.h"
 
 #include "core/messages.h"
+#include "core/user_prompt.h"
 #include "dsp/number_format.h"
 #include "dsp/spectrum_ops.h"
 #include "dsp/text_format.h"
@@ -52,16 +53,24 @@ LineSpan PartialRmsSpan(int point) {
     return {first, line - first + kPartialRmsLines + 1};
 }
 
+void ReportReadoutException(const char* operation) {
+    ReportException("TForm1", operation);
+}
+
 std::string GetTextVrms(const TTabMeasParam& tab, int point) {
-    const std::optional<float> v = PartialRms(tab, tab.SpectrV, point);
-    if (!v) return {};
-    return "Vrms=" + Value4(*v) + Msg(158);
+    return RunReadout("GetTextVrms", std::string(), [&]() -> std::string {
+        const std::optional<float> v = PartialRms(tab, tab.SpectrV, point);
+        if (!v) return {};
+        return "Vrms=" + Value4(*v) + Msg(158);
+    });
 }
 
 std::string GetTextSam(const TTabMeasParam& tab, int point) {
-    const std::optional<float> v = PartialRms(tab, tab.SpectrS, point);
-    if (!v) return {};
-    return "Sam=" + Value4(*v * kSqrt2) + Msg(159);
+    return RunReadout("GetTextSam", std::string(), [&]() -> std::string {
+        const std::optional<float> v = PartialRms(tab, tab.SpectrS, point);
+        if (!v) return {};
+        return "Sam=" + Value4(*v * kSqrt2) + Msg(159);
+    });
 }
 
 std::optional<int> NearestSpectrumPoint(const SeriesPoints& lines, double x) {

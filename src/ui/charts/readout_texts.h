@@ -16,6 +16,20 @@ namespace quorvel {
 
 inline constexpr int kPartialRmsLines = 10; // on either side of the cursor line
 
+void ReportReadoutException(const char* operation);
+
+// Runs one readout operation; an exception is reported under the
+// operation's own name ("exception in TForm1::GetTextVrms()") and `failed`
+// is returned instead.
+template <typename R, typename F> R RunReadout(const char* operation, R failed, F&& body) {
+    try {
+        return body();
+    } catch (...) {
+        ReportReadoutException(operation);
+        return failed;
+    }
+}
+
 // Partial RMS of the selected channel over the lines within 10 of the line
 // under point `point` of the bar series (point 0 is the leading (0, 0)).
 // Empty with "All" selected.

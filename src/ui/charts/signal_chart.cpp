@@ -43,14 +43,14 @@ void SignalChart::ClearSeries() {
         series_[k] = {};
         graphs_[k]->data()->clear();
     }
-    replot();
+    RequestReplot();
 }
 
 void SignalChart::ShowChannel(int selectedChannel) {
     for (int k = 0; k < kChannelCount; ++k)
         graphs_[k]->setVisible(selectedChannel == 0 || selectedChannel == k + 1);
     FitValueAxis();
-    replot();
+    RequestReplot();
 }
 
 bool SignalChart::IsChannelShown(int channel) const {
@@ -65,7 +65,7 @@ void SignalChart::SetPointMarkers(bool on) {
         style.setBrush(kChannelColours[k]);
         graphs_[k]->setScatterStyle(style);
     }
-    replot();
+    RequestReplot();
 }
 
 void SignalChart::FitValueAxis() {

@@ -49,7 +49,7 @@ void SpectrumChart::ClearSeries() {
     bars_->data()->clear();
     peak_->data()->clear();
     line_->data()->clear();
-    replot();
+    RequestReplot();
 }
 
 void SpectrumChart::SetStyle(int style) {
@@ -60,7 +60,7 @@ void SpectrumChart::SetStyle(int style) {
     peak_->setVisible(bars);
     line_->setVisible(line);
     FitValueAxis();
-    replot();
+    RequestReplot();
 }
 
 void SpectrumChart::FitValueAxis() {

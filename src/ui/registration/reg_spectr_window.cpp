@@ -2,12 +2,15 @@
 
 #include "app/window_settings.h"
 #include "core/messages.h"
+#include "core/user_prompt.h"
 #include "dsp/cell_format.h"
 #include "dsp/number_format.h"
 #include "dsp/text_format.h"
 #include "ui/charts/spectrum_chart.h"
 #include "ui/registration/reg_spectrum_model.h"
 #include "ui/registration/reg_stretch_chart.h"
+#include "ui/reports/decr_protocol_window.h"
+#include "ui/synthesis/open_synthesis.h"
 #include "ui/window/gui_thread.h"
 
 #include <QApplication>
@@ -52,7 +55,7 @@ QString LineItemText(int lines) {
 TfrmRegSpectr::TfrmRegSpectr(const RegSpectrOpening& o, QWidget* parent)
     : QWidget(parent, Qt::Window), slot_(o.Slot), settings_(o.Settings), source_(o.Source),
       header_(o.Header), worker_(std::make_unique<SignalSelThread>(*this)),
-      shown_(std::make_unique<RegSelection>()), sel_(worker_->Selection()) {
+      shown_(std::make_unique<RegSelection>(false)), sel_(worker_->Selection()) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setObjectName("frmRegSpectr");
     BuildControls();
@@ -69,9 +72,8 @@ TfrmRegSpectr::TfrmRegSpectr(const RegSpectrOpening& o, QWidget* parent)
     const bool seismic = sel_.Seismic;
     const RegLineChoice choice = RegLineChoices(header_.SampleCount, seismic);
     reportButton_->setVisible(seismic && header_.SampleCount >= 2048);
-    // The decrement protocol is opened from here once it exists; until then
-    // the button is shown where it belongs but cannot be pressed.
-    reportButton_->setEnabled(false);
+    connect(reportButton_, &QPushButton::clicked, this,
+            &TfrmRegSpectr::sSpeedButtonPrintReportClick);
 
     chartSignal_->SetSource(&source_, period_);
     chartSignal_->SetFullExtent(
@@ -315,6 +317,7 @@ void TfrmRegSpectr::BuildControls() {
     spectrMenu->addAction(Q(Msg(55)), this, [this] {
         chartSpectr_->SetRange({0.0, chartSpectr_->FullExtent()});
     });
+    spectrMenu->addAction(Q(Msg(169)), this, [this] { itmSignalSyntClick(); });
     for (ChartBase* chart : std::initializer_list<ChartBase*>{chartSignal_, chartSpectr_})
         connect(chart, &ChartBase::popupRequested, chart,
                 [chart](const QPoint& at) { chart->PopupMenu()->popup(at); });
@@ -679,6 +682,29 @@ void TfrmRegSpectr::SpectrCursor(double x, bool inside) {
     }
 }
 
+ProtocolValues TfrmRegSpectr::ReportValues() const {
+    ProtocolValues v;
+    v.ValuesGiven = true;
+    v.MeasDateTime = titleDateTime_;
+    for (int k = 0; k < kProtocolAxisCount; ++k) {
+        const auto cell = [&](int row) -> std::string {
+            if (!header_.HasChannel(k + 1)) return "-";
+            const QTableWidgetItem* item = sgInfo_->item(row, channelColumn_[k]);
+            return item ? item->text().toStdString() : std::string();
+        };
+        v.Period[k] = cell(3);
+        v.Decrement[k] = cell(2);
+    }
+    return v;
+}
+
+void TfrmRegSpectr::sSpeedButtonPrintReportClick() {
+    DecrProtocolContext context;
+    context.parent = this;
+    context.settings = settings_;
+    ShowDecrProtocolGiven(context, ReportValues());
+}
+
 bool TfrmRegSpectr::ARCopyChartDataAll() {
     const std::string text = chartSignal_->VisibleDataText();
     if (text.empty()) return false;
@@ -686,6 +712,29 @@ bool TfrmRegSpectr::ARCopyChartDataAll() {
     statusSignal_->setText(QString::fromUtf8(
         Tr("Данные графика скопированы в буфер обмена", "Chart data copied to clipboard")));
     return true;
+}
+
+void TfrmRegSpectr::itmSignalSyntClick() {
+    try {
+        const SeriesPoints& bars = chartSpectr_->Series().Lines;
+        if (bars.Size() == 0) return;
+        auto param = std::make_unique<TSyntesisParam>();
+        SetSyntesisSpectrum(*param, bars.Y);
+        // The transform size, step and period of the spectrum on the screen.
+        param->SampleCount = static_cast<std::uint32_t>(shown_->FftSize);
+        param->FreqStep = shown_->FreqStep;
+        param->SamplePeriod = shown_->SamplePeriod;
+        param->Caption = panelTitle_->text().toStdString();
+        param->AxisTitle = chartSpectr_->LeftTitle().toStdString();
+        SynthesisHost host;
+        host.parent = parentWidget() ? parentWidget() : this;
+        host.settings = settings_;
+        host.progressBar = progress_;
+        host.abortButton = abortButton_;
+        OpenSynthesisWindow(host, *param);
+    } catch (...) {
+        ShowMessage("Исключение в TfrmRegSpectr::itmSignalSyntClick()", PromptIcon::Error);
+    }
 }
 
 bool TfrmRegSpectr::ARCopyChartDataSpectr() {

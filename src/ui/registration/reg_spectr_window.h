@@ -7,6 +7,7 @@
 // other windows, never copied.
 
 #include "app/settings_file.h"
+#include "dsp/decr_protocol_values.h"
 #include "dsp/signal_sel_thread.h"
 #include "store/result_header.h"
 #include "ui/charts/chart_navigation.h"
@@ -96,6 +97,15 @@ public:
     bool ARCopyChartDataSpectr();
     bool ARCopyAllSpectrSG();
     bool ARCopyAllInfoSG();
+    // The values the report hands the decrement protocol: the stretch's date
+    // and time, and for channels 1, 2, 3 the period and decrement texts of
+    // the information grid ("-" for an absent channel).
+    ProtocolValues ReportValues() const;
+    // Opens the decrement protocol modally with ReportValues.
+    void sSpeedButtonPrintReportClick();
+    // "Synthesis of a signal from a spectrum": a synthesis window of the
+    // spectrum on the screen, its transform size as the sample count.
+    void itmSignalSyntClick();
     // Sets RecalcEvent of the worker.
     void Recalc();
 

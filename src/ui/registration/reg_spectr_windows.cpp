@@ -2,8 +2,26 @@
 
 #include "core/messages.h"
 #include "core/user_prompt.h"
+#include "ui/registration/reg_chart_panel.h"
+
+#include <QToolButton>
 
 namespace quorvel {
+
+std::optional<RegSpectrOpening> OpeningFromRegChart(const RegChartPanel& panel,
+                                                    const ResultHeader& header) {
+    const RegSignalDataPtr& data = panel.Chart()->Data();
+    if (!data || !data->Finished()) return std::nullopt;
+    RegSpectrOpening o;
+    o.Header = header;
+    o.Source = SourceFromRegSignalData(data);
+    for (int ch = 1; ch <= kChannelCount; ++ch) {
+        if (panel.ChannelButton(ch)->isEnabled()) o.MainEnabledMask |= 1 << (ch - 1);
+        if (panel.ChannelButton(ch)->isChecked()) o.MainPressedChannel = ch;
+    }
+    o.MainRange = panel.Chart()->Range();
+    return o;
+}
 
 RegSpectrWindows::RegSpectrWindows(QObject* parent) : QObject(parent) {}
 

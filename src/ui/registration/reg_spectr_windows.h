@@ -8,7 +8,17 @@
 
 #include <QObject>
 
+#include <optional>
+
 namespace quorvel {
+
+class RegChartPanel;
+
+// What a new window takes from the main window's registration chart: its
+// shared samples, pressed and enabled channel buttons and visible range.
+// Nothing while no registration is drawn completely (the chart's fill runs).
+std::optional<RegSpectrOpening> OpeningFromRegChart(const RegChartPanel& panel,
+                                                    const ResultHeader& header);
 
 class RegSpectrWindows : public QObject {
     Q_OBJECT

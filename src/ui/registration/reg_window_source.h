@@ -5,6 +5,7 @@
 // window has moved on to another registration; no window copies them.
 
 #include "dsp/reg_selection.h"
+#include "dsp/reg_signal_data.h"
 
 #include <cstddef>
 #include <functional>
@@ -19,5 +20,10 @@ struct RegWindowSource {
     // empty, the window scans the samples itself.
     std::function<std::pair<float, float>(int, std::size_t, std::size_t)> MinMax;
 };
+
+// A window's view of the main window's shared registration: the samples read
+// so far (a window opens once the fill is over) and the registration's own
+// min/max summary for drawing. Holds the registration alive.
+RegWindowSource SourceFromRegSignalData(const RegSignalDataPtr& data);
 
 } // namespace quorvel

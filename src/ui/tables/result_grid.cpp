@@ -207,10 +207,10 @@ void ResultGrid::SetColumnProportions(const ColumnProportions& proportions) {
 
 void ResultGrid::SetColWidth() {
     layoutRunning_ = true;
-    // The painted grid lines lie inside the cells, so the whole visible width
-    // is room for the columns (the layout takes one pixel per column off).
-    const auto widths =
-        LayoutColumns(viewport()->width() + kResultColumnCount, proportions_, defaults_);
+    // The client width less one pixel per grid line is the room for the
+    // columns, so the last column never runs under the scroll bar or past
+    // the right edge.
+    const auto widths = LayoutColumns(viewport()->width(), proportions_, defaults_);
     for (int c = 0; c < kResultColumnCount; ++c)
         setColumnWidth(c, std::max(widths[c], 0));
     layoutRunning_ = false;
@@ -273,11 +273,17 @@ void ResultGrid::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void ResultGrid::mousePressEvent(QMouseEvent* event) {
-    lastPress_ = event->position().toPoint();
+    const QModelIndex index = indexAt(event->position().toPoint());
+    lastPressColumn_ = index.isValid() ? index.column() : -1;
     QTableWidget::mousePressEvent(event);
 }
 
 bool ResultGrid::eventFilter(QObject* watched, QEvent* event) {
+    // A press on a column head chooses that column, as a press on its cells.
+    if (event->type() == QEvent::MouseButtonPress && watched == horizontalHeader()->viewport()) {
+        const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+        lastPressColumn_ = horizontalHeader()->logicalIndexAt(x);
+    }
     if (event->type() == QEvent::MouseButtonRelease &&
         (watched == viewport() || watched == horizontalHeader()->viewport()))
         ColumnsMouseUp();

@@ -93,9 +93,9 @@ public:
     // Lays the columns out over the visible width.
     void SetColWidth();
 
-    // Where the mouse was last pressed on the table (viewport coordinates);
-    // the sort commands use it to find their column.
-    QPoint LastMousePress() const { return lastPress_; }
+    // The column under the last mouse press on the cells or on the column
+    // heads; -1 when it was outside every column. The sort commands sort by it.
+    int LastPressColumn() const { return lastPressColumn_; }
 
     QAction* ContextAction(Entry entry) const;
     QList<QAction*> ContextActions() const;
@@ -128,7 +128,7 @@ private:
     bool sortDeleteEnabled_ = false;
     bool hasPendingSelection_ = false;
     TableSelection pendingSelection_{};
-    QPoint lastPress_;
+    int lastPressColumn_ = -1;
     std::array<QAction*, 7> actions_{};
 };
 

@@ -71,9 +71,9 @@ void SortDeleteCommands::UpdateEnabled() {
     }
 }
 
-int SortDeleteCommands::ColumnAt(const ResultGrid& grid, const QPoint& position) {
-    const QModelIndex index = grid.indexAt(position);
-    return index.isValid() ? index.column() : kCompositeKeyColumn;
+int SortDeleteCommands::ColumnAt(const ResultGrid& grid) {
+    const int column = grid.LastPressColumn();
+    return column >= 0 ? column : kCompositeKeyColumn;
 }
 
 std::vector<RowCells> SortDeleteCommands::ReadRows(int kind, int n) const {
@@ -119,7 +119,7 @@ void SortDeleteCommands::Sorting(int kind, SortCommand command) {
             last = std::min(s.Bottom - 1, n - 1);
         }
         if (first >= last) return;
-        const int column = ColumnAt(*grid, grid->LastMousePress());
+        const int column = ColumnAt(*grid);
 
         std::vector<RowCells> rows = ReadRows(kind, n);
         if (static_cast<int>(rows.size()) != n) return;

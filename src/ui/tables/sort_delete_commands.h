@@ -52,9 +52,9 @@ public:
     void ADeleteSelectDecrExecute() { ADeleteSelectExecute(1); }
     void ADeleteSelectRegExecute() { ADeleteSelectExecute(2); }
 
-    // Column under a viewport position of the grid; kCompositeKeyColumn when
-    // the position lies outside the cells.
-    static int ColumnAt(const ResultGrid& grid, const QPoint& position);
+    // The column the last press on the grid's cells or column heads chose;
+    // kCompositeKeyColumn when the press lay outside every column.
+    static int ColumnAt(const ResultGrid& grid);
 
     // Enables the entries of every table that holds results.
     void UpdateEnabled();

@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -24,6 +26,12 @@ struct DeviceUtilityContext {
     std::function<DeviceCommands*()> commands;
     SettingsFile* settings = nullptr;
     std::string dataFolder; // ends in '/'
+    // The last screen image the meter sent whole. A reading that breaks off
+    // leaves the worker's image partly overwritten; the screenshot window
+    // draws, copies and saves only from this one. Shared by the windows
+    // opened over one program run.
+    std::shared_ptr<std::vector<std::uint8_t>> lastCompleteScreen =
+        std::make_shared<std::vector<std::uint8_t>>();
     // Runs pending interface work while a command waits for the worker.
     std::function<void()> pump = [] { QCoreApplication::processEvents(); };
 };

@@ -23,8 +23,10 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
+
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace quorvel {
 namespace {
@@ -36,16 +38,25 @@ constexpr const char* kNamesFilter = "*.NamesQrvl (*.NamesQrvl);;*.* (*)";
 QPointer<TfrmObjects> g_window;
 bool g_namesNotLoaded = true;
 
-// Name cells take at most as many characters as a name has bytes.
+// Name cells take at most as many characters as a name has bytes. Every
+// key typed into a cell is reported at once: a name still being typed when
+// the window closes counts as a change.
 class NameDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    NameDelegate(QObject* parent, std::function<void()> typed)
+        : QStyledItemDelegate(parent), typed_(std::move(typed)) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(kNameCharacters);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setMaxLength(kNameCharacters);
+            connect(line, &QLineEdit::textEdited, this, [this] { typed_(); });
+        }
         return editor;
     }
+
+private:
+    std::function<void()> typed_;
 };
 
 void Report(const std::string& text) {
@@ -86,7 +97,7 @@ TfrmObjects::TfrmObjects(DeviceUtilityContext context, QWidget* parent)
         table_->verticalHeader()->hide();
         table_->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Название объекта"),
                                            QStringLiteral("Object name")});
-        table_->setItemDelegate(new NameDelegate(table_));
+        table_->setItemDelegate(new NameDelegate(table_, [this] { namesChanged_ = true; }));
         for (int row = 0; row < int(kObjectCount); ++row) {
             auto* number = new QTableWidgetItem(QString::number(row + 1));
             number->setFlags(Qt::ItemIsEnabled);
@@ -328,6 +339,10 @@ void TfrmObjects::ButtonDefaultClick() {
 
 void TfrmObjects::closeEvent(QCloseEvent* event) {
     try {
+        // A name still in its cell editor goes into the table first, so that
+        // "To device" writes it.
+        if (auto* line = table_->viewport()->findChild<QLineEdit*>())
+            if (line->isVisible()) emit table_->itemDelegate()->commitData(line);
         if (namesChanged_ && DeviceConnected()) {
             const PromptAnswer answer = AskYesNoCancel(Msg(144), PromptAnswer::No);
             if (answer == PromptAnswer::Cancel) {

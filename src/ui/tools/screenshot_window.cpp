@@ -117,9 +117,8 @@ TfrmScreenshot::TfrmScreenshot(DeviceUtilityContext context, QWidget* parent)
             RepaintTFTScreenShot();
         });
 
-        // The last image the worker read, until a new one comes.
-        DeviceCommands* commands = context_.commands ? context_.commands() : nullptr;
-        if (commands) picture_ = ScreenPicture(commands->ScreenImage, cbDouble_->isChecked());
+        // The last complete image, until a new one comes.
+        picture_ = ScreenPicture(LastScreen(), cbDouble_->isChecked());
         SetObjectsSize();
         QTimer::singleShot(1000, this, &TfrmScreenshot::BtnGetPictureClick);
     } catch (...) {
@@ -180,10 +179,15 @@ void TfrmScreenshot::SetObjectsSize() {
     }
 }
 
+const std::vector<std::uint8_t>& TfrmScreenshot::LastScreen() {
+    if (!context_.lastCompleteScreen)
+        context_.lastCompleteScreen = std::make_shared<std::vector<std::uint8_t>>();
+    return *context_.lastCompleteScreen;
+}
+
 void TfrmScreenshot::RepaintTFTScreenShot() {
     try {
-        DeviceCommands* commands = context_.commands ? context_.commands() : nullptr;
-        if (commands) picture_ = ScreenPicture(commands->ScreenImage, cbDouble_->isChecked());
+        picture_ = ScreenPicture(LastScreen(), cbDouble_->isChecked());
         SetObjectsSize();
         if (cbAutoSave_->isChecked()) AutoSave();
         if (cbAutoCopy_->isChecked() && !copied_) AutoCopy();
@@ -266,8 +270,11 @@ void TfrmScreenshot::BtnGetPictureClick() {
         events->Get(EventId::ScreenRd)->Set();
         const bool came = WaitSignalledPumping(done, kImageWaitMs, context_.pump) == 0;
         commands = context_.commands ? context_.commands() : nullptr;
-        // A reading that broke off leaves a partly old image: keep the old picture.
+        // A reading that broke off leaves a partly old image: the last
+        // complete one stays the picture.
         if (came && commands && commands->LastCmdStatus == 0) {
+            LastScreen();
+            *context_.lastCompleteScreen = commands->ScreenImage;
             autoSaved_.fill(false);
             copied_ = false;
             RepaintTFTScreenShot();

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -51,6 +53,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The last screen image read whole (empty before the first).
+    const std::vector<std::uint8_t>& LastScreen();
     void SetObjectsSize();
     void RepaintTFTScreenShot();
     void AutoSave();

@@ -7,11 +7,16 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+
+#include <algorithm>
 
 namespace quorvel {
 
-TfrmLanguage::TfrmLanguage(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TfrmLanguage::TfrmLanguage(QWidget* parent, std::function<void()> help)
+    // A title bar without buttons: the window ends only by a choice.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      help_(std::move(help)) {
     setObjectName("frmLanguage");
     setWindowTitle(QString::fromUtf8("Язык (Language)"));
     auto* layout = new QHBoxLayout(this);
@@ -30,7 +35,14 @@ TfrmLanguage::TfrmLanguage(QWidget* parent)
         });
         layout->addWidget(b);
     }
-    setFixedSize(sizeHint());
+    // The help key opens the main window's help.
+    auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    connect(helpKey, &QShortcut::activated, this, [this] {
+        if (help_) help_();
+    });
+    // Wide enough for the whole title beside the title bar's icon.
+    const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) * 5 / 4 + 96;
+    setFixedSize(std::max(sizeHint().width(), titleWidth), sizeHint().height());
 }
 
 void TfrmLanguage::showEvent(QShowEvent* event) {
@@ -47,8 +59,8 @@ void TfrmLanguage::showEvent(QShowEvent* event) {
     move(p);
 }
 
-std::optional<int> AskFirstLanguage() {
-    TfrmLanguage window;
+std::optional<int> AskFirstLanguage(std::function<void()> help) {
+    TfrmLanguage window(nullptr, std::move(help));
     window.exec();
     return window.Choice();
 }

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -10,7 +11,8 @@ namespace quorvel {
 class TfrmLanguage : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmLanguage(QWidget* parent = nullptr);
+    // help: what the help key does here (the main window's help).
+    explicit TfrmLanguage(QWidget* parent = nullptr, std::function<void()> help = {});
     // 0 Russian, 1 English; nullopt until one is chosen.
     std::optional<int> Choice() const { return choice_; }
 
@@ -19,10 +21,11 @@ protected:
 
 private:
     std::optional<int> choice_;
+    std::function<void()> help_;
 };
 
 // Shows the window modally; the chosen language, or nullopt when the window
-// was closed without a choice.
-std::optional<int> AskFirstLanguage();
+// was closed without a choice. help: the main window's help.
+std::optional<int> AskFirstLanguage(std::function<void()> help = {});
 
 } // namespace quorvel

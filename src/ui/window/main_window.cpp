@@ -26,11 +26,13 @@
 #include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTime>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -184,6 +186,7 @@ void TForm1::CreateActions() {
     connect(Action("ASaveAs"), &QAction::triggered, this, &TForm1::ASaveAsExecute);
     connect(Action("AClose"), &QAction::triggered, this, &TForm1::ACloseExecute);
     connect(Action("ADeleteProject"), &QAction::triggered, this, &TForm1::ADeleteProjectExecute);
+    connect(Action("AReport"), &QAction::triggered, this, &TForm1::AReportExecute);
     connect(Action("AHistoryClear"), &QAction::triggered, this, &TForm1::AHistoryClearExecute);
     for (int k = 1; k <= 8; ++k)
         connect(Action(QString("itmProject%1").arg(k)), &QAction::triggered, this,
@@ -445,7 +448,24 @@ void TForm1::CreateStatusLine() {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (splittersPlaced_ || awaitingFinalSize_) return;
+    // A window shown maximised first appears at its normal size; the stored
+    // sizes would be clamped to that and then scaled when it grows. They are
+    // applied once it has grown (or after a second, should it never grow).
+    const QScreen* s = screen();
+    const bool grown = !s || width() >= s->availableGeometry().width() - 64;
+    if ((windowState() & Qt::WindowMaximized) && !grown) {
+        awaitingFinalSize_ = true;
+        sizeAtShow_ = size();
+        QTimer::singleShot(1000, this, &TForm1::PlaceSplittersOnce);
+        return;
+    }
+    PlaceSplittersOnce();
+}
+
+void TForm1::PlaceSplittersOnce() {
     if (splittersPlaced_) return;
+    awaitingFinalSize_ = false;
     splittersPlaced_ = true;
     ApplySplitterPositions(pageControl_->currentIndex());
     SetColWidthMeas();
@@ -552,9 +572,25 @@ QString TForm1::HelpFilePath() const {
     return programFolder_ + "Help/" + helpFileName_;
 }
 
+QString TForm1::ManualPath() const {
+    const QString page = QStringLiteral("/index.html");
+    const QString language =
+        LanguageFlag() == kLangRussian ? QStringLiteral("ru") : QStringLiteral("en");
+    // Installed beside the program's share folder, or copied beside the
+    // program in the build tree.
+    for (const QString& folder :
+         {programFolder_ + "../share/quorvel/manual/", programFolder_ + "manual/"}) {
+        const QString path = QDir::cleanPath(folder + language + page);
+        if (QFileInfo::exists(path)) return path;
+    }
+    return {};
+}
+
 void TForm1::AHelpChmExecute() {
     try {
-        const QString path = HelpFilePath();
+        QString path = HelpFilePath();
+        // Without the help file the manual shipped with the program opens.
+        if (!QFileInfo::exists(path) && !ManualPath().isEmpty()) path = ManualPath();
         if (!QFileInfo::exists(path)) {
             PrintStatusBarGeneral(
                 QString::fromUtf8(Tr("Файл справки не найден: ", "Help file not found: ")) +
@@ -599,6 +635,10 @@ void TForm1::moveEvent(QMoveEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FormResize();
+    // Grown to its maximised size: the panels are laid out once the new
+    // size has reached them.
+    if (awaitingFinalSize_ && size() != sizeAtShow_)
+        QMetaObject::invokeMethod(this, &TForm1::PlaceSplittersOnce, Qt::QueuedConnection);
 }
 
 void TForm1::FormResize() {

@@ -58,6 +58,9 @@ struct MainWindowHooks {
     // The window is closing for good (the modified question was answered):
     // save what has to be saved.
     std::function<void()> closing;
+    // Print Report on the Decr tab: create the decrement protocol window,
+    // show it modally and destroy it.
+    std::function<void()> openDecrProtocol;
 };
 
 class TForm1 : public QMainWindow {
@@ -128,6 +131,9 @@ public:
     void AHistoryClearExecute();
     void AUndoExecute();
     void ARedoExecute();
+    // Print Report: the results report of the current tab in the preview, or
+    // the decrement protocol window on the Decr tab.
+    void AReportExecute();
     // Enable the Undo / Redo commands and refresh their hints.
     void UndoCommandsChanged(bool undoEnabled, bool redoEnabled);
 
@@ -162,6 +168,9 @@ public:
 
     // Help file of the current language beside the program.
     QString HelpFilePath() const;
+    // The user manual of the current language shipped with the program
+    // (opened when there is no help file); empty when it is not there.
+    QString ManualPath() const;
     void SetProgramFolder(const QString& folder);
     QString ProgramFolder() const { return programFolder_; }
     void AHelpChmExecute();
@@ -208,6 +217,9 @@ private:
     void FormResize();
     void ToggleOption(WindowOption option, bool byUser);
     void ApplySplitterPositions(int page);
+    // The stored splitter sizes of the tab shown, once the window has the
+    // size it starts with (a maximised window grows after it is shown).
+    void PlaceSplittersOnce();
     void LayoutTable(ResultTable table);
     QTableWidget* TableOf(ResultTable table) const;
     void WatchTableLayout();
@@ -233,6 +245,8 @@ private:
     bool modified_ = false;
     bool simulated_ = false;
     bool splittersPlaced_ = false;
+    bool awaitingFinalSize_ = false; // shown maximised, not yet grown
+    QSize sizeAtShow_;
     SplitterSizes pendingSplitters_{};
     std::array<bool, 4> pagesPlaced_{}; // per tab page: stored splitters applied
     std::array<ColumnProportions, 3> columns_{DefaultColumnProportions(ResultTable::Meas),

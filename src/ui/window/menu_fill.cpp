@@ -2,10 +2,11 @@
 
 #include "core/messages.h"
 #include "core/user_prompt.h"
+#include "ui/tables/result_grid.h"
 #include "ui/window/export_values_command.h"
 #include "ui/window/flag_icons.h"
 #include "ui/window/main_window.h"
-#include "ui/tables/result_grid.h"
+#include "ui/window/qt_translations.h"
 #include "ui/window/status_history.h"
 
 #include <QAbstractButton>
@@ -156,6 +157,10 @@ void TForm1::MenuFill() {
     try {
         NewApplicationTitle();
         ApplyCaptionTable();
+        // The Undo and Redo hints name the steps they would take, not the
+        // generic texts of the caption table.
+        if (history_)
+            UndoCommandsChanged(Action("AUndo")->isEnabled(), Action("ARedo")->isEnabled());
         // Column heads and the tables' own context-menu entries.
         for (QTableWidget* t : {sgMeas_, sgDecr_, sgReg_})
             if (auto* grid = qobject_cast<ResultGrid*>(t)) grid->Retranslate();
@@ -210,6 +215,8 @@ void TForm1::ApplyLanguage(int language, bool byUser) {
                 : QStringLiteral("English is selected. Restart the program"));
     }
     SetLanguageFlag(language);
+    // Message-box buttons, file dialogs and the other toolkit texts follow.
+    ApplyQtTranslations(language);
     if (QMenu* m = Menu("itmLanguage")) m->setIcon(LanguageFlagIcon(language));
     if (hooks_.languageApplied) hooks_.languageApplied(language);
     MenuFill();

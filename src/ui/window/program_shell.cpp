@@ -7,11 +7,12 @@
 #include "core/user_prompt.h"
 #include "device/usb_log.h"
 #include "device/usb_thread.h"
+#include "store/results_archive.h"
 #include "store/undo_redo.h"
 #include "store/working_folder.h"
 #include "ui/charts/charts_panel.h"
 #include "ui/registration/reg_chart_panel.h"
-#include "ui/window/export_values_command.h"
+#include "ui/registration/reg_spectr_windows.h"
 #include "ui/tables/result_grid.h"
 #include "ui/tables/result_tables_controller.h"
 #include "ui/tables/sort_delete_commands.h"
@@ -19,6 +20,7 @@
 #include "ui/tools/object_names_window.h"
 #include "ui/tools/screenshot_window.h"
 #include "ui/window/comment_memos.h"
+#include "ui/window/export_values_command.h"
 #include "ui/window/main_window.h"
 #include "ui/window/message_box_prompt.h"
 #include "ui/window/project_dialogs.h"
@@ -37,9 +39,11 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace quorvel {
 namespace {
@@ -73,6 +77,31 @@ void PlaceWindow(TForm1& form, const MainWindowSettings& w) {
     form.frmStatus()->resize(form.frmStatus()->width(), w.statusWindowHeight);
     form.SetSplitterPositions(w.splitters);
     form.SetColumnProportions(w.columns);
+}
+
+// The channel, point-marker and unit choices of the Meas and Decr charts.
+void ApplyChartChoices(const std::array<ChartsPanel*, 2>& charts, const MainWindowSettings& w) {
+    if (ChartsPanel* meas = charts[0]) {
+        meas->ChannelClicked(w.measSelectedChannel);
+        meas->SetPointMarkers(w.pointsMeas);
+        meas->SetUnitItem(w.measSelectParameter);
+    }
+    if (ChartsPanel* decr = charts[1]) {
+        decr->ChannelClicked(w.decrSelectedChannel);
+        decr->SetPointMarkers(w.pointsDecr);
+    }
+}
+
+void StoreChartChoices(const std::array<ChartsPanel*, 2>& charts, MainWindowSettings& w) {
+    if (const ChartsPanel* meas = charts[0]) {
+        w.measSelectedChannel = meas->PressedChannel();
+        w.pointsMeas = meas->PointMarkers();
+        w.measSelectParameter = meas->UnitItem();
+    }
+    if (const ChartsPanel* decr = charts[1]) {
+        w.decrSelectedChannel = decr->PressedChannel();
+        w.pointsDecr = decr->PointMarkers();
+    }
 }
 
 // The loaded settings updated with what the window shows now.
@@ -198,6 +227,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             form.ALangRusExecute(false);
         else
             form.ALangEngExecute(false);
+        ApplyChartChoices(charts_, loaded_.window);
         form.FillLastOpened();
         StartDeviceWorker(usbLibrary);
         if (regChart_) regChart_->StartWorker();
@@ -262,6 +292,15 @@ void ProgramShell::CreateTablesAndComments() {
     regChart_->SetSettings(settings_.get());
     regChart_->SetStatusLine(form.StatusBarLine());
     regChart_->SetCommentSource([this] { return memos_->Memo(2)->toPlainText(); });
+    // The registration spectrum windows and the button that opens one.
+    regSpectr_ = new RegSpectrWindows(&form);
+    if (QWidget* bottom = find("PanelRegBottom")) {
+        auto* open = new QPushButton(QString::fromStdString(Msg(163)), bottom);
+        open->setObjectName(QStringLiteral("btnSpectrCalc"));
+        if (auto* column = qobject_cast<QBoxLayout*>(bottom->layout()))
+            column->insertWidget(0, open);
+        QObject::connect(open, &QPushButton::clicked, &form, [this] { ARegSpectrExecute(); });
+    }
     for (const char* style :
          {"itmSpectrSeriesTypeHist", "itmSpectrSeriesTypeLine", "itmSpectrSeriesTypeMix"}) {
         QObject::connect(form.Action(style), &QAction::toggled, &form, [this](bool on) {
@@ -277,9 +316,10 @@ void ProgramShell::CreateTablesAndComments() {
     undoClient_->writePendingComments = [this] { memos_->WritePendingComments(); };
     undoClient_->restoreView = [this, &form](const ViewState& view) {
         tables_->RestoreSelections(view.Selection);
-        static constexpr int kPages[] = {0, 1, 2, 3};
-        if (view.ActiveTab >= kTabMeas && view.ActiveTab <= kTabReg)
-            form.PageControl()->setCurrentIndex(kPages[view.ActiveTab]);
+        // 1 Meas, 2 Decr, 3 Reg are the pages of those numbers; any other
+        // value is the comment page.
+        const bool resultTab = view.ActiveTab >= kTabMeas && view.ActiveTab <= kTabReg;
+        form.PageControl()->setCurrentIndex(resultTab ? view.ActiveTab : 0);
         tables_->SelectRestoredRows(view.Selection);
         memos_->FillMemoComment();
     };
@@ -401,11 +441,30 @@ void ProgramShell::StopRegChartWorker() {
     regChart_->StopWorker([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
+void ProgramShell::ARegSpectrExecute() {
+    if (!regChart_ || !regSpectr_) return;
+    const int row = tables_->CurrentRow(2);
+    ResultHeader header;
+    if (row < 1 || HeaderRead(store_, 2, row - 1, header) != 0) return;
+    // A window copies nothing, but it opens only on a registration that has
+    // been read completely: serve the chart's fill until it is over.
+    while (regChart_->Chart()->Data() && !regChart_->Chart()->Data()->Finished())
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    std::optional<RegSpectrOpening> opening = OpeningFromRegChart(*regChart_, header);
+    if (!opening) return;
+    opening->SpectrStyle = form_->SpectrSeriesType();
+    opening->Settings = settings_.get();
+    regSpectr_->Open(*opening);
+}
+
 void ProgramShell::Closing() {
+    if (regSpectr_) regSpectr_->CloseAll();
     StopDeviceWorker();
     StopRegChartWorker();
     CloseEvents();
-    SaveMainWindowSettings(*settings_, CurrentWindowSettings(*form_, loaded_.window));
+    MainWindowSettings w = CurrentWindowSettings(*form_, loaded_.window);
+    StoreChartChoices(charts_, w);
+    SaveMainWindowSettings(*settings_, w);
 }
 
 } // namespace quorvel

@@ -25,6 +25,7 @@ class UsbLog;
 class WindowWorkerObserver;
 class QtProjectDialogs;
 class RegChartPanel;
+class RegSpectrWindows;
 class TForm1;
 class UndoHistory;
 class WindowStatusSink;
@@ -74,6 +75,10 @@ public:
     ChartsPanel* Charts(int kind) { return charts_[kind]; }
     // The registration chart of the Reg tab with its worker.
     RegChartPanel* RegChart() { return regChart_; }
+    RegSpectrWindows* RegSpectr() { return regSpectr_; }
+    // "Calculating the spectrum": a registration spectrum window on the
+    // registration table's current row.
+    void ARegSpectrExecute();
 
 private:
     void Closing();
@@ -99,8 +104,9 @@ private:
     std::shared_ptr<EventSet> events_;
     std::unique_ptr<CommentMemos> memos_;
     std::unique_ptr<ResultTablesController> tables_;
-    std::array<ChartsPanel*, 2> charts_{}; // owned by the window
-    RegChartPanel* regChart_ = nullptr;    // owned by the window
+    std::array<ChartsPanel*, 2> charts_{};  // owned by the window
+    RegChartPanel* regChart_ = nullptr;     // owned by the window
+    RegSpectrWindows* regSpectr_ = nullptr; // owned by the window
     std::unique_ptr<UsbLog> usbLog_;
     std::unique_ptr<WindowWorkerObserver> bridge_;
     std::unique_ptr<USBThread> worker_;

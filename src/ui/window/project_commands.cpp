@@ -35,7 +35,8 @@ void TForm1::SetProjectContext(ProjectStore* store, SettingsFile* settings,
     settings_ = settings;
     dialogs_ = dialogs;
     const bool ready = ProjectReady();
-    for (const char* name : {"ANewFile", "AOpen", "ASave", "ASaveAs", "AClose", "ADeleteProject"})
+    for (const char* name :
+         {"ANewFile", "AOpen", "ASave", "ASaveAs", "AClose", "ADeleteProject", "AReport"})
         Action(name)->setEnabled(ready);
     ShowRecentItems();
     NewApplicationTitle();
@@ -107,14 +108,15 @@ void TForm1::itmProjectClick(int item) {
         std::string path = recent_.Items()[item - 1];
         if (path.empty()) return;
         if (CheckModifyProject(*store_) == 2) return;
-        ClearAllTables();
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) {
-            // The file has gone: let the user look for it.
+            // The file has gone: let the user look for it. Cancelling keeps
+            // the open project as it is shown.
             const auto chosen = dialogs_->OpenPath("", path);
             if (!chosen) return;
             path = *chosen;
         }
+        // Empties the tables and comment boxes only now that a project opens.
         OpenProjectPath(path);
     } catch (...) {
         ReportException("TForm1", "itmProjectClick");

@@ -2,6 +2,7 @@
 // data copied as text and the readout texts beside the spectrum charts.
 
 #include "core/messages.h"
+#include "core/user_prompt.h"
 #include "dsp/number_format.h"
 #include "dsp/spectrum_ops.h"
 #include "dsp/text_format.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace quorvel {
 namespace {
@@ -243,6 +245,30 @@ TEST_F(ReadoutTextTest, PartialRmsUsesTheSelectedChannel) {
     meas->SelectedChannel = 0;
     EXPECT_EQ(GetTextVrms(*meas, 31), "");
     EXPECT_EQ(GetTextSam(*meas, 31), "");
+}
+
+class ShownMessages : public UserPrompt {
+public:
+    PromptAnswer Ask(const PromptRequest& request) override {
+        texts.push_back(request.text);
+        return request.defaultAnswer;
+    }
+    std::vector<std::string> texts;
+};
+
+TEST(ReadoutGuard, AnExceptionIsReportedUnderTheOperationsOwnName) {
+    ShownMessages prompt;
+    UserPrompt* old = SetPrompt(&prompt);
+    const std::string text = RunReadout("GetTextVrms", std::string("failed"), []() -> std::string {
+        throw std::runtime_error("broken spectrum");
+    });
+    EXPECT_EQ(text, "failed");
+    ASSERT_EQ(prompt.texts.size(), 1u);
+    EXPECT_EQ(prompt.texts[0], "exception in TForm1::GetTextVrms()");
+    EXPECT_EQ(RunReadout("GetTextSam", std::string(), [] { return std::string("Sam=1um"); }),
+              "Sam=1um");
+    EXPECT_EQ(prompt.texts.size(), 1u) << "nothing reported without an exception";
+    SetPrompt(old);
 }
 
 TEST_F(ReadoutTextTest, NearestPointOfTheCursor) {

@@ -12,6 +12,7 @@
 #include "ui/charts/charts_panel.h"
 #include "ui/synthesis/synthesis_window.h"
 #include "ui/tables/grid_clipboard.h"
+#include "ui/tables/grid_look.h"
 #include "ui/tables/result_tables_controller.h"
 #include "ui/window/main_window.h"
 
@@ -25,6 +26,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableWidget>
@@ -344,6 +347,71 @@ TEST_F(ChartsPanelTest, CursorReadoutsInTheStatusBar) {
     EXPECT_EQ(panel.Tables()->PanelText(0), "") << "outside the plotting area";
 }
 
+// Every text of a readout table fits its column, and the columns fill the
+// client width less one pixel per grid line.
+void ExpectWholeTexts(const QTableWidget* t, int rows) {
+    const QFontMetrics fm = t->fontMetrics();
+    for (int c = 0; c < t->columnCount(); ++c) {
+        for (int r = 0; r <= rows && r <= t->rowCount(); ++r) {
+            const QString text = GridCell(*t, r, c);
+            EXPECT_LE(fm.horizontalAdvance(text) + 2 * kGridTextInset, t->columnWidth(c))
+                << t->objectName().toStdString() << " row " << r << " column " << c << " \""
+                << text.toStdString() << "\"";
+        }
+    }
+}
+
+TEST_F(ChartsPanelTest, ReadoutTablesShowWholeNumbersAndTitlesAtAnyWidth) {
+    ChartsPanel panel(0, *controller);
+    QWidget* tables = panel.Tables()->TablesWidget();
+    tables->resize(260, 500);
+    tables->show();
+    LoadMeas(panel);
+    QApplication::processEvents();
+    QTableWidget* spectr = panel.Tables()->SpectrTable();
+    QTableWidget* info = panel.Tables()->InfoTable();
+    ASSERT_EQ(spectr->columnCount(), 3);
+    for (int width : {260, 420, 700}) {
+        SCOPED_TRACE(width);
+        tables->resize(width, 500); // as a splitter move does
+        QApplication::processEvents();
+        ExpectWholeTexts(spectr, 40);
+        ExpectWholeTexts(info, 3);
+        const int used = spectr->columnWidth(0) + spectr->columnWidth(1) + spectr->columnWidth(2);
+        EXPECT_EQ(used, spectr->viewport()->width() - 3);
+        EXPECT_NEAR(spectr->columnWidth(1), spectr->columnWidth(2), 1);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(info->columnWidth(c), spectr->columnWidth(c)) << c;
+    }
+}
+
+TEST_F(ChartsPanelTest, CursorReadoutsOfAKnownSineAreTheDocumentedTexts) {
+    // A sine of 1 m/s2 at 100 Hz on channel 1, 2560 Hz, 800 lines,
+    // rectangular window, channel 1 selected.
+    ChartsPanel panel(0, *controller);
+    ResultHeader h = MakeResultHeader(0, 1, 1, 0b0001);
+    h.Window = 0;
+    TTabMeasParam& tab = controller->MeasTab();
+    SetupMeasTab(tab, h, 1);
+    controller->SetPressedChannel(0, 1);
+    for (std::uint32_t i = 0; i < h.SampleCount; ++i)
+        tab.Signal[0][i] = static_cast<float>(std::sin(2 * M_PI * 100.0 * i / h.SampleRate));
+    ASSERT_EQ(CalcSpectrMeas(tab, 1, panel.Range()), 0);
+    ComputeMeasReadouts(tab);
+    emit controller->currentResultChanged(0, true);
+
+    SpectrumChart* spectrum = panel.SpectrumChartWidget();
+    spectrum->resize(800, 300);
+    spectrum->SetRange({0.0, 200.0});
+    spectrum->replot();
+    const QPoint at(static_cast<int>(spectrum->xAxis->coordToPixel(100.0)),
+                    spectrum->axisRect()->rect().center().y());
+    MouseEvent(spectrum, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(panel.Tables()->PanelText(0), "F=100.00Hz");
+    EXPECT_EQ(panel.Tables()->PanelText(2), "Vrms=1.125mm/s");
+    EXPECT_EQ(panel.Tables()->PanelText(3), "Sam=2.533um");
+}
+
 TEST_F(ChartsPanelTest, BandStripKeepsTheGapAndLimitsTheSpectrum) {
     ChartsPanel panel(0, *controller);
     LoadMeas(panel);
@@ -472,20 +540,116 @@ TEST_F(ChartsPanelTest, SynthesisOfTheShownSpectrum) {
         delete w;
 }
 
-TEST_F(ChartsPanelTest, PrintingDrawsTheTitledChartAndRestoresIt) {
-    ChartsPanel panel(0, *controller);
-    LoadMeas(panel);
-    SpectrumChart* spectrum = panel.SpectrumChartWidget();
-    spectrum->resize(400, 300);
-    const int rows = spectrum->plotLayout()->rowCount();
+// The words of a PDF's first page as a reader finds them (pdftotext -bbox):
+// text and box in points, and the page's height.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+struct PdfPage {
+    double height = 0;
+    std::vector<PdfWord> words;
+};
+PdfPage ReadPdfWords(const QString& pdf) {
+    PdfPage page;
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+    if (!run.waitForFinished(30000)) return page;
+    const QString html = QString::fromUtf8(run.readAllStandardOutput());
+    const QRegularExpression pageTag(R"re(<page width="([\d.]+)" height="([\d.]+)")re");
+    if (const auto m = pageTag.match(html); m.hasMatch()) page.height = m.captured(2).toDouble();
+    const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        page.words.push_back(
+            {m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return page;
+}
+
+const PdfWord* FindWord(const PdfPage& page, const QString& text) {
+    for (const PdfWord& w : page.words)
+        if (w.text == text) return &w;
+    return nullptr;
+}
+
+class ChartPrintTest : public ChartsPanelTest {
+protected:
+    // The spectrum chart of a loaded result printed into a PDF on A4 landscape.
+    PdfPage Print(int resolution) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        const QString file = dir.filePath(QStringLiteral("chart%1.pdf").arg(-resolution));
+        printer.setOutputFileName(file);
+        panel->SpectrumChartWidget()->RenderOnPrinter(printer, "Bridge span", resolution);
+        return ReadPdfWords(file);
+    }
+    void SetUp() override {
+        ChartsPanelTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        panel = std::make_unique<ChartsPanel>(0, *controller);
+        LoadMeas(*panel);
+        panel->SpectrumChartWidget()->resize(800, 500);
+    }
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("chart.pdf"));
-    spectrum->RenderOnPrinter(printer, "Bridge, span 2");
-    EXPECT_GT(QFileInfo(dir.filePath("chart.pdf")).size(), 1000);
+    std::unique_ptr<ChartsPanel> panel;
+};
+
+TEST_F(ChartPrintTest, APrintedChartShowsItsTextsAtAReadableSize) {
+    SpectrumChart* spectrum = panel->SpectrumChartWidget();
+    const int rows = spectrum->plotLayout()->rowCount();
+    const PdfPage page = Print(-100);
+    ASSERT_GT(page.height, 500) << "A4 landscape in points";
+    // The title, the axis title and the tick numbers are all there.
+    for (const char* text : {"Bridge", "span", "Frequency,", "Hz"})
+        EXPECT_TRUE(FindWord(page, text)) << text;
+    ASSERT_GE(page.words.size(), 8u);
+    // As on the screen: each line of text is a small part of the page
+    // (a tick number of a 9-point font is about 2 % of the page height,
+    // never the 30 % of a chart scaled twice) and lies on the page.
+    for (const PdfWord& w : page.words) {
+        SCOPED_TRACE(w.text.toStdString());
+        // The left axis title runs upwards: its height is its box's width.
+        const double height = std::min(w.box.width(), w.box.height());
+        EXPECT_LT(height, 0.05 * page.height);
+        EXPECT_GT(height, 0.005 * page.height);
+        EXPECT_GE(w.box.left(), 0);
+        EXPECT_GE(w.box.top(), 0);
+        EXPECT_LE(w.box.bottom(), page.height);
+    }
+    // The axis title stands below the tick numbers of the plot, near the
+    // bottom of the page: the plot fills the page between them.
+    const PdfWord* axis = FindWord(page, "Frequency,");
+    ASSERT_TRUE(axis);
+    EXPECT_GT(axis->box.top(), 0.8 * page.height);
     EXPECT_EQ(spectrum->plotLayout()->rowCount(), rows) << "the title is taken off again";
+}
+
+TEST_F(ChartPrintTest, ThePrintResolutionScalesTextAgainstThePlot) {
+    const PdfPage screenLike = Print(-100);
+    const PdfPage half = Print(-50);
+    const PdfWord* a = FindWord(screenLike, "Frequency,");
+    const PdfWord* b = FindWord(half, "Frequency,");
+    ASSERT_TRUE(a && b);
+    EXPECT_NEAR(b->box.height() / a->box.height(), 0.5, 0.1);
+    // A value the preview never writes prints as -100.
+    const PdfPage zero = Print(0);
+    const PdfWord* c = FindWord(zero, "Frequency,");
+    ASSERT_TRUE(c);
+    EXPECT_NEAR(c->box.height(), a->box.height(), 0.5);
+}
+
+TEST(ChartPrintResolution, LayoutDotsPerInch) {
+    EXPECT_DOUBLE_EQ(PrintLayoutDpi(-100, 1200, 96), 96);
+    EXPECT_DOUBLE_EQ(PrintLayoutDpi(-50, 1200, 96), 192);
+    EXPECT_DOUBLE_EQ(PrintLayoutDpi(-1, 1200, 96), 1200) << "never finer than the printer";
+    EXPECT_DOUBLE_EQ(PrintLayoutDpi(-400, 1200, 96), 96) << "a percentage above 100 counts as 100";
+    EXPECT_DOUBLE_EQ(PrintLayoutDpi(0, 600, 96), 96);
+    EXPECT_DOUBLE_EQ(PrintLayoutDpi(150, 600, 96), 96);
 }
 
 TEST_F(ChartsPanelTest, PlugsIntoTheMainWindowPanels) {
@@ -534,7 +698,11 @@ TEST(ChartPrintMargins, PercentOfThePageBothWays) {
     EXPECT_EQ(back.topMargin, 5);
     EXPECT_EQ(back.rightMargin, 0);
     EXPECT_EQ(back.bottomMargin, 20);
-    EXPECT_EQ(back.resolution, -100) << "the resolution is kept as it was";
+    // The margins leave the print resolution as it was given.
+    PrintSettings kept;
+    kept.resolution = -37;
+    StorePrintMargins(mm, page, kept);
+    EXPECT_EQ(kept.resolution, -37);
     in.leftMargin = 300; // a broken setting leaves room to draw
     EXPECT_LT(PrintMarginsMm(in, page).left(), page.width() / 2);
 }

@@ -8,12 +8,17 @@
 #include "ui/charts/spectrum_chart.h"
 #include "ui/registration/reg_spectr_windows.h"
 #include "ui/registration/reg_stretch_chart.h"
+#include "ui/registration/reg_window_source.h"
+}
+
+#include "ui/synthesis/synthesis_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -181,7 +186,7 @@ TEST_F(RegSpectrWindowTest, SeismicRegistrationShowsTheDecrement) {
     EXPECT_EQ(Items(w.CbParam()), QStringList{"D"});
     EXPECT_FALSE(w.CbParam()->isEnabled());
     EXPECT_TRUE(w.ReportButton()->isVisibleTo(&w));
-    EXPECT_FALSE(w.ReportButton()->isEnabled()); // the protocol window is not there yet
+    EXPECT_TRUE(w.ReportButton()->isEnabled());
     EXPECT_EQ(w.ChartSpectr()->FullExtent(), static_cast<float>(1000 * 0.1f));
     w.show();
     ASSERT_TRUE(WaitForResults(w, 1));
@@ -190,6 +195,14 @@ TEST_F(RegSpectrWindowTest, SeismicRegistrationShowsTheDecrement) {
     EXPECT_NEAR(w.SgInfo()->item(1, 1)->text().toDouble(), 15.0, 0.05);
     EXPECT_NEAR(w.Shown().Decrement[0], 2 * M_PI * 0.04, 0.05 * 2 * M_PI * 0.04);
     EXPECT_EQ(w.ChartSpectr()->LeftTitle(), "Seismic signal");
+    // What the report hands the protocol: channel 1's texts, "-" for 2 and 3.
+    const ProtocolValues v = w.ReportValues();
+    EXPECT_TRUE(v.ValuesGiven);
+    EXPECT_EQ(v.MeasDateTime, "02.07.25, 14:50:12");
+    EXPECT_EQ(QString::fromStdString(v.Period[0]), w.SgInfo()->item(3, 1)->text());
+    EXPECT_EQ(QString::fromStdString(v.Decrement[0]), w.SgInfo()->item(2, 1)->text());
+    EXPECT_EQ(v.Period[1], "-");
+    EXPECT_EQ(v.Decrement[2], "-");
 }
 
 TEST_F(RegSpectrWindowTest, TheScrollBarMovesTheStretchAndTheFrame) {
@@ -307,6 +320,63 @@ TEST_F(RegSpectrWindowTest, ClosingWhileTheWorkerComputesWaitsForIt) {
     EXPECT_TRUE(w->Worker().Finished());
     EXPECT_EQ(closed.count(), 1);
     w.reset();
+}
+
+TEST_F(RegSpectrWindowTest, WindowsShareTheMainWindowsRegistration) {
+    // The registration as the chart worker leaves it: read to the end.
+    constexpr std::size_t kCount = 200000;
+    auto data =
+        std::make_shared<RegSignalData>(std::array<std::size_t, 4>{kCount, 0, 0, 0}, 1.0 / 2560.0);
+    auto sine = Sine(kCount, 2.0, 100.0, 2560.0);
+    sine[150000] = 50.0f; // one spike that the drawing must keep
+    for (std::size_t at = 0; at < kCount; at += 1024)
+        data->Append(1, sine.data() + at, std::min<std::size_t>(1024, kCount - at));
+    data->Finish();
+    RegSpectrOpening o = Opening(std::make_shared<Recording>(), kCount, 2560, 4);
+    o.Source = SourceFromRegSignalData(data);
+    const long before = data.use_count();
+    {
+        TfrmRegSpectr a(o), b(o);
+        EXPECT_EQ(data.use_count(), before + 2); // no copy of the samples, a reference each
+        a.show();
+        ASSERT_TRUE(WaitForResults(a, 1));
+        EXPECT_EQ(a.Shown().PeakBin[0], 79);
+        EXPECT_NEAR(a.Shown().SpectrA[0][79], 2.0f, 1e-3f);
+        // The whole recording in view: the spike is drawn.
+        a.ChartAllSignal()->SetRange({0.0, kCount / 2560.0});
+        bool found = false;
+        const double top = a.ChartAllSignal()->Graph(1)->data()->valueRange(found).upper;
+        EXPECT_TRUE(found);
+        EXPECT_EQ(top, 50.0);
+    }
+    EXPECT_EQ(data.use_count(), before); // the windows let go of it
+}
+
+TEST_F(RegSpectrWindowTest, SynthesisOfTheStretchSpectrum) {
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
+    TfrmRegSpectr w(Opening(rec, 3000, 2560, 4));
+    w.show();
+    ASSERT_TRUE(WaitForResults(w, 1));
+    QAction* item = nullptr;
+    for (QAction* a : w.ChartSpectr()->PopupMenu()->actions())
+        if (a->text() == "Synthesis of a signal from a spectrum") item = a;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    std::vector<TfrmSignalSyntesis*> opened;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<TfrmSignalSyntesis*>(top)) opened.push_back(s);
+    ASSERT_EQ(opened.size(), 1u);
+    std::unique_ptr<TfrmSignalSyntesis> synthesis(opened[0]);
+    EXPECT_EQ(synthesis->windowTitle(), w.PanelTitle()->text());
+    EXPECT_EQ(synthesis->Chart1()->LeftTitle(), "Vibration acceleration, m/s2");
+    // 800 lines: the transform of 2048 samples, so 2049 points of the 100 Hz
+    // sine of amplitude 1 (a period of 25.6 samples).
+    QCPGraph* series = synthesis->Chart1()->Series1();
+    ASSERT_EQ(series->data()->size(), 2049);
+    EXPECT_NEAR(series->data()->at(2048)->key, 0.8, 1e-4);
+    EXPECT_NEAR(series->data()->at(32)->value, 1.0, 0.01);
+    EXPECT_NEAR(series->data()->at(64)->value, 0.0, 0.01);
 }
 
 } // namespace

@@ -220,7 +220,8 @@ TEST_F(ResultGridTest, ColumnsShareTheWidthByProportionAndDragsAreReported) {
     grid.resize(460, 200);
     grid.show();
     grid.SetColumnProportions({1, 1, 1, 1, 1, 5});
-    const int room = grid.viewport()->width();
+    // The client width less one pixel per grid line.
+    const int room = grid.viewport()->width() - 6;
     int sum = 0;
     for (int c = 0; c < 6; ++c)
         sum += grid.columnWidth(c);
@@ -240,6 +241,18 @@ TEST_F(ResultGridTest, ColumnsShareTheWidthByProportionAndDragsAreReported) {
     for (int c = 0; c < 6; ++c)
         sum += grid.columnWidth(c);
     EXPECT_EQ(sum, room); // laid out again over the same room
+}
+
+TEST_F(ResultGridTest, EqualProportionsOnA306PixelClientGiveFiftyPixelColumns) {
+    ResultGrid grid(2);
+    grid.resize(400, 200);
+    grid.show();
+    grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid.resize(grid.width() - grid.viewport()->width() + 306, 200);
+    ASSERT_EQ(grid.viewport()->width(), 306);
+    grid.SetColumnProportions({1, 1, 1, 1, 1, 1});
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(grid.columnWidth(c), 50) << c;
 }
 
 TEST_F(ResultGridTest, ContextMenuKeepsSortAndDeleteDisabledUntilEnabled) {

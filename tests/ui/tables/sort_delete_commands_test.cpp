@@ -5,15 +5,16 @@
 
 #include "store/comments.h"
 #include "store/undo_redo.h"
-#include "ui/window/comment_memos.h"
 #include "ui/tables/result_grid.h"
 #include "ui/tables/result_tables_controller.h"
 #include "ui/tables/sort_delete_commands.h"
+#include "ui/window/comment_memos.h"
 
 #include "qstring_printer.h"
 #include "result_tables_fixture.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -87,6 +88,15 @@ protected:
         ASSERT_TRUE(cell.isValid());
         QTest::mousePress(Grid(kind).viewport(), Qt::RightButton, {}, cell.center());
         QTest::mouseRelease(Grid(kind).viewport(), Qt::RightButton, {}, cell.center());
+    }
+    // A right press on a column head, as the user does before choosing a sort.
+    void PressOnHeader(int kind, int column) {
+        QHeaderView* head = Grid(kind).horizontalHeader();
+        const int x = head->sectionViewportPosition(column) + head->sectionSize(column) / 2;
+        const QPoint at(x, head->height() / 2);
+        ASSERT_EQ(head->logicalIndexAt(at), column);
+        QTest::mousePress(head->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(head->viewport(), Qt::RightButton, {}, at);
     }
     void PressOutsideCells(int kind) {
         const QPoint below(5, Grid(kind).viewport()->height() - 2);
@@ -176,6 +186,26 @@ TEST_F(SortDeleteCommandsTest, WholeTableSortsByTheClickedColumnInBothDirections
     // Progress on the first status field, pass by pass.
     ASSERT_FALSE(field.empty());
     EXPECT_EQ(field.front(), "Table sorting...0%");
+}
+
+TEST_F(SortDeleteCommandsTest, APressOnAColumnHeadSortsByThatColumn) {
+    OpenEmptyProject();
+    AddMeas({3, 1, 2});
+    Grid(0).resize(600, 300);
+    // An earlier press on the number column must not decide the sort.
+    PressOnCell(0, 1, 0);
+    PressOnHeader(0, 3);
+    Run(0, ResultGrid::Entry::SortDn);
+    EXPECT_EQ(status.lines.back(),
+              "The table is sorted by the column \"" + Grid(0).Cell(0, 3).toStdString() + "\"");
+    WaitForRefill();
+    // Then the date head: date and time are named, and the rows follow the days.
+    PressOnHeader(0, 1);
+    Run(0, ResultGrid::Entry::SortDn);
+    EXPECT_EQ(status.lines.back(), "The table is sorted by the column \"" +
+                                       Grid(0).Cell(0, 1).toStdString() + "-" +
+                                       Grid(0).Cell(0, 2).toStdString() + "\"");
+    EXPECT_EQ(ArchiveColumn(0, 0), (Strings{"2", "1", "3"}));
 }
 
 TEST_F(SortDeleteCommandsTest, SortByDateUsesYearMonthDayThenTime) {

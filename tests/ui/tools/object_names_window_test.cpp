@@ -5,14 +5,15 @@
 #include "device/object_table.h"
 #include "simulated_meter_shell.h"
 #include "store/text_codec.h"
-#include "ui/window/main_window.h"
 #include "ui/tools/object_names_file.h"
 #include "ui/tools/object_names_window.h"
+#include "ui/window/main_window.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <fstream>
@@ -132,6 +133,33 @@ TEST_F(ObjectNamesWindowTest, WritesEditedNamesToTheMeter) {
     EXPECT_TRUE(editor->close());
     EXPECT_TRUE(PumpUntil([] { return ObjectsWindow() == nullptr; }));
     EXPECT_EQ(HalfOf(ReadBytes(Meter() / "objects.bin"), 5, 1), "Noname-6"); // not written
+}
+
+TEST_F(ObjectNamesWindowTest, ANameBeingTypedWhenTheCloseBoxIsUsedIsAskedForAndWritten) {
+    WriteBytes(Meter() / "objects.bin", MeterTable());
+    StartShell();
+    TfrmObjects* editor = OpenEditor();
+    ASSERT_TRUE(editor);
+    ASSERT_FALSE(editor->NamesChanged());
+    editor->show();
+    QTableWidget* table = editor->Table();
+    table->setCurrentCell(6, 2);
+    table->editItem(table->item(6, 2));
+    auto* line = table->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(line);
+    line->selectAll();
+    QTest::keyClicks(line, "Dam");
+    EXPECT_TRUE(editor->NamesChanged()) << "every key marks the names changed";
+
+    // The close box, with the cell editor still open: the question comes and
+    // Yes writes the typed name.
+    const std::size_t asked = prompt_.texts.size();
+    prompt_.answer = PromptAnswer::Yes;
+    EXPECT_TRUE(editor->close());
+    ASSERT_GT(prompt_.texts.size(), asked);
+    EXPECT_EQ(prompt_.texts.back(), Msg(144));
+    EXPECT_TRUE(PumpUntil([] { return ObjectsWindow() == nullptr; }));
+    EXPECT_EQ(HalfOf(ReadBytes(Meter() / "objects.bin"), 6, 1), "Dam");
 }
 
 TEST_F(ObjectNamesWindowTest, SavesAndLoadsNamesFiles) {

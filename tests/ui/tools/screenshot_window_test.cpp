@@ -5,9 +5,9 @@
 #include "device/device_commands.h"
 #include "device/usb_thread.h"
 #include "simulated_meter_shell.h"
-#include "ui/window/main_window.h"
 #include "ui/tools/screen_picture.h"
 #include "ui/tools/screenshot_window.h"
+#include "ui/window/main_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -180,25 +180,43 @@ TEST_F(ScreenshotWindowTest, ReadsTheScreenAndSavesItAutomatically) {
 }
 
 TEST_F(ScreenshotWindowTest, KeepsTheOldPictureWhenTheReadingBreaksOff) {
-    // Half a screen: the lines after it get no answer.
-    std::vector<std::uint8_t> screen = TestScreen();
-    screen.resize(kScreenImageBytes / 2);
-    std::ofstream(Meter() / "screen.bin", std::ios::binary)
-        .write(reinterpret_cast<const char*>(screen.data()), std::streamsize(screen.size()));
+    const std::vector<std::uint8_t> first = TestScreen();
+    auto writeScreen = [this](const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(Meter() / "screen.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    writeScreen(first);
     StartShell();
     const QString png = QString::fromStdString(shell_->DataFolder()) + "Screenshot.png";
     shell_->Form().Action("AScreenshot")->trigger();
     TfrmScreenshot* window = ScreenshotWindow();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return shell_->Worker()->LastCmdStatus() != 0 &&
-                   shell_->Worker()->LastCmdStatus() != kCmdRunning;
-        },
-        20));
-    PumpUntil([] { return false; }, 1);
-    EXPECT_FALSE(QFile::exists(png));
-    EXPECT_EQ(window->Picture().pixel(2, 2), qRgb(0, 0, 0)); // nothing read before
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(png); }));
+    const QImage before = window->Picture();
+    ASSERT_EQ(before.pixel(2, 2), qRgb(248, 0, 0));
+
+    // The next screen is all blue but only its first half comes: the
+    // worker's image is now half blue, half the old picture.
+    std::vector<std::uint8_t> blue(kScreenImageBytes / 2);
+    for (std::size_t i = 0; i < blue.size(); i += 2) {
+        blue[i] = 0x1F;
+        blue[i + 1] = 0x00;
+    }
+    writeScreen(blue);
+    QFile::remove(png);
+    shell_->Form().Action("AScreenshot")->trigger();
+    ASSERT_NE(shell_->Worker()->LastCmdStatus(), 0);
+    EXPECT_EQ(window->Picture(), before);
+    EXPECT_FALSE(QFile::exists(png)) << "a broken reading saves nothing";
+
+    // A size change redraws and saves the double picture: still the old one.
+    window->DoubleBox()->click();
+    const QImage twice = window->Picture();
+    ASSERT_EQ(twice.size(), QSize(648, 488));
+    EXPECT_EQ(twice.pixel(5, 5), qRgb(248, 0, 0));
+    EXPECT_EQ(twice.pixel(200, 4 + 2 * 10), ScreenPixelColour(std::uint16_t(10 << 5)));
+    ASSERT_TRUE(QFile::exists(png));
+    EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), twice);
     window->close();
 }
 

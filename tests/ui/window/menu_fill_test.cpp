@@ -1,8 +1,8 @@
 // Captions of the main window in both languages and switching between them.
 
 #include "core/messages.h"
-#include "ui/window/main_window.h"
 #include "ui/tables/result_grid.h"
+#include "ui/window/main_window.h"
 #include "ui/window/status_history.h"
 
 #include "qstring_printer.h"
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -282,8 +283,46 @@ TEST_F(MenuFillTest, HelpOpensTheLanguagesFileWithTheDesktopOrSaysItIsMissing) {
     EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(folder + "/Help/Quorvel_Rus.chm"));
     EXPECT_EQ(form.StatusBarLine()->FieldText(0), "unchanged");
 
+    // Without a help file the shipped manual of the language opens.
+    ASSERT_TRUE(QFile::remove(folder + "/Help/Quorvel_Rus.chm"));
+    for (const char* language : {"en", "ru"}) {
+        ASSERT_TRUE(QDir().mkpath(folder + "/manual/" + language));
+        QFile page(folder + "/manual/" + language + "/index.html");
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    }
+    form.AHelpChmExecute();
+    ASSERT_EQ(opener.opened.size(), 2);
+    EXPECT_EQ(opener.opened[1], QUrl::fromLocalFile(folder + "/manual/ru/index.html"));
+    form.ALangEngExecute(false);
+    form.Action("AHelpChm")->trigger();
+    ASSERT_EQ(opener.opened.size(), 3);
+    EXPECT_EQ(opener.opened[2], QUrl::fromLocalFile(folder + "/manual/en/index.html"));
+
     QDesktopServices::unsetUrlHandler("file");
     QDir(folder).removeRecursively();
+}
+
+TEST_F(MenuFillTest, TheManualShippedWithTheProgramIsThereInBothLanguages) {
+    // The build copies the manual beside the program, as the install puts
+    // it in share/quorvel/manual.
+    for (const char* language : {"en", "ru"}) {
+        const QString page =
+            QStringLiteral(QUORVEL_SOURCE_DIR "/docs/manual/%1/index.html").arg(language);
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+        const QString html = QString::fromUtf8(file.readAll());
+        // Connecting the meter, the udev rule, reading, browsing, analysing,
+        // printing and the command line are all there.
+        for (const char* needle : {"60-quorvel.rules", "quorvel-cli", "<img"})
+            EXPECT_TRUE(html.contains(QLatin1String(needle))) << language << " " << needle;
+        // Every picture the page shows is shipped with it.
+        const QRegularExpression image(R"re(<img[^>]*src="([^"]+)")re");
+        for (auto it = image.globalMatch(html); it.hasNext();) {
+            const QString src = it.next().captured(1);
+            EXPECT_TRUE(QFileInfo::exists(QFileInfo(page).absolutePath() + "/" + src))
+                << src.toStdString();
+        }
+    }
 }
 
 TEST_F(MenuFillTest, TitleFollowsProjectAndModifiedFlag) {

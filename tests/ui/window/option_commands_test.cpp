@@ -220,7 +220,15 @@ TEST_F(OptionCommandsTest, UndoBringsAnOptionBack) {
     ASSERT_FALSE(form.Options().clockSynchro);
     ASSERT_TRUE(form.Action("AUndo")->isEnabled());
     EXPECT_EQ(form.Action("AUndo")->toolTip(), "Lifting the ban on auto-setting the clock");
+    // Captioning the window again (a language applied) keeps the step's hint.
+    form.ALangEngExecute(false);
+    EXPECT_EQ(form.Action("AUndo")->toolTip(), "Lifting the ban on auto-setting the clock");
+    EXPECT_EQ(form.Action("AUndo")->statusTip(), "Lifting the ban on auto-setting the clock");
+    EXPECT_TRUE(form.Action("AUndo")->isEnabled());
     form.Action("AUndo")->trigger();
+    EXPECT_EQ(form.Action("ARedo")->toolTip(), "Restoring the automatic clock setting ban");
+    form.ALangEngExecute(false);
+    EXPECT_EQ(form.Action("ARedo")->toolTip(), "Restoring the automatic clock setting ban");
     EXPECT_TRUE(form.Options().clockSynchro);
     EXPECT_EQ(settings->ReadString("Config", "ClockSynchro"), "Y");
     form.Action("ARedo")->trigger();

@@ -7,6 +7,7 @@
 
 #include "qstring_printer.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -125,6 +126,34 @@ TEST_F(PanelLayoutTest, TabsNotShownAtStartGetTheirStoredSplittersWhenFirstShown
     EXPECT_EQ(now[static_cast<int>(Splitter::RegTopBottom)], 150);
 }
 
+TEST_F(PanelLayoutTest, AWindowShownMaximisedTakesItsStoredSplittersAtItsFinalSize) {
+    TForm1::SplitterSizes stored{};
+    stored[static_cast<int>(Splitter::MeasLeftRight)] = 700;
+    stored[static_cast<int>(Splitter::MeasLeftTopBottom)] = 380;
+    stored[static_cast<int>(Splitter::DecrLeftRight)] = 650;
+    form.SetSplitterPositions(stored);
+    // As at a restart: the normal size is 500 x 400 and the window manager
+    // maximises the window only after it has been shown.
+    form.resize(500, 400);
+    form.setWindowState(Qt::WindowMaximized);
+    form.setAttribute(Qt::WA_DontShowOnScreen);
+    form.show();
+    QApplication::processEvents();
+    form.resize(1400, 900);
+    QApplication::processEvents();
+
+    QSplitter* meas = SplitterNamed(form, "SplitterMeasLeftRight");
+    ASSERT_GT(Extent(meas), 1000);
+    EXPECT_EQ(meas->sizes()[1], 700);
+    EXPECT_EQ(meas->sizes()[0], Extent(meas) - 700) << "the chart column keeps the rest";
+    EXPECT_EQ(SplitterNamed(form, "SplitterMeasLeftTopBottom")->sizes()[0], 380);
+    // A tab shown later gets its stored sizes on the grown window too.
+    form.PageControl()->setCurrentWidget(qobject_cast<QWidget*>(form.Named("TabSheetDecr")));
+    QApplication::processEvents();
+    EXPECT_EQ(SplitterNamed(form, "SplitterDecrLeftRight")->sizes()[1], 650);
+    EXPECT_EQ(form.SplitterPositions()[static_cast<int>(Splitter::MeasLeftRight)], 700);
+}
+
 TEST_F(PanelLayoutTest, DoubleClickBringsTheDefaultBack) {
     TForm1::SplitterSizes stored{};
     stored[static_cast<int>(Splitter::MeasLeftRight)] = 100;
@@ -149,9 +178,8 @@ TEST_F(PanelLayoutTest, ColumnsFollowTheProportions) {
 
     QTableWidget* meas = Table("sgMeas");
     const std::vector<int> m = Widths(meas);
-    // The result tables draw their grid lines inside the cells: the columns
-    // take the whole visible width.
-    EXPECT_EQ(std::accumulate(m.begin(), m.end(), 0), meas->viewport()->width());
+    // The columns take the client width less one pixel per grid line.
+    EXPECT_EQ(std::accumulate(m.begin(), m.end(), 0), meas->viewport()->width() - 6);
     EXPECT_LE(*std::max_element(m.begin(), m.end()) - *std::min_element(m.begin(), m.end()), 1);
 
     const std::vector<int> d = Widths(Table("sgDecr"));
@@ -178,9 +206,8 @@ TEST_F(PanelLayoutTest, DraggedColumnsBecomeTheProportionsOnRelease) {
     EXPECT_EQ(settings.ReadInteger("FormMain", "WidthStringGridMeas_1", -1), int(p[1]));
     // The table is laid out again from the new proportions.
     const std::vector<int> m = Widths(meas);
-    // The result tables draw their grid lines inside the cells: the columns
-    // take the whole visible width.
-    EXPECT_EQ(std::accumulate(m.begin(), m.end(), 0), meas->viewport()->width());
+    // The columns take the client width less one pixel per grid line.
+    EXPECT_EQ(std::accumulate(m.begin(), m.end(), 0), meas->viewport()->width() - 6);
     EXPECT_GT(m[0], m[1]);
 }
 

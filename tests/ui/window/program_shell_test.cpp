@@ -6,6 +6,8 @@
 #include "core/messages.h"
 #include "store/project.h"
 #include "store/working_folder.h"
+#include "ui/charts/charts_panel.h"
+#include "ui/tables/result_tables_controller.h"
 #include "ui/tools/info_dialog.h"
 #include "ui/window/main_window.h"
 #include "ui/window/program_shell.h"
@@ -14,8 +16,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -106,6 +110,59 @@ TEST_F(ProgramShellTest, FirstStartThenRestartFindsEverythingWhereItWas) {
     EXPECT_TRUE(form.Options().reportAddComments);
     EXPECT_EQ(form.StatusBarLine()->Note(), "(simulated meter)");
     EXPECT_NE(SettingsText().find("Uses=2"), std::string::npos);
+}
+
+TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestart) {
+    {
+        ProgramShell shell(places, Chooser(kLangEnglish), false);
+        ASSERT_TRUE(shell.Start({}, false));
+        ChartsPanel* meas = shell.Charts(0);
+        ChartsPanel* decr = shell.Charts(1);
+        ASSERT_TRUE(meas && decr);
+        EXPECT_TRUE(meas->ChannelButton(0)->isChecked()) << "all channels on the first start";
+        meas->ChannelButton(3)->click();
+        decr->ChannelButton(2)->click();
+        meas->UnitSelector()->setCurrentIndex(2);
+        meas->UnitItemChanged(2);
+        decr->TogglePoints();
+        EXPECT_TRUE(shell.Form().close());
+    }
+    const std::string ini = SettingsText();
+    EXPECT_NE(ini.find("MeasSelectedChannel=3"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("DecrSelectedChannel=2"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("MeasSelectParameter=2"), std::string::npos) << ini;
+
+    ProgramShell again(places, Chooser(kLangEnglish), false);
+    ASSERT_TRUE(again.Start({}, false));
+    ChartsPanel* meas = again.Charts(0);
+    ChartsPanel* decr = again.Charts(1);
+    EXPECT_TRUE(meas->ChannelButton(3)->isChecked());
+    EXPECT_TRUE(decr->ChannelButton(2)->isChecked());
+    EXPECT_EQ(meas->UnitSelector()->currentIndex(), 2);
+    EXPECT_TRUE(decr->PointMarkers());
+    EXPECT_FALSE(meas->PointMarkers());
+    EXPECT_EQ(again.Tables().View(0).PressedChannel, 3) << "the tables select that channel too";
+    // Changed again and closed: the new choices are written, not the loaded ones.
+    meas->ChannelButton(0)->click();
+    meas->UnitItemChanged(0);
+    EXPECT_TRUE(again.Form().close());
+    const std::string last = SettingsText();
+    EXPECT_NE(last.find("MeasSelectedChannel=0"), std::string::npos) << last;
+    EXPECT_NE(last.find("MeasSelectParameter=0"), std::string::npos) << last;
+    EXPECT_NE(last.find("DecrSelectedChannel=2"), std::string::npos) << last;
+}
+
+TEST_F(ProgramShellTest, UndoingAStepTakenOnTheCommentTabBringsTheCommentTabBack) {
+    ProgramShell shell(places, Chooser(kLangEnglish), false);
+    ASSERT_TRUE(shell.Start({}, false));
+    TForm1& form = shell.Form();
+    form.PageControl()->setCurrentIndex(0);
+    form.itmConfReportAddCommentsClick(true);
+    form.PageControl()->setCurrentIndex(2);
+    ASSERT_TRUE(form.Action("AUndo")->isEnabled());
+    form.Action("AUndo")->trigger();
+    EXPECT_EQ(form.PageControl()->currentIndex(), 0);
+    EXPECT_FALSE(form.Options().reportAddComments);
 }
 
 TEST_F(ProgramShellTest, ProjectNamedOnTheCommandLineOpens) {

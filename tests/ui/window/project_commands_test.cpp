@@ -207,6 +207,29 @@ TEST_F(ProjectCommandsTest, ClearingTheListAndAMissingRecentFile) {
     EXPECT_FALSE(form->Action("itmProject1")->isVisible());
 }
 
+TEST_F(ProjectCommandsTest, CancellingTheSearchForAMissingRecentFileKeepsTheOpenProject) {
+    int clears = 0;
+    MainWindowHooks hooks;
+    hooks.clearAllTables = [&clears] { ++clears; };
+    form->SetHooks(hooks);
+    dialogs.answers = {ProjectPath("gone.qrvl")};
+    form->ANewFileExecute();
+    form->ACloseExecute();
+    fs::remove(ProjectPath("gone.qrvl"));
+    dialogs.answers = {ProjectPath("kept.qrvl")};
+    form->ANewFileExecute();
+    ASSERT_EQ(store.ProjectPath, ProjectPath("kept.qrvl"));
+    ASSERT_EQ(form->Action("itmProject2")->data().toString().toStdString(),
+              ProjectPath("gone.qrvl"));
+    const int clearsBefore = clears;
+
+    dialogs.answers = {std::nullopt};
+    form->itmProjectClick(2);
+    EXPECT_EQ(clears, clearsBefore) << "the tables and comments of the open project stay";
+    EXPECT_EQ(store.ProjectPath, ProjectPath("kept.qrvl"));
+    EXPECT_TRUE(store.IsOpen());
+}
+
 TEST_F(ProjectCommandsTest, CloseWithModifiedProjectAsksAndCancelKeepsTheWindow) {
     dialogs.answers = {ProjectPath("m.qrvl")};
     form->ANewFileExecute();
