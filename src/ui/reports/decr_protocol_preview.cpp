@@ -1,39 +1,20 @@
 #include "ui/reports/decr_protocol_preview.h"
 
 #include "report/decr_protocol_report.h"
-#include "report/page_painter.h"
-
-#include <QPageSize>
-#include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include "ui/reports/report_preview.h"
 
 namespace quorvel {
 
 void ShowDecrProtocolPreview(const DecrProtocolDocument& document, const std::string& baseName,
                              QWidget* parent) {
+    // The preview lays the pages out as it shows them, and each protocol's
+    // values are computed when its page is reached: the first page appears
+    // before the rest are computed.
     report::DecrProtocolReport protocol(document);
-    protocol.Model().Name = QString::fromStdString(baseName);
-    const report::PreparedReport prepared = report::PrepareReport(protocol.Model());
-
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setFullPage(true); // the layout carries its own margins
-    printer.setDocName(QString::fromStdString(baseName));
-    QPrintPreviewDialog dialog(&printer, parent);
-    QObject::connect(
-        &dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&prepared](QPrinter* device) {
-            QPainter painter(device);
-            const double dpi = device->resolution();
-            const int total = prepared.TotalPages();
-            for (int p = 0; p < total; ++p) {
-                if (p > 0) device->newPage();
-                report::PaintPageScaled(painter, prepared.Pages[static_cast<std::size_t>(p)], total,
-                                        dpi / report::kUnitsPerInch, dpi);
-            }
-        });
-    dialog.exec();
+    const QString name = QString::fromStdString(baseName);
+    protocol.Model().Name = name;
+    ReportPreview preview(protocol.Model(), name, parent);
+    preview.exec();
 }
 
 } // namespace quorvel

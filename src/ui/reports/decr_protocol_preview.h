@@ -1,6 +1,6 @@
 #pragma once
-// The preview of a protocol document: one page per protocol, shown on screen
-// with printing, zoom and page navigation.
+// The preview of a protocol document: one page per protocol in the report
+// preview, with print, export, zoom, find and page navigation.
 
 #include "dsp/decr_protocol_values.h"
 

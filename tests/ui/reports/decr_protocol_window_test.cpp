@@ -7,13 +7,12 @@
 #include "app/settings_file.h"
 #include "core/protocol_texts.h"
 #include "ui/reports/decr_protocol_window.h"
+#include "ui/reports/report_preview.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -193,17 +192,18 @@ TEST_F(DecrProtocolWindow, ThePreviewShowsOnePagePerSelectedRow) {
     w.show();
     Fill(w);
     int pages = -1;
+    QString exportName;
     QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        if (auto* view = dialog->findChild<QPrintPreviewWidget*>()) {
-            view->updatePreview();
-            pages = view->pageCount();
-        }
-        dialog->reject();
+        auto* preview = qobject_cast<ReportPreview*>(QApplication::activeModalWidget());
+        if (!preview) return;
+        preview->FinishLayout();
+        pages = preview->Pages().TotalPages();
+        exportName = preview->DefaultExportName(report::ExportFormat::Pdf);
+        preview->reject();
     });
     EXPECT_TRUE(w.sbtnProtocolPreviewClick());
     EXPECT_EQ(pages, 2);
+    EXPECT_EQ(exportName, "Survey.pdf"); // named after the project
     EXPECT_FALSE(w.isVisible());
 }
 
