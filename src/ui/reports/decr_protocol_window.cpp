@@ -42,6 +42,11 @@ QString Text(int p) {
     return QString::fromStdString(ProtocolText(p));
 }
 
+// The project file's name without folder and extension.
+std::string BaseNameOf(const ProjectStore* store) {
+    return store ? std::filesystem::path(store->ProjectPath).stem().string() : std::string();
+}
+
 } // namespace
 
 TfrmDecrProtocol::TfrmDecrProtocol(DecrProtocolContext context, const ProtocolValues* given)
@@ -243,7 +248,7 @@ bool TfrmDecrProtocol::sbtnProtocolPreviewClick() {
     if (context_.preview)
         context_.preview(doc, this);
     else
-        ShowDecrProtocolPreview(doc, this);
+        ShowDecrProtocolPreview(doc, BaseNameOf(context_.store), this);
     accept();
     return true;
 }

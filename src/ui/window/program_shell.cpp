@@ -13,6 +13,7 @@
 #include "ui/charts/charts_panel.h"
 #include "ui/registration/reg_chart_panel.h"
 #include "ui/registration/reg_spectr_windows.h"
+#include "ui/reports/decr_protocol_window.h"
 #include "ui/tables/result_grid.h"
 #include "ui/tables/result_tables_controller.h"
 #include "ui/tables/sort_delete_commands.h"
@@ -204,6 +205,8 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             if (regChart_) regChart_->Retranslate();
         };
         hooks.closing = [this] { Closing(); };
+        // Print Report on the Decr tab: the protocols of the selected rows.
+        hooks.openDecrProtocol = [this] { ShowDecrProtocol(DecrProtocolContextOf(*this)); };
         // After a project is opened: what it holds, in the reading's counts window.
         hooks.showReadSummary = [this] {
             TfrmInfo info(store_.Counts, form_.get());

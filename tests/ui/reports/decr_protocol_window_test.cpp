@@ -7,11 +7,14 @@
 #include "app/settings_file.h"
 #include "core/protocol_texts.h"
 #include "ui/reports/decr_protocol_window.h"
+#include "ui/reports/report_preview.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -174,6 +177,34 @@ TEST_F(DecrProtocolWindow, ComputedProtocolsFollowTheSelectedRows) {
     EXPECT_EQ(w.frxReportProtocolGetValue("Something", {}), "Something");
     w.reject();
     EXPECT_FALSE(fs::exists(work));
+}
+
+TEST_F(DecrProtocolWindow, ThePreviewShowsOnePagePerSelectedRow) {
+    for (int day = 1; day <= 3; ++day) {
+        DecrResultSpec s;
+        s.day = day;
+        project.Add(s);
+    }
+    DecrProtocolContext c = Context();
+    c.preview = nullptr; // the program's own preview
+    c.rows = ProtocolRangeOfSelection(2, 3);
+    TfrmDecrProtocol w(c);
+    w.show();
+    Fill(w);
+    int pages = -1;
+    QString exportName;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<ReportPreview*>(QApplication::activeModalWidget());
+        if (!preview) return;
+        preview->FinishLayout();
+        pages = preview->Pages().TotalPages();
+        exportName = preview->DefaultExportName(report::ExportFormat::Pdf);
+        preview->reject();
+    });
+    EXPECT_TRUE(w.sbtnProtocolPreviewClick());
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(exportName, "Survey.pdf"); // named after the project
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(DecrProtocolWindow, GivenValuesArePrintedUnchangedOnOnePage) {
