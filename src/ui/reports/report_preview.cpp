@@ -157,7 +157,7 @@ void ReportPreview::LayoutSomePages() {
         session_->Step();
     if (session_->Finished()) layoutTimer_->stop();
     // Pages may have moved in memory as the list grew.
-    view_->SetPage(&Pages().Pages[current_], Pages().Finished ? Pages().TotalPages() : 0);
+    view_->SetPage(&Pages().Pages[current_], Pages().TotalPages());
     UpdateNavigation();
 }
 
@@ -174,7 +174,7 @@ void ReportPreview::ShowPage(int page) {
     const int count = Pages().TotalPages();
     if (count == 0) return;
     current_ = std::clamp(page, 0, count - 1);
-    view_->SetPage(&Pages().Pages[current_], Pages().Finished ? count : 0);
+    view_->SetPage(&Pages().Pages[current_], count);
     if (findPage_ != current_) view_->SetMark({});
     scroll_->verticalScrollBar()->setValue(0);
     UpdateNavigation();
