@@ -126,7 +126,7 @@ TEST_F(SummaryCommandTest, CsvGoesToStandardOutputOrToAFileWithItsMark) {
 
     const CommandRun unwritable =
         Call({project, "--kind", "decr", "-o", base + "no/such/folder.csv"});
-    EXPECT_EQ(unwritable.status, 3);
+    EXPECT_EQ(unwritable.status, 2); // bad input, as for report and protocol
     EXPECT_EQ(unwritable.err, "Can't save file \"" + base + "no/such/folder.csv\"\n");
 }
 
