@@ -9,8 +9,6 @@
 #include "ui/registration/reg_spectr_windows.h"
 #include "ui/registration/reg_stretch_chart.h"
 #include "ui/registration/reg_window_source.h"
-}
-
 #include "ui/synthesis/synthesis_window.h"
 
 #include <QApplication>
