@@ -98,8 +98,8 @@ void BM_ReadUnthrottled(benchmark::State& state) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
-        const double results = s.store.Record.MeasCount + s.store.Record.DecrCount +
-                               s.store.Record.RegCount;
+        const double results =
+            s.store.Record.MeasCount + s.store.Record.DecrCount + s.store.Record.RegCount;
         state.counters["Results"] = results;
         state.counters["PerResult_ms"] = results > 0 ? ms / results : 0.0;
     }
@@ -134,8 +134,8 @@ void BM_ReadUnchanged(benchmark::State& state) {
         s.events->Get(EventId::DataReaded)->Reset();
         s.Read();
     }
-    state.counters["Matched"] = s.store.Counts.Matched[0] + s.store.Counts.Matched[1] +
-                                s.store.Counts.Matched[2];
+    state.counters["Matched"] =
+        s.store.Counts.Matched[0] + s.store.Counts.Matched[1] + s.store.Counts.Matched[2];
 }
 BENCHMARK(BM_ReadUnchanged)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

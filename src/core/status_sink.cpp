@@ -19,6 +19,8 @@ StatusSink& Status() {
     return s ? *s : g_fallback;
 }
 
-StatusSink* SetStatus(StatusSink* sink) { return g_sink.exchange(sink); }
+StatusSink* SetStatus(StatusSink* sink) {
+    return g_sink.exchange(sink);
+}
 
 } // namespace quorvel

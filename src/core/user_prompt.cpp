@@ -20,15 +20,16 @@ UserPrompt& Prompt() {
     return p ? *p : g_fallback;
 }
 
-UserPrompt* SetPrompt(UserPrompt* prompt) { return g_prompt.exchange(prompt); }
+UserPrompt* SetPrompt(UserPrompt* prompt) {
+    return g_prompt.exchange(prompt);
+}
 
 void ShowMessage(const std::string& text, PromptIcon icon) {
     Prompt().Ask({text, {}, PromptButtons::Ok, PromptAnswer::Ok, icon});
 }
 
 PromptAnswer AskRetryCancel(const std::string& text, PromptAnswer defaultAnswer) {
-    return Prompt().Ask(
-        {text, {}, PromptButtons::RetryCancel, defaultAnswer, PromptIcon::Warning});
+    return Prompt().Ask({text, {}, PromptButtons::RetryCancel, defaultAnswer, PromptIcon::Warning});
 }
 
 PromptAnswer AskYesNo(const std::string& text, PromptAnswer defaultAnswer) {

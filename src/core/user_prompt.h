@@ -41,9 +41,11 @@ UserPrompt* SetPrompt(UserPrompt* prompt);
 
 // Shorthands.
 void ShowMessage(const std::string& text, PromptIcon icon = PromptIcon::Information);
-PromptAnswer AskRetryCancel(const std::string& text, PromptAnswer defaultAnswer = PromptAnswer::Retry);
+PromptAnswer AskRetryCancel(const std::string& text,
+                            PromptAnswer defaultAnswer = PromptAnswer::Retry);
 PromptAnswer AskYesNo(const std::string& text, PromptAnswer defaultAnswer = PromptAnswer::Yes);
-PromptAnswer AskYesNoCancel(const std::string& text, PromptAnswer defaultAnswer = PromptAnswer::Yes);
+PromptAnswer AskYesNoCancel(const std::string& text,
+                            PromptAnswer defaultAnswer = PromptAnswer::Yes);
 
 // "exception in " + owner + "::" + operation + "()" (owner may be empty:
 // "exception in " + operation + "()"), shown as an error message.

@@ -1,7 +1,7 @@
 #include "device/device_commands.h"
 
-#include "device/command_frame.h"
 #include "core/little_endian.h"
+#include "device/command_frame.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "device/record_decoder.h"
 
-#include "core/user_prompt.h"
 #include "core/little_endian.h"
+#include "core/user_prompt.h"
 #include "store/signal_file.h"
 
 #include <algorithm>

@@ -13,7 +13,9 @@ namespace quorvel {
 
 enum class ResultKind : int { Meas = 0, Decr = 1, Reg = 2 };
 constexpr int kResultKindCount = 3;
-inline bool IsValidKind(int kind) { return kind >= 0 && kind <= 2; }
+inline bool IsValidKind(int kind) {
+    return kind >= 0 && kind <= 2;
+}
 
 enum Quantity : std::uint8_t {
     kDisplacement = 0,
@@ -22,7 +24,9 @@ enum Quantity : std::uint8_t {
     kVoltage = 3,
     kAcceleration = 4,
 };
-inline bool IsValidQuantity(int q) { return q >= 0 && q <= 4; }
+inline bool IsValidQuantity(int q) {
+    return q >= 0 && q <= 4;
+}
 
 constexpr std::size_t kResultHeaderSize = 104;
 constexpr std::size_t kObjectNameBytes = 16;

@@ -9,7 +9,7 @@ using namespace quorvel;
 TEST(TextCodec, Cp1251RoundTripsCyrillic) {
     const std::string utf8 = "Здание №5, ёлка";
     const std::string cp = Utf8ToCp1251(utf8);
-    ASSERT_EQ(cp.size(), 15u); // one byte per character
+    ASSERT_EQ(cp.size(), 15u);                          // one byte per character
     EXPECT_EQ(static_cast<unsigned char>(cp[0]), 0xC7); // З
     EXPECT_EQ(static_cast<unsigned char>(cp[7]), 0xB9); // №
     EXPECT_EQ(Cp1251ToUtf8(cp), utf8);

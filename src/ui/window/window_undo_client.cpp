@@ -91,7 +91,8 @@ void WindowUndoClient::FillTables(unsigned requests) {
 void WindowUndoClient::TitleChanged() {
     // The first result a reading adds marks the project modified on the
     // device worker's thread: the title is then renewed on the window's.
-    RunOnObjectThread(&form_, [form = &form_] { form->NewApplicationTitle(); }, false);
+    RunOnObjectThread(
+        &form_, [form = &form_] { form->NewApplicationTitle(); }, false);
 }
 
 void WindowUndoClient::CommandsChanged(bool undoEnabled, bool redoEnabled) {

@@ -250,7 +250,8 @@ TEST_F(ReadingTest, AShortPartEndsTheReadingWithItsCode) {
 }
 
 TEST_F(ReadingTest, ShutDownDuringAReadingStopsBetweenRecords) {
-    for (int i = 0; i < 4; ++i) AddRegCell(i, i, 20000);
+    for (int i = 0; i < 4; ++i)
+        AddRegCell(i, i, 20000);
     WriteFile("faults.ini", "[faults]\nbytes_per_second = 600000\n");
     StartConnected();
     ASSERT_TRUE(CreateProject(store, base + "p.qrvl"));

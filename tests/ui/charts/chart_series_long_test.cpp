@@ -16,12 +16,13 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(MeasSignalSeriesFromFiles, DrawsEverySampleOfALongRecord) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("quorvel-long-signal-" + std::to_string(std::random_device{}()));
+    const fs::path dir = fs::temp_directory_path() /
+                         ("quorvel-long-signal-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     constexpr std::uint32_t kCount = 5000;
     std::vector<std::int16_t> samples(kCount);
-    for (std::uint32_t i = 0; i < kCount; ++i) samples[i] = static_cast<std::int16_t>(i % 1000);
+    for (std::uint32_t i = 0; i < kCount; ++i)
+        samples[i] = static_cast<std::int16_t>(i % 1000);
     ASSERT_TRUE(WriteSignalWav((dir / "TmpSignal2.wav").string(), 2560, samples.data(), kCount));
 
     auto tab = std::make_unique<TTabMeasParam>();
@@ -33,7 +34,8 @@ TEST(MeasSignalSeriesFromFiles, DrawsEverySampleOfALongRecord) {
     tab->SampleCount = kCount;
     tab->ChannelMask = 0x02;
     tab->SamplePeriod = 1.0f / 2560.0f;
-    for (int i = 0; i < kTabBufferSize; ++i) tab->Signal[1][i] = (i % 1000) * 0.5f;
+    for (int i = 0; i < kTabBufferSize; ++i)
+        tab->Signal[1][i] = (i % 1000) * 0.5f;
 
     const auto buffered = MeasSignalSeries(*tab);
     EXPECT_EQ(buffered[1].Size(), std::size_t(kTabBufferSize));
@@ -44,7 +46,8 @@ TEST(MeasSignalSeriesFromFiles, DrawsEverySampleOfALongRecord) {
     EXPECT_DOUBLE_EQ(whole[1].Y[4999], (4999 % 1000) * 0.5);
     EXPECT_NEAR(whole[1].X[4999], 4999.0 / 2560.0, 1e-3);
     // The first samples are the ones the buffer holds.
-    for (int i : {0, 1, 2047}) EXPECT_DOUBLE_EQ(whole[1].Y[i], buffered[1].Y[i]);
+    for (int i : {0, 1, 2047})
+        EXPECT_DOUBLE_EQ(whole[1].Y[i], buffered[1].Y[i]);
 
     // Without the files the buffer is drawn.
     const auto fallback = MeasSignalSeriesFromFiles(*tab, (dir / "missing").string() + "/");

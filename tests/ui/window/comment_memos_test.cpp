@@ -4,9 +4,9 @@
 
 #include "store/comments.h"
 #include "store/undo_redo.h"
-#include "ui/window/comment_memos.h"
 #include "ui/tables/result_grid.h"
 #include "ui/tables/result_tables_controller.h"
+#include "ui/window/comment_memos.h"
 
 #include "qstring_printer.h"
 #include "result_tables_fixture.h"
