@@ -5,6 +5,7 @@
 #include "app/app_settings.h"
 #include "cli/cmd_project_rows.h"
 #include "cli/commands.h"
+#include "cli/gui_application.h"
 #include "core/messages.h"
 #include "core/status_sink.h"
 #include "core/user_prompt.h"
@@ -108,24 +109,6 @@ class KeepStatus : public StatusSink {
 public:
     void PrintStatusBarGeneral(const std::string&) override {}
 };
-
-// Qt's own notes (a missing runtime folder and the like) would break the
-// rule of one line on standard error; the command reports its own errors.
-void DropQtNotes(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtFatalMsg) std::cerr << text.toStdString() << "\n";
-}
-
-// The fonts need a GUI application object; the offscreen platform needs no
-// display.
-std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
-    if (QGuiApplication::instance()) return nullptr;
-    qInstallMessageHandler(&DropQtNotes);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "quorvel-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);

@@ -3,34 +3,14 @@
 #include "report/decr_protocol_report.h"
 #include "report/report_export.h"
 
-#include <QGuiApplication>
+#include "cli/gui_application.h"
 
 #include <iostream>
 #include <memory>
 
 namespace quorvel::cli {
 
-namespace {
-
-// Qt's own notes (a missing runtime folder and the like) would break the
-// rule of one line on standard error; the command reports its own errors.
-void DropQtNotes(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtFatalMsg) std::cerr << text.toStdString() << "\n";
-}
-
-// The fonts need a GUI application object; the offscreen platform needs no
-// display.
-std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
-    if (QGuiApplication::instance()) return nullptr;
-    qInstallMessageHandler(&DropQtNotes);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "quorvel-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
-} // namespace
+namespace {} // namespace
 
 bool ProtocolDocumentFormatKnown(const std::string& path, std::string& problem) {
     const QString file = QString::fromStdString(path);
