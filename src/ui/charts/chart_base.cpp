@@ -30,6 +30,54 @@ ChartBase::ChartBase(ChartType type, QWidget* parent) : QCustomPlot(parent), typ
     menu_ = new QMenu(this);
     xAxis->setRange(0, 1);
     yAxis->setRange(0, 1);
+    // Any replot, asked for or QCustomPlot's own, settles a pending request.
+    connect(this, &QCustomPlot::afterReplot, this, [this] { replotPending_ = false; });
+}
+
+// A queued replot runs as an event of its own and its picture reaches the
+// screen in an update of its own, while the tables changed by the same
+// selection are painted in another. Instead the chart marks itself dirty and
+// draws its layers when the window starts the screen update that paints it,
+// so that one selection gives one update of the window.
+void ChartBase::RequestReplot() {
+    if (replotPending_) return;
+    QWidget* top = window();
+    if (!isVisible() || top == nullptr) {
+        // Nothing is painted while hidden; keep the layout and buffers current
+        // for whoever reads them (export, pixel mapping).
+        replot(QCustomPlot::rpQueuedReplot);
+        return;
+    }
+    replotPending_ = true;
+    if (top != this && top != watchedWindow_) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = top;
+        top->installEventFilter(this);
+    }
+    update();
+}
+
+void ChartBase::ReplotIfPending() {
+    if (replotPending_) replot(QCustomPlot::rpQueuedRefresh);
+}
+
+bool ChartBase::eventFilter(QObject* watched, QEvent* event) {
+    // Before the window paints its dirty regions.
+    if (watched == watchedWindow_ && event->type() == QEvent::UpdateRequest) ReplotIfPending();
+    return QCustomPlot::eventFilter(watched, event);
+}
+
+bool ChartBase::event(QEvent* event) {
+    // A chart that is a window of its own gets the update request itself.
+    if (event->type() == QEvent::UpdateRequest) ReplotIfPending();
+    return QCustomPlot::event(event);
+}
+
+void ChartBase::paintEvent(QPaintEvent* event) {
+    // Painted outside a window update (grab, render): draw what is pending
+    // first. Its refresh request only marks the chart again.
+    ReplotIfPending();
+    QCustomPlot::paintEvent(event);
 }
 
 AxisRange ChartBase::Range() const {

@@ -10,6 +10,7 @@
 
 #include <qcustomplot.h>
 
+#include <QPointer>
 #include <QString>
 
 class QMenu;
@@ -51,8 +52,9 @@ public:
     QMenu* PopupMenu() const { return menu_; }
 
     // Draws the chart again once the window's pending work is done: the
-    // several changes of one row selection give one picture, not one each.
-    void RequestReplot() { replot(QCustomPlot::rpQueuedReplot); }
+    // several changes of one row selection give one picture, not one each,
+    // and it is drawn in the same screen update as the tables beside it.
+    void RequestReplot();
 
     // "Copy the graph (image)": the chart as a picture on the clipboard.
     void CopyImage();
@@ -82,6 +84,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
     // Left axis from the data of the visible series.
     virtual void FitValueAxis() = 0;
@@ -90,7 +95,11 @@ protected:
     void Navigate(AxisRange r);
 
 private:
+    void ReplotIfPending();
+
     const ChartType type_;
+    bool replotPending_ = false;
+    QPointer<QWidget> watchedWindow_; // whose screen updates draw the chart
     double full_ = 0.0;
     double minZoomShare_ = kSpectrumMinShare;
     QMenu* menu_ = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/charts/charts_panel.h"
 
+#include "ui/charts/panel_label.h"
+
 #include "store/project.h"
 
 #include "app/settings_file.h"
@@ -122,10 +124,8 @@ void ChartsPanel::Build() {
         unit_ = new QComboBox;
         unit_->setObjectName(QStringLiteral("cbMeasParam"));
         unit_->addItems({QStringLiteral("A"), QStringLiteral("V"), QStringLiteral("S")});
-        origin_ = new QLabel;
+        origin_ = new PanelLabel;
         origin_->setObjectName(QStringLiteral("PanelOriginMeasParam"));
-        origin_->setFrameShape(QFrame::Panel);
-        origin_->setFrameShadow(QFrame::Sunken);
         origin_->setToolTip(QStringLiteral(" "));
         buttonRow->addSpacing(8);
         buttonRow->addWidget(unit_);

@@ -59,6 +59,8 @@ class QWidget;
 
 namespace quorvel {
 
+class PanelLabel;
+
 class ResultTablesController;
 class SettingsFile;
 
@@ -118,7 +120,7 @@ public:
     QWidget* SpectrumArea() const { return spectrumArea_; }
     QToolButton* ChannelButton(int channel) const { return buttons_[channel]; } // 0 = "All"
     QComboBox* UnitSelector() const { return unit_; }                           // Meas only
-    QLabel* OriginPanel() const { return origin_; }                             // Meas only
+    PanelLabel* OriginPanel() const { return origin_; }                         // Meas only
     QCheckBox* RangeBox() const { return rangeBox_; }
     QSlider* TrackBarMin() const { return trackMin_; }
     QSlider* TrackBarMax() const { return trackMax_; }
@@ -184,7 +186,7 @@ private:
     ReadoutTables* tables_ = nullptr;
     std::array<QToolButton*, 5> buttons_{};
     QComboBox* unit_ = nullptr;
-    QLabel* origin_ = nullptr;
+    PanelLabel* origin_ = nullptr;
     QCheckBox* rangeBox_ = nullptr;
     QSlider* trackMin_ = nullptr;
     QSlider* trackMax_ = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/charts/readout_tables.h"
 
+#include "ui/charts/panel_label.h"
+
 #include "app/column_layout.h"
 #include "core/messages.h"
 #include "dsp/number_format.h"
@@ -64,10 +66,8 @@ ReadoutTables::ReadoutTables(int kind, QObject* parent)
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->setSpacing(1);
-    for (QLabel*& panel : panels_) {
-        panel = new QLabel;
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
+    for (PanelLabel*& panel : panels_) {
+        panel = new PanelLabel;
         panel->setMouseTracking(true);
         panel->setAttribute(Qt::WA_TransparentForMouseEvents);
         // Equal widths whatever the texts.
@@ -245,7 +245,7 @@ void ReadoutTables::ShowPanels(const StatusPanels& panels) {
 }
 
 void ReadoutTables::ClearPanels() {
-    for (QLabel* p : panels_)
+    for (PanelLabel* p : panels_)
         p->clear();
 }
 

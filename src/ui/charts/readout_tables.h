@@ -23,6 +23,8 @@ class QWidget;
 
 namespace quorvel {
 
+class PanelLabel;
+
 class ReadoutTables : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +40,7 @@ public:
     QTableWidget* SpectrTable() const { return spectr_; }
     QTableWidget* InfoTable() const { return info_; }
     QWidget* StatusBar() const { return statusBar_; }
-    QLabel* StatusPanel(int i) const { return panels_[i]; }
+    PanelLabel* StatusPanel(int i) const { return panels_[i]; }
 
     // FillStringGridSpectrMeas / FillStringGridSpectrDecr.
     void FillMeas(const TTabMeasParam& tab);
@@ -94,7 +96,7 @@ private:
     QTableWidget* spectr_ = nullptr;
     QTableWidget* info_ = nullptr;
     QWidget* statusBar_ = nullptr;
-    std::array<QLabel*, 4> panels_{};
+    std::array<PanelLabel*, 4> panels_{};
     int shownParam_ = kShowAcceleration;
     // Line values of the Meas channel columns 1.. as filled.
     std::vector<std::vector<float>> columnValues_;

@@ -24,6 +24,7 @@ SignalChart::SignalChart(QWidget* parent) : ChartBase(ChartType::Signal, parent)
         g->setLineStyle(QCPGraph::lsLine);
         graphs_[k] = g;
     }
+    connect(this, &QCustomPlot::beforeReplot, this, &SignalChart::ChooseAntialiasing);
     SetPointMarkers(false);
 }
 
@@ -36,6 +37,17 @@ void SignalChart::Draw(const std::array<SeriesPoints, kChannelCount>& series, do
     // A result without length keeps a usable axis.
     xAxis->setRange(0, duration > 0 ? duration : 1.0);
     ShowChannel(selectedChannel);
+}
+
+void SignalChart::ChooseAntialiasing() {
+    const QCPRange range = xAxis->range();
+    const int width = axisRect()->width();
+    for (QCPGraph* g : graphs_) {
+        if (!g->visible()) continue;
+        const auto* data = g->data().data();
+        const auto shown = data->findEnd(range.upper) - data->findBegin(range.lower);
+        g->setAntialiased(2 * shown < width); // two pixels or more per sample
+    }
 }
 
 void SignalChart::ClearSeries() {

@@ -41,6 +41,10 @@ protected:
     void FitValueAxis() override;
 
 private:
+    // Smooth lines while the visible samples are sparse (zoomed in); a dense
+    // record is drawn with plain lines, as sharp there and a fraction of the
+    // cost of smoothing thousands of short segments.
+    void ChooseAntialiasing();
     std::array<QCPGraph*, kChannelCount> graphs_{};
     std::array<SeriesPoints, kChannelCount> series_{};
     bool points_ = false;

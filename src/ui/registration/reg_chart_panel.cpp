@@ -1,5 +1,7 @@
 #include "ui/registration/reg_chart_panel.h"
 
+#include "ui/charts/panel_label.h"
+
 #include "app/app_settings.h"
 #include "app/settings_file.h"
 #include "app/window_settings.h"
@@ -94,10 +96,8 @@ void RegChartPanel::Build() {
         buttons_[channel] = b;
     }
     buttons_[0]->setChecked(true);
-    origin_ = new QLabel;
+    origin_ = new PanelLabel;
     origin_->setObjectName(QStringLiteral("PanelOriginRegParam"));
-    origin_->setFrameShape(QFrame::Panel);
-    origin_->setFrameShadow(QFrame::Sunken);
     row->addSpacing(8);
     row->addWidget(origin_, 1);
 

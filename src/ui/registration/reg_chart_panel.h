@@ -41,6 +41,8 @@ class QWidget;
 
 namespace quorvel {
 
+class PanelLabel;
+
 class ResultTablesController;
 class SettingsFile;
 class StatusLine;
@@ -71,7 +73,7 @@ public:
     QWidget* Area() const { return area_; }
     ChartRegSignal* Chart() const { return chart_; }
     QToolButton* ChannelButton(int channel) const { return buttons_[channel]; } // 0 = "All"
-    QLabel* OriginPanel() const { return origin_; }
+    PanelLabel* OriginPanel() const { return origin_; }
     QLabel* PanelCalculate() const { return wait_; }
     QScrollBar* ScrollBarPosition() const { return scroll_; }
     QAction* ActionOf(ActionRole role) const { return actions_[role]; }
@@ -114,7 +116,7 @@ private:
     QPointer<QWidget> area_;
     ChartRegSignal* chart_ = nullptr;
     std::array<QToolButton*, 5> buttons_{};
-    QLabel* origin_ = nullptr;
+    PanelLabel* origin_ = nullptr;
     QLabel* wait_ = nullptr;
     QScrollBar* scroll_ = nullptr;
     QTimer* refresh_ = nullptr;

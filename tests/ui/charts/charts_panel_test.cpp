@@ -10,6 +10,7 @@
 #include "dsp/tab_spectrum.h"
 #include "dsp/text_format.h"
 #include "ui/charts/charts_panel.h"
+#include "ui/charts/panel_label.h"
 #include "ui/synthesis/synthesis_window.h"
 #include "ui/tables/grid_clipboard.h"
 #include "ui/tables/grid_look.h"
@@ -30,6 +31,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +39,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -679,6 +683,129 @@ TEST_F(ChartsPanelTest, PlugsIntoTheMainWindowPanels) {
     LoadMeas(*panel);
     form.Action("ACopyChartDataMeasSpectr")->trigger();
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith("0.000\t0.000\r\n"));
+}
+
+// Counts, on the whole application, what one change of the window costs on
+// screen: the window's screen updates, which of them painted each chart, and
+// the layout requests that reached the tab widget (its relayout repaints
+// every page).
+struct ScreenUpdates : QObject {
+    QWidget* window = nullptr;
+    QTabWidget* tabs = nullptr;
+    int updates = 0;
+    int tabLayouts = 0;
+    std::map<const QObject*, std::vector<int>> paintedIn; // update numbers
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::UpdateRequest && o == window) ++updates;
+        if (e->type() == QEvent::LayoutRequest && o == tabs) ++tabLayouts;
+        if (e->type() == QEvent::Paint) paintedIn[o].push_back(updates);
+        return false;
+    }
+};
+
+void Settle() {
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+TEST_F(ChartsPanelTest, ASelectionIsOneScreenUpdateAndReadoutsDoNotRelayTheWindow) {
+    TForm1 form;
+    form.MenuFill();
+    auto* panel = new ChartsPanel(0, *controller, &form);
+    auto find = [&form](const char* name) { return form.findChild<QWidget*>(name); };
+    panel->Place(find("PanelMeasLeftTop"), find("PanelMeasLeftBottom"),
+                 find("PanelMeasRightBottom"));
+    form.resize(1200, 800);
+    form.PageControl()->setCurrentIndex(1);
+    form.show();
+    LoadMeas(*panel, 2);
+    for (int i = 0; i < 4; ++i)
+        Settle(); // the first layout of the shown window climbs level by level
+
+    ScreenUpdates seen;
+    seen.window = &form;
+    seen.tabs = form.PageControl();
+    qApp->installEventFilter(&seen);
+    LoadMeas(*panel, 4); // another channel: both charts and the tables change
+    Settle();
+    const auto signalPaints = seen.paintedIn[panel->SignalChartWidget()];
+    const auto spectrumPaints = seen.paintedIn[panel->SpectrumChartWidget()];
+    ASSERT_EQ(signalPaints.size(), 1u) << "one picture of the signal chart";
+    ASSERT_EQ(spectrumPaints.size(), 1u) << "one picture of the spectrum chart";
+    EXPECT_EQ(signalPaints[0], spectrumPaints[0]) << "both charts in the same screen update";
+    EXPECT_EQ(seen.paintedIn[panel->Tables()->SpectrTable()->viewport()].front(), signalPaints[0])
+        << "the tables in that update too";
+    EXPECT_EQ(seen.tabLayouts, 0) << "new readouts and captions relaid the whole window out";
+    EXPECT_EQ(panel->SignalChartWidget()->Graph(4)->visible(), true);
+
+    // Cursor readouts change the status panels on every mouse move.
+    SpectrumChart* spectrum = panel->SpectrumChartWidget();
+    const QPoint at(static_cast<int>(spectrum->xAxis->coordToPixel(200.0)),
+                    spectrum->axisRect()->rect().center().y());
+    MouseEvent(spectrum, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    Settle();
+    EXPECT_TRUE(panel->Tables()->PanelText(0).startsWith("F=19")) << "the readout of about 200 Hz";
+    EXPECT_EQ(seen.tabLayouts, 0) << "a mouse move relaid the whole window out";
+    qApp->removeEventFilter(&seen);
+}
+
+TEST_F(ChartsPanelTest, ADenseSignalIsDrawnPlainAZoomedOneSmooth) {
+    ChartsPanel panel(0, *controller);
+    LoadMeas(panel); // 2048 samples
+    SignalChart* signal = panel.SignalChartWidget();
+    signal->resize(700, 300);
+    signal->replot();
+    EXPECT_FALSE(signal->Graph(2)->antialiased()) << "2048 samples over some 600 pixels";
+    signal->SetRange({0.0, 100 * signal->Graph(2)->data()->at(1)->key});
+    signal->replot();
+    EXPECT_TRUE(signal->Graph(2)->antialiased()) << "100 samples over the same width";
+}
+
+// A chart changed while its tab is hidden shows the change when shown.
+TEST_F(ChartsPanelTest, AChartChangedWhileHiddenShowsTheChangeWhenShown) {
+    QWidget host;
+    SignalChart chart(&host);
+    host.resize(400, 200);
+    chart.resize(400, 200);
+    host.show();
+    Settle();
+    host.hide();
+    std::array<SeriesPoints, kChannelCount> series{};
+    for (int i = 0; i < 200; ++i) {
+        series[0].X.push_back(i * 0.01);
+        series[0].Y.push_back(i % 2 ? 1.0 : -1.0);
+    }
+    chart.Draw(series, 2.0, 1);
+    host.show();
+    Settle();
+    const QImage shown = chart.grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixelColor(x, y) == QColor(68, 102, 163)) ++coloured;
+    EXPECT_GT(coloured, 200) << "the channel 1 line is drawn";
+}
+
+TEST(PanelLabel, ShowsItsTextOnOneLineWhateverTheText) {
+    PanelLabel label;
+    label.resize(200, label.sizeHint().height());
+    const QSize hint = label.sizeHint();
+    auto darkPixels = [&label] {
+        const QImage image = label.grab().toImage();
+        int dark = 0;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < image.width() - 2; ++x)
+                if (image.pixelColor(x, y).lightness() < 100) ++dark;
+        return dark;
+    };
+    EXPECT_EQ(darkPixels(), 0);
+    label.setText("Vrms=1.125mm/s");
+    EXPECT_EQ(label.text(), "Vrms=1.125mm/s");
+    EXPECT_GT(darkPixels(), 20) << "the text is drawn";
+    EXPECT_EQ(label.sizeHint(), hint) << "the layout does not depend on the text";
+    EXPECT_GE(hint.height(), label.fontMetrics().height());
+    label.clear();
+    EXPECT_EQ(darkPixels(), 0);
 }
 
 TEST(ChartPrintMargins, PercentOfThePageBothWays) {

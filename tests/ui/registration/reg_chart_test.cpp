@@ -5,6 +5,7 @@
 
 #include "core/messages.h"
 #include "dsp/reg_envelope.h"
+#include "ui/charts/panel_label.h"
 #include "ui/registration/chart_reg_signal.h"
 #include "ui/registration/reg_chart_panel.h"
 #include "ui/registration/reg_signal_series.h"
