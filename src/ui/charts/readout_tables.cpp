@@ -15,9 +15,12 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace quorvel {
 
@@ -111,7 +114,8 @@ void ReadoutTables::SetCell(QTableWidget* table, int row, int column, const std:
         item = new QTableWidgetItem;
         table->setItem(row - 1, column, item);
     }
-    item->setText(Q(text));
+    const QString value = Q(text);
+    if (item->text() != value) item->setText(value);
 }
 
 void ReadoutTables::SetChannelHeaders(std::uint8_t mask) {
@@ -167,6 +171,9 @@ void ReadoutTables::FillMeasGrids(const TTabMeasParam& tab) {
     SetChannelHeaders(tab.ChannelMask);
     spectr_->setRowCount(std::max(lines, 1));
     if (lines < 1) spectr_->clearContents();
+    // A change signal per cell costs more than writing the cells; the table
+    // is repainted whole when its updates come back on below.
+    std::optional<QSignalBlocker> quiet(spectr_->model());
     for (int r = 1; r <= lines; ++r)
         SetCell(spectr_, r, 0, FormatNumber(static_cast<float>(r) * tab.FreqStep, tab.FreqFormat));
     info_->setRowCount(tab.ShownParam == kShowVoltage ? 1 : 3);
@@ -190,6 +197,7 @@ void ReadoutTables::FillMeasGrids(const TTabMeasParam& tab) {
         ++column;
     }
     shownParam_ = tab.ShownParam;
+    quiet.reset();
     LayoutChannelColumns();
     spectr_->setUpdatesEnabled(true);
 }
@@ -205,6 +213,7 @@ void ReadoutTables::FillDecrGrids(const TTabDecrParam& tab) {
     spectr_->setUpdatesEnabled(false);
     SetChannelHeaders(tab.ChannelMask);
     spectr_->setRowCount(kDecrLineCount);
+    std::optional<QSignalBlocker> quiet(spectr_->model()); // as for Meas
     for (int r = 1; r <= kDecrLineCount; ++r)
         SetCell(spectr_, r, 0, FormatNumber(static_cast<float>(r) * tab.FreqStep, tab.FreqFormat));
     info_->setRowCount(3);
@@ -221,6 +230,7 @@ void ReadoutTables::FillDecrGrids(const TTabDecrParam& tab) {
         SetCell(info_, 3, column, FormatNumber(tab.Period[k], "0.0000"));
         ++column;
     }
+    quiet.reset();
     LayoutChannelColumns();
     spectr_->setUpdatesEnabled(true);
 }
