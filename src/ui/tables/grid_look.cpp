@@ -2,20 +2,32 @@
 
 #include <QPainter>
 #include <QTableWidget>
+
+#include <algorithm>
 #include <qdrawutil.h>
 
 namespace quorvel {
-
-namespace {
 
 void DrawCellText(QPainter* painter, const QRect& rect, const QString& text,
                   Qt::Alignment horizontal) {
     const QRect area =
         horizontal == Qt::AlignLeft ? rect.adjusted(kGridTextInset, 0, -kGridTextInset, 0) : rect;
-    painter->drawText(area, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
+    // Numbers and Latin texts, nearly every cell, are placed by hand where
+    // drawText(rect, flags) puts them (the same pixels), without the text
+    // layout that call builds for each cell of each repaint. Other scripts
+    // keep the layout: a fallback font they need can change the line height.
+    const bool latin =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    if (!latin) {
+        painter->drawText(area, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
+        return;
+    }
+    const QFontMetricsF fm(painter->font());
+    qreal x = area.left();
+    if (horizontal == Qt::AlignHCenter) x += (area.width() - fm.horizontalAdvance(text)) / 2;
+    const qreal y = area.top() + (area.height() - fm.height()) / 2 + fm.ascent();
+    painter->drawText(QPointF(x, y), text);
 }
-
-} // namespace
 
 Qt::Alignment FixedCellAlignment(int textWidth, int cellWidth) {
     return textWidth > cellWidth ? Qt::AlignLeft : Qt::AlignHCenter;

@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 
+class QPainter;
+
 class QTableWidget;
 
 namespace quorvel {
@@ -39,6 +41,12 @@ public:
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };
+
+// A cell's text on one line, centred vertically in rect: left-aligned with
+// the grid's inset, or centred (Qt::AlignHCenter); where drawText(rect, flags)
+// would put it.
+void DrawCellText(QPainter* painter, const QRect& rect, const QString& text,
+                  Qt::Alignment horizontal);
 
 // Alignment of a fixed cell's text: centred when it fits, else left.
 Qt::Alignment FixedCellAlignment(int textWidth, int cellWidth);

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -324,6 +325,47 @@ TEST(GridLook, FixedCellTextIsCentredUnlessTooWide) {
     EXPECT_EQ(FixedCellAlignment(30, 50), Qt::AlignHCenter);
     EXPECT_EQ(FixedCellAlignment(50, 50), Qt::AlignHCenter);
     EXPECT_EQ(FixedCellAlignment(51, 50), Qt::AlignLeft);
+}
+
+} // namespace
+} // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// Cells are painted on every selection; their text must land on the pixels
+// Qt's own one-line layout gives, in both scripts, at any font size and row
+// height.
+TEST(GridLook, CellTextLandsWhereQtsLayoutPutsIt) {
+    for (const QFont& base : {QApplication::font(), QFont(QStringLiteral("Liberation Sans"))})
+        for (int points : {7, 8, 9, 11})
+            for (int height : {16, 17, 19, 22})
+                for (Qt::Alignment align : {Qt::AlignLeft, Qt::AlignHCenter})
+                    for (const char* utf8 : {"0.029 8", "1234.5678", "Fmax, Hz", "Виброскорость"}) {
+                        const QString text = QString::fromUtf8(utf8);
+                        QFont font = base;
+                        font.setPointSize(points);
+                        QImage ours(140, height, QImage::Format_RGB32);
+                        ours.fill(Qt::white);
+                        QImage qts = ours;
+                        const QRect cell(0, 0, 120, height);
+                        {
+                            QPainter p(&ours);
+                            p.setFont(font);
+                            DrawCellText(&p, cell, text, align);
+                        }
+                        {
+                            QPainter p(&qts);
+                            p.setFont(font);
+                            const QRect area =
+                                align == Qt::AlignLeft
+                                    ? cell.adjusted(kGridTextInset, 0, -kGridTextInset, 0)
+                                    : cell;
+                            p.drawText(area, int(align | Qt::AlignVCenter | Qt::TextSingleLine),
+                                       text);
+                        }
+                        EXPECT_TRUE(ours == qts) << utf8 << " " << points << "pt, row " << height;
+                    }
 }
 
 } // namespace
