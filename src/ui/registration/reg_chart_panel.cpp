@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -111,6 +112,7 @@ void RegChartPanel::Build() {
     wait_->setAlignment(Qt::AlignCenter);
     wait_->setMargin(8);
     wait_->hide();
+    chart_->installEventFilter(this); // keeps the wait panel centred
 
     scroll_ = new QScrollBar(Qt::Horizontal);
     scroll_->setObjectName(QStringLiteral("ScrollBarPosition"));
@@ -238,6 +240,16 @@ void RegChartPanel::StopWorker(const std::function<void()>& pump) {
 
 // ---- Controller signals ------------------------------------------------------
 
+void RegChartPanel::CenterWaitPanel() {
+    wait_->move((chart_->width() - wait_->width()) / 2, (chart_->height() - wait_->height()) / 2);
+}
+
+bool RegChartPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chart_ && event->type() == QEvent::Resize && !wait_->isHidden())
+        CenterWaitPanel();
+    return QObject::eventFilter(watched, event);
+}
+
 int RegChartPanel::PressedChannel() const {
     for (int c = 0; c <= 4; ++c)
         if (buttons_[c]->isChecked()) return c;
@@ -296,7 +308,7 @@ void RegChartPanel::RefreshWhileFilling() {
 RegFillFiles RegChartPanel::BeginFill() {
     filling_ = true;
     wait_->adjustSize();
-    wait_->move((chart_->width() - wait_->width()) / 2, (chart_->height() - wait_->height()) / 2);
+    CenterWaitPanel();
     wait_->show();
     wait_->raise();
     scroll_->setEnabled(false);

@@ -84,6 +84,8 @@ public:
     // The scroll bar from the chart's visible range.
     void SetNewScrollBarPosition();
     void SetScrollBarPosition(int maximum, int largeChange, int position);
+    // The pressed channel button: 1..4, 0 "All".
+    int PressedChannel() const;
     void ACopyChartExecute();
     void ACopyChartDataRegSignalExecute();
     void APrintChartExecute();
@@ -97,14 +99,17 @@ signals:
     // A fill is over and the chart shows the whole registration.
     void fillFinished();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Build();
+    void CenterWaitPanel();
     void Connect();
     void OnTabViewChanged(int kind);
     void OnCurrentResultChanged(int kind, bool resetZoom);
     void OnCleared();
     void RefreshWhileFilling();
-    int PressedChannel() const;
 
     ResultTablesController& controller_;
     std::shared_ptr<EventSet> events_;

@@ -80,8 +80,10 @@ void PlaceWindow(TForm1& form, const MainWindowSettings& w) {
     form.SetColumnProportions(w.columns);
 }
 
-// The channel, point-marker and unit choices of the Meas and Decr charts.
-void ApplyChartChoices(const std::array<ChartsPanel*, 2>& charts, const MainWindowSettings& w) {
+// The channel, point-marker and unit choices of the Meas and Decr charts and
+// the channel of the registration chart.
+void ApplyChartChoices(const std::array<ChartsPanel*, 2>& charts, RegChartPanel* reg,
+                       const MainWindowSettings& w) {
     if (ChartsPanel* meas = charts[0]) {
         meas->ChannelClicked(w.measSelectedChannel);
         meas->SetPointMarkers(w.pointsMeas);
@@ -91,9 +93,11 @@ void ApplyChartChoices(const std::array<ChartsPanel*, 2>& charts, const MainWind
         decr->ChannelClicked(w.decrSelectedChannel);
         decr->SetPointMarkers(w.pointsDecr);
     }
+    if (reg) reg->sbRegChanClick(w.regSelectedChannel);
 }
 
-void StoreChartChoices(const std::array<ChartsPanel*, 2>& charts, MainWindowSettings& w) {
+void StoreChartChoices(const std::array<ChartsPanel*, 2>& charts, const RegChartPanel* reg,
+                       MainWindowSettings& w) {
     if (const ChartsPanel* meas = charts[0]) {
         w.measSelectedChannel = meas->PressedChannel();
         w.pointsMeas = meas->PointMarkers();
@@ -103,6 +107,7 @@ void StoreChartChoices(const std::array<ChartsPanel*, 2>& charts, MainWindowSett
         w.decrSelectedChannel = decr->PressedChannel();
         w.pointsDecr = decr->PointMarkers();
     }
+    if (reg) w.regSelectedChannel = reg->PressedChannel();
 }
 
 // The loaded settings updated with what the window shows now.
@@ -230,7 +235,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             form.ALangRusExecute(false);
         else
             form.ALangEngExecute(false);
-        ApplyChartChoices(charts_, loaded_.window);
+        ApplyChartChoices(charts_, regChart_, loaded_.window);
         form.FillLastOpened();
         StartDeviceWorker(usbLibrary);
         if (regChart_) regChart_->StartWorker();
@@ -466,7 +471,7 @@ void ProgramShell::Closing() {
     StopRegChartWorker();
     CloseEvents();
     MainWindowSettings w = CurrentWindowSettings(*form_, loaded_.window);
-    StoreChartChoices(charts_, w);
+    StoreChartChoices(charts_, regChart_, w);
     SaveMainWindowSettings(*settings_, w);
 }
 

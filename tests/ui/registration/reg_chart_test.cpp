@@ -312,6 +312,11 @@ TEST_F(RegChartPanelTest, ANewSelectionAbortsTheRunningFillAndFillsTheNewOne) {
     ASSERT_TRUE(aborted);
     EXPECT_TRUE(panel->PanelCalculate()->isVisible());
     EXPECT_EQ(panel->PanelCalculate()->text(), "Please, wait...");
+    // It stays in the middle of the chart when the window is resized.
+    QWidget* chart = panel->Chart();
+    chart->resize(chart->width() + 200, chart->height() + 100);
+    const QPoint offCentre = panel->PanelCalculate()->geometry().center() - chart->rect().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << ", " << offCentre.y();
     EXPECT_FALSE(panel->ScrollBarPosition()->isEnabled());
     EXPECT_FALSE(controller->RegTab().RegChartReady);
     EXPECT_TRUE(events->Get(EventId::GrFillProc)->IsSet());

@@ -7,6 +7,7 @@
 #include "store/project.h"
 #include "store/working_folder.h"
 #include "ui/charts/charts_panel.h"
+#include "ui/registration/reg_chart_panel.h"
 #include "ui/tables/result_tables_controller.h"
 #include "ui/tools/info_dialog.h"
 #include "ui/window/main_window.h"
@@ -125,9 +126,13 @@ TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestar
         meas->UnitSelector()->setCurrentIndex(2);
         meas->UnitItemChanged(2);
         decr->TogglePoints();
+        // Buttons of channels are enabled by a registration's channels; the
+        // choice is kept without one.
+        shell.RegChart()->sbRegChanClick(4);
         EXPECT_TRUE(shell.Form().close());
     }
     const std::string ini = SettingsText();
+    EXPECT_NE(ini.find("RegSelectedChannel=4"), std::string::npos) << ini;
     EXPECT_NE(ini.find("MeasSelectedChannel=3"), std::string::npos) << ini;
     EXPECT_NE(ini.find("DecrSelectedChannel=2"), std::string::npos) << ini;
     EXPECT_NE(ini.find("MeasSelectParameter=2"), std::string::npos) << ini;
@@ -142,14 +147,18 @@ TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestar
     EXPECT_TRUE(decr->PointMarkers());
     EXPECT_FALSE(meas->PointMarkers());
     EXPECT_EQ(again.Tables().View(0).PressedChannel, 3) << "the tables select that channel too";
+    EXPECT_TRUE(again.RegChart()->ChannelButton(4)->isChecked());
+    EXPECT_EQ(again.Tables().View(2).PressedChannel, 4);
     // Changed again and closed: the new choices are written, not the loaded ones.
     meas->ChannelButton(0)->click();
     meas->UnitItemChanged(0);
+    again.RegChart()->ChannelButton(0)->click();
     EXPECT_TRUE(again.Form().close());
     const std::string last = SettingsText();
     EXPECT_NE(last.find("MeasSelectedChannel=0"), std::string::npos) << last;
     EXPECT_NE(last.find("MeasSelectParameter=0"), std::string::npos) << last;
     EXPECT_NE(last.find("DecrSelectedChannel=2"), std::string::npos) << last;
+    EXPECT_NE(last.find("RegSelectedChannel=0"), std::string::npos) << last;
 }
 
 TEST_F(ProgramShellTest, UndoingAStepTakenOnTheCommentTabBringsTheCommentTabBack) {
