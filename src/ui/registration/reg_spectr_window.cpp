@@ -5,12 +5,16 @@
 #include "core/user_prompt.h"
 #include "dsp/cell_format.h"
 #include "dsp/number_format.h"
+#include "dsp/reg_copy_text.h"
 #include "dsp/text_format.h"
+#include "ui/charts/panel_label.h"
+#include "ui/charts/readout_texts.h"
 #include "ui/charts/spectrum_chart.h"
 #include "ui/registration/reg_spectrum_model.h"
 #include "ui/registration/reg_stretch_chart.h"
 #include "ui/reports/decr_protocol_window.h"
 #include "ui/synthesis/open_synthesis.h"
+#include "ui/tables/grid_clipboard.h"
 #include "ui/window/gui_thread.h"
 
 #include <QApplication>
@@ -21,17 +25,22 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -55,7 +64,7 @@ QString LineItemText(int lines) {
 TfrmRegSpectr::TfrmRegSpectr(const RegSpectrOpening& o, QWidget* parent)
     : QWidget(parent, Qt::Window), slot_(o.Slot), settings_(o.Settings), source_(o.Source),
       header_(o.Header), worker_(std::make_unique<SignalSelThread>(*this)),
-      shown_(std::make_unique<RegSelection>(false)), sel_(worker_->Selection()) {
+      shown_(std::make_unique<RegSelection>(false)), sel_(worker_->Selection()), help_(o.Help) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setObjectName("frmRegSpectr");
     BuildControls();
@@ -259,13 +268,22 @@ void TfrmRegSpectr::BuildControls() {
     chartSpectr_ = new SpectrumChart(left);
     chartSpectr_->setObjectName("ChartSpectr");
     leftLayout->addWidget(chartSpectr_, 1);
-    auto* statusSpectr = new QHBoxLayout();
+    statusBarSpectr_ = new QWidget(left);
+    statusBarSpectr_->setObjectName("StatusBarSpectr");
+    statusBarSpectr_->setMouseTracking(true);
+    statusBarSpectr_->installEventFilter(this); // captions and hints under the mouse
+    auto* statusSpectr = new QHBoxLayout(statusBarSpectr_);
+    statusSpectr->setContentsMargins(0, 0, 0, 0);
+    statusSpectr->setSpacing(1);
     for (int i = 0; i < 4; ++i) {
-        statusSpectr_[i] = new QLabel(left);
+        statusSpectr_[i] = new PanelLabel(statusBarSpectr_);
         statusSpectr_[i]->setObjectName(QString("StatusBarSpectr%1").arg(i));
+        statusSpectr_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
+        statusSpectr_[i]->setMinimumWidth(1);
+        statusSpectr_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         statusSpectr->addWidget(statusSpectr_[i], 1);
     }
-    leftLayout->addLayout(statusSpectr);
+    leftLayout->addWidget(statusBarSpectr_);
 
     auto* right = new QWidget(splitterLeftRight_);
     right->setObjectName("PanelRight");
@@ -325,10 +343,23 @@ void TfrmRegSpectr::BuildControls() {
     auto* copySpectr = new QAction(Q(Msg(43)), sgSpectr_);
     connect(copySpectr, &QAction::triggered, this, [this] { ARCopyAllSpectrSG(); });
     sgSpectr_->addAction(copySpectr);
+    auto* copySelected = new QAction(Q(Msg(44)), sgSpectr_);
+    connect(copySelected, &QAction::triggered, this, [this] { ARCopySelectSpectrSG(); });
+    sgSpectr_->addAction(copySelected);
     sgInfo_->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* copyInfo = new QAction(Q(Msg(43)), sgInfo_);
     connect(copyInfo, &QAction::triggered, this, [this] { ARCopyAllInfoSG(); });
     sgInfo_->addAction(copyInfo);
+    // Hints over the cells, and a double click on a splitter halves its room.
+    for (QObject* watched : std::initializer_list<QObject*>{
+             sgSpectr_->viewport(), sgInfo_->viewport(), splitterLeftRight_->handle(1),
+             splitterTopBottom_->handle(1)})
+        watched->installEventFilter(this);
+    connect(abortButton_, &QToolButton::clicked, this, [this] { CopyAbort(); });
+    auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    connect(helpKey, &QShortcut::activated, this, [this] {
+        if (help_) help_();
+    });
 
     connect(cbLines_, &QComboBox::currentIndexChanged, this, [this] { cbLinesChange(); });
     connect(cbParam_, &QComboBox::currentIndexChanged, this, [this] { cbParamChange(); });
@@ -342,10 +373,7 @@ void TfrmRegSpectr::BuildControls() {
     });
     connect(chartSpectr_, &ChartBase::maxZoomRequested, this, &TfrmRegSpectr::SpectrMaxZoom);
     connect(chartSpectr_, &ChartBase::cursorMoved, this, &TfrmRegSpectr::SpectrCursor);
-    connect(chartSpectr_, &ChartBase::cursorLeft, this, [this] {
-        for (QLabel* l : statusSpectr_)
-            l->clear();
-    });
+    connect(chartSpectr_, &ChartBase::cursorLeft, this, &TfrmRegSpectr::ClearStatusSpectr);
     connect(splitterLeftRight_, &QSplitter::splitterMoved, this, [this] {
         const auto sizes = splitterLeftRight_->sizes();
         const int room = sizes.value(0) + sizes.value(1);
@@ -655,8 +683,7 @@ void TfrmRegSpectr::SpectrCursor(double x, bool inside) {
     const RegSelection& s = *shown_;
     const SeriesPoints& points = chartSpectr_->Series().Lines;
     if (!inside || points.Size() < 2 || x < points.X.front() || x > points.X.back()) {
-        for (QLabel* l : statusSpectr_)
-            l->clear();
+        ClearStatusSpectr();
         return;
     }
     const double step = points.X[1] - points.X[0];
@@ -706,12 +733,48 @@ void TfrmRegSpectr::sSpeedButtonPrintReportClick() {
 }
 
 bool TfrmRegSpectr::ARCopyChartDataAll() {
-    const std::string text = chartSignal_->VisibleDataText();
-    if (text.empty()) return false;
+    const std::size_t lines = chartSignal_->VisibleLineCount();
+    if (lines == 0) return false;
+    const bool large = lines > kRegCopyAskAbove;
+    if (large && AskYesNo(Msg(161), PromptAnswer::No) != PromptAnswer::Yes) return false;
+    // A large copy shows its progress and can be stopped; the message panel
+    // says to wait and gives back what it showed before.
+    const QString infoText = panelInfo_->text();
+    const bool infoShown = !panelInfo_->isHidden();
+    std::function<bool(std::size_t)> progress;
+    if (large) {
+        copyAbort_ = false;
+        statusSignal_->setText(Q(Msg(162)));
+        panelInfo_->setText(Q(Msg(57)));
+        panelInfo_->show();
+        panelInfo_->raise();
+        progress_->setRange(0, static_cast<int>(std::min<std::size_t>(lines, INT32_MAX)));
+        progress_->setValue(0);
+        progress_->show();
+        abortButton_->show();
+        progress = [this](std::size_t done) {
+            progress_->setValue(static_cast<int>(std::min<std::size_t>(done, INT32_MAX)));
+            QApplication::processEvents();
+            return !copyAbort_;
+        };
+    }
+    std::string text;
+    copying_ = large;
+    const bool complete = chartSignal_->VisibleDataText(text, progress);
+    copying_ = false;
     QApplication::clipboard()->setText(Q(text));
-    statusSignal_->setText(QString::fromUtf8(
-        Tr("Данные графика скопированы в буфер обмена", "Chart data copied to clipboard")));
-    return true;
+    if (large) {
+        progress_->hide();
+        abortButton_->hide();
+        panelInfo_->setText(infoText);
+        panelInfo_->setVisible(infoShown);
+        copyAbort_ = false;
+    }
+    statusSignal_->setText(
+        complete ? Q(Msg(150))
+                 : QString::fromUtf8(Tr("Копирование прервано", "Copying is interrupted")));
+    if (closeAfterCopy_) QTimer::singleShot(0, this, &QWidget::close);
+    return complete;
 }
 
 void TfrmRegSpectr::itmSignalSyntClick() {
@@ -741,24 +804,152 @@ bool TfrmRegSpectr::ARCopyChartDataSpectr() {
     return chartSpectr_->CopyData();
 }
 
-bool TfrmRegSpectr::ARCopyAllSpectrSG() {
-    const std::string text = spectrModel_->Text();
-    if (text.empty()) return false;
-    QApplication::clipboard()->setText(Q(text));
+// The grids are copied as the main window's tables are: the header cells
+// each followed by a tab, then the rows with their spaces removed.
+bool TfrmRegSpectr::CopySpectrRows(int first, int last) {
+    if (spectrModel_->rowCount() == 0 || spectrModel_->Cell(1, 1).isEmpty()) {
+        ShowMessage(Msg(67));
+        return false;
+    }
+    QApplication::clipboard()->setText(GridClipboardText(
+        QString(), [this](int r, int c) { return spectrModel_->Cell(r, c); }, first,
+        spectrModel_->columnCount(), last));
     return true;
 }
 
-bool TfrmRegSpectr::ARCopyAllInfoSG() {
-    std::string text;
-    for (int r = 0; r < sgInfo_->rowCount(); ++r) {
-        for (int c = 0; c < sgInfo_->columnCount(); ++c) {
-            if (c) text += '\t';
-            if (const auto* item = sgInfo_->item(r, c)) text += item->text().toStdString();
-        }
-        text += "\r\n";
+bool TfrmRegSpectr::ARCopyAllSpectrSG() {
+    return CopySpectrRows(1, spectrModel_->rowCount());
+}
+
+bool TfrmRegSpectr::ARCopySelectSpectrSG() {
+    const QModelIndexList selected = sgSpectr_->selectionModel()
+                                         ? sgSpectr_->selectionModel()->selectedIndexes()
+                                         : QModelIndexList();
+    if (selected.isEmpty()) return false;
+    int first = selected.front().row();
+    int last = first;
+    for (const QModelIndex& index : selected) {
+        first = std::min(first, index.row());
+        last = std::max(last, index.row());
     }
-    QApplication::clipboard()->setText(Q(text));
+    return CopySpectrRows(first + 1, last + 1);
+}
+
+bool TfrmRegSpectr::ARCopyAllInfoSG() {
+    const auto cell = [this](int r, int c) {
+        const QTableWidgetItem* item = sgInfo_->item(r, c);
+        return item ? item->text() : QString();
+    };
+    if (cell(1, 1).isEmpty()) {
+        ShowMessage(Msg(67));
+        return false;
+    }
+    QApplication::clipboard()->setText(
+        GridClipboardText(QString(), cell, 1, sgInfo_->columnCount(), sgInfo_->rowCount() - 1));
     return true;
+}
+
+void TfrmRegSpectr::ClearStatusSpectr() {
+    for (PanelLabel* panel : statusSpectr_)
+        panel->clear();
+}
+
+// The seismic bar has the decrement's captions: "Normalized amplitude" and
+// no partial RMS panels.
+QString TfrmRegSpectr::StatusPanelHint(int panel) const {
+    const int kind = sel_.Seismic ? 1 : 0;
+    if (kind == 0 && panel >= 2 &&
+        !MeasRmsPanelsApply(spectrModel_->rowCount() > 0, shown_->ShownParam))
+        return {};
+    return Q(SpectrStatusHint(kind, panel, LanguageFlag()));
+}
+
+void TfrmRegSpectr::ShowStatusCaptions(int x) {
+    const int kind = sel_.Seismic ? 1 : 0;
+    const int lang = LanguageFlag();
+    const bool rms =
+        kind == 0 && MeasRmsPanelsApply(spectrModel_->rowCount() > 0, shown_->ShownParam);
+    for (int i = 0; i < 4; ++i)
+        statusSpectr_[i]->setText(i >= 2 && !rms ? QString()
+                                                 : Q(SpectrStatusCaption(kind, i, lang)));
+    int panel = 0;
+    for (int i = 0; i < 4; ++i)
+        if (x >= statusSpectr_[i]->geometry().left()) panel = i;
+    const QString hint = StatusPanelHint(panel);
+    if (hint != statusBarSpectr_->toolTip()) {
+        statusBarSpectr_->setToolTip(hint);
+        QToolTip::hideText();
+        if (!hint.isEmpty())
+            QToolTip::showText(statusBarSpectr_->mapToGlobal(QPoint(x, 0)), hint, statusBarSpectr_);
+    }
+}
+
+QString TfrmRegSpectr::SpectrCellHint(int row, int column) const {
+    if (row < 1 || column < 1) return {};
+    const QString cell = spectrModel_->Cell(row, column);
+    if (cell.isEmpty()) return {};
+    const std::string channel = spectrModel_->Cell(0, column).toStdString();
+    const std::string freq = spectrModel_->Cell(row, 0).toStdString();
+    if (sel_.Seismic) return Q(DecrSpectrCellHint(channel, freq, cell.toStdString()));
+    return Q(
+        MeasSpectrCellHint(channel, freq, shown_->ShownParam, spectrModel_->Value(row, column)));
+}
+
+QString TfrmRegSpectr::InfoCellHint(int row, int column) const {
+    const auto cell = [this](int r, int c) {
+        const QTableWidgetItem* item = sgInfo_->item(r, c);
+        return item ? item->text().toStdString() : std::string();
+    };
+    if (row < 0 || column < 1 || cell(row, column).empty()) return {};
+    std::vector<std::string> titles{std::string()};
+    std::vector<std::string> cells{std::string()};
+    for (int r = 1; r < sgInfo_->rowCount() && r <= 3; ++r) {
+        titles.push_back(cell(r, 0));
+        cells.push_back(cell(r, column));
+    }
+    return Q(quorvel::InfoCellHint(cell(0, column), titles, cells));
+}
+
+bool TfrmRegSpectr::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == statusBarSpectr_) {
+        if (event->type() == QEvent::MouseMove)
+            ShowStatusCaptions(static_cast<QMouseEvent*>(event)->position().toPoint().x());
+        else if (event->type() == QEvent::Leave)
+            ClearStatusSpectr();
+        else if (event->type() == QEvent::ToolTip)
+            return true; // shown by the mouse moves
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        // A double click on a splitter gives the right (bottom) panel half
+        // of the room of the two.
+        for (QSplitter* splitter : {splitterLeftRight_, splitterTopBottom_}) {
+            if (watched != splitter->handle(1)) continue;
+            const QList<int> sizes = splitter->sizes();
+            const int room = sizes.value(0) + sizes.value(1);
+            splitter->setSizes({room - room / 2, room / 2});
+            if (splitter == splitterLeftRight_) SetColWidth();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ToolTip &&
+        (watched == sgSpectr_->viewport() || watched == sgInfo_->viewport())) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        QString hint;
+        if (watched == sgSpectr_->viewport()) {
+            const QModelIndex index = sgSpectr_->indexAt(help->pos());
+            if (index.isValid()) hint = SpectrCellHint(index.row() + 1, index.column());
+        } else {
+            const QModelIndex index = sgInfo_->indexAt(help->pos());
+            if (index.isValid()) hint = InfoCellHint(index.row(), index.column());
+        }
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), hint, static_cast<QWidget*>(watched));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmRegSpectr::SetColWidth() {
@@ -794,6 +985,14 @@ void TfrmRegSpectr::StopWorker() {
 }
 
 void TfrmRegSpectr::closeEvent(QCloseEvent* event) {
+    if (copying_) {
+        // A large copy is on the stack below this event: stop it, and close
+        // once it has returned.
+        copyAbort_ = true;
+        closeAfterCopy_ = true;
+        event->ignore();
+        return;
+    }
     if (!closed_) {
         closed_ = true;
         hide();

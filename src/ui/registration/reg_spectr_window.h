@@ -16,6 +16,8 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -32,6 +34,7 @@ class QToolButton;
 
 namespace quorvel {
 
+class PanelLabel;
 class RegStretchChart;
 class RegSpectrumModel;
 class SpectrumChart;
@@ -46,6 +49,7 @@ struct RegSpectrOpening {
     AxisRange MainRange;              // visible range of the main registration chart
     int SpectrStyle = 0;              // 0 histogram, 1 line, 2 mixed
     SettingsFile* Settings = nullptr; // geometry and print settings; may be null
+    std::function<void()> Help;       // the main window's help (the help key)
 };
 
 class TfrmRegSpectr : public QWidget, public SignalSelHost {
@@ -76,7 +80,8 @@ public:
     QPushButton* ReportButton() const { return reportButton_; }
     QTableView* SgSpectr() const { return sgSpectr_; }
     QTableWidget* SgInfo() const { return sgInfo_; }
-    QLabel* StatusSpectrPanel(int i) const { return statusSpectr_[i]; }
+    PanelLabel* StatusSpectrPanel(int i) const { return statusSpectr_[i]; }
+    QWidget* StatusBarSpectr() const { return statusBarSpectr_; }
     QLabel* StatusSignal() const { return statusSignal_; }
 
     // Handlers.
@@ -96,7 +101,19 @@ public:
     bool ARCopyChartDataAll();
     bool ARCopyChartDataSpectr();
     bool ARCopyAllSpectrSG();
+    bool ARCopySelectSpectrSG();
     bool ARCopyAllInfoSG();
+    // Stops a large copy of the signal chart's data (the abort button).
+    void CopyAbort() { copyAbort_ = true; }
+    bool CopyRunning() const { return copying_; }
+    // The status bar under the spectrum chart with the mouse over it at x:
+    // the panels' captions, and the hint of the panel under the mouse.
+    void ShowStatusCaptions(int x);
+    QString StatusPanelHint(int panel) const;
+    // Hints over the grids (rows and columns as the grids count them: row 0
+    // is the header); empty where a cell has none.
+    QString SpectrCellHint(int row, int column) const;
+    QString InfoCellHint(int row, int column) const;
     // The values the report hands the decrement protocol: the stretch's date
     // and time, and for channels 1, 2, 3 the period and decrement texts of
     // the information grid ("-" for an absent channel).
@@ -118,6 +135,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // SignalSelHost, called from the worker.
@@ -135,6 +153,8 @@ private:
     std::uint8_t ShownParamOfBox() const;
     void ShowResults();
     void StopWorker();
+    bool CopySpectrRows(int first, int last);
+    void ClearStatusSpectr();
 
     const int slot_;
     SettingsFile* settings_;
@@ -155,6 +175,10 @@ private:
     bool trackBusy_ = false;
     bool tooFew_ = false;
     bool closed_ = false;
+    std::atomic<bool> copyAbort_{false};
+    bool copying_ = false;        // a large copy runs (it serves events meanwhile)
+    bool closeAfterCopy_ = false; // closing was asked for during it
+    std::function<void()> help_;
     std::string titleDateTime_;
     std::array<int, kChannelCount> channelColumn_{};
 
@@ -174,7 +198,8 @@ private:
     QTableView* sgSpectr_ = nullptr;
     RegSpectrumModel* spectrModel_ = nullptr;
     QTableWidget* sgInfo_ = nullptr;
-    std::array<QLabel*, 4> statusSpectr_{};
+    QWidget* statusBarSpectr_ = nullptr;
+    std::array<PanelLabel*, 4> statusSpectr_{};
     QLabel* statusSignal_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QToolButton* abortButton_ = nullptr;

@@ -59,7 +59,12 @@ void RegSpectrWindows::CloseAll() {
         if (!form) continue;
         form->close();
         slots_.Free(slot);
-        delete form;
+        // A window inside its large copy is on the stack: it goes once that
+        // has returned.
+        if (form->CopyRunning())
+            form->deleteLater();
+        else
+            delete form;
     }
 }
 

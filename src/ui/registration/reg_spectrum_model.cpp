@@ -47,19 +47,17 @@ QVariant RegSpectrumModel::headerData(int section, Qt::Orientation orientation, 
     return {};
 }
 
-std::string RegSpectrumModel::Text() const {
-    if (!sel_) return {};
-    std::string text = Tr("F, Гц", "F, Hz");
-    for (int k : channels_)
-        text += "\t" + std::to_string(k + 1);
-    text += "\r\n";
-    for (int row = 1; row <= sel_->LineCount; ++row) {
-        text += sel_->FreqText(row);
-        for (int k : channels_)
-            text += "\t" + sel_->CellText(k, row - 1);
-        text += "\r\n";
-    }
-    return text;
+QString RegSpectrumModel::Cell(int row, int column) const {
+    if (row == 0) return headerData(column, Qt::Horizontal).toString();
+    return data(index(row - 1, column)).toString();
+}
+
+float RegSpectrumModel::Value(int row, int column) const {
+    if (!sel_ || row < 1 || row > sel_->LineCount || column < 1 ||
+        column > static_cast<int>(channels_.size()))
+        return 0.0f;
+    const float* spectrum = sel_->ShownSpectrum(channels_[static_cast<std::size_t>(column - 1)]);
+    return spectrum ? spectrum[row - 1] : 0.0f;
 }
 
 } // namespace quorvel

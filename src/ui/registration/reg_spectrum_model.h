@@ -25,8 +25,12 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-    // The whole table as the clipboard takes it: tab-separated, CR LF.
-    std::string Text() const;
+    // The text of a cell as a grid sees it: row 0 is the header, rows
+    // 1 .. LineCount the lines.
+    QString Cell(int row, int column) const;
+    // The value behind a channel cell (row 1 .. LineCount, column 1 ..), as
+    // computed rather than as rounded for the cell; 0 outside the table.
+    float Value(int row, int column) const;
 
 private:
     const RegSelection* sel_ = nullptr;

@@ -1,10 +1,12 @@
 #include "ui/registration/reg_stretch_chart.h"
 
 #include "dsp/number_format.h"
+#include "dsp/reg_copy_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace quorvel {
 
@@ -195,23 +197,53 @@ void RegStretchChart::FitValueAxis() {
     frame_->Start = Range().Min;
 }
 
-std::string RegStretchChart::VisibleDataText() const {
-    if (!source_ || !(period_ > 0)) return {};
-    std::vector<int> shown;
+namespace {
+
+struct VisibleLines {
+    std::vector<int> shown; // channels 1..4
+    std::size_t first = 0, last = 0;
+};
+
+VisibleLines LinesOf(const RegWindowSource* source, double period,
+                     const std::array<QCPGraph*, kChannelCount>& graphs, AxisRange r) {
+    VisibleLines v;
+    if (!source || !(period > 0)) return v;
+    std::size_t samples = 0;
     for (int ch = 1; ch <= kChannelCount; ++ch)
-        if (graphs_[ch - 1]->visible() && source_->Samples[ch - 1].Data) shown.push_back(ch);
-    if (shown.empty()) return {};
-    const AxisRange r = Range();
-    const auto first = static_cast<std::size_t>(std::max(0.0, std::ceil(r.Min / period_)));
-    std::size_t last = static_cast<std::size_t>(std::max(0.0, std::floor(r.Max / period_))) + 1;
-    std::string text = "Time";
-    for (int ch : shown)
+        if (graphs[ch - 1]->visible() && source->Samples[ch - 1].Data) {
+            v.shown.push_back(ch);
+            samples = std::max(samples, source->Samples[ch - 1].Count);
+        }
+    v.first = static_cast<std::size_t>(std::max(0.0, std::ceil(r.Min / period)));
+    v.last =
+        std::min(samples, static_cast<std::size_t>(std::max(0.0, std::floor(r.Max / period))) + 1);
+    if (v.shown.empty() || v.last < v.first) v.last = v.first;
+    return v;
+}
+
+} // namespace
+
+std::size_t RegStretchChart::VisibleLineCount() const {
+    const VisibleLines v = LinesOf(source_, period_, graphs_, Range());
+    return v.last - v.first;
+}
+
+bool RegStretchChart::VisibleDataText(std::string& text,
+                                      const std::function<bool(std::size_t)>& progress) const {
+    text.clear();
+    const VisibleLines v = LinesOf(source_, period_, graphs_, Range());
+    if (v.shown.empty()) return true;
+    text = "Time";
+    for (int ch : v.shown)
         text += "\tChannel " + std::to_string(ch);
     text += "\r\n";
-    for (std::size_t i = first; i < last; ++i) {
+    for (std::size_t i = v.first; i < v.last; ++i) {
+        const std::size_t done = i - v.first;
+        if (progress && done > 0 && done % kRegCopyProgressLines == 0 && !progress(done))
+            return false;
         bool any = false;
         std::string line = FormatNumber(static_cast<double>(i) * period_, "0.0000");
-        for (int ch : shown) {
+        for (int ch : v.shown) {
             const RegChannelSamples& s = source_->Samples[ch - 1];
             line += '\t';
             if (i < s.Count) {
@@ -222,7 +254,7 @@ std::string RegStretchChart::VisibleDataText() const {
         if (!any) break;
         text += line + "\r\n";
     }
-    return text;
+    return true;
 }
 
 } // namespace quorvel

@@ -10,6 +10,9 @@
 #include "ui/registration/reg_window_source.h"
 
 #include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
 
 namespace quorvel {
 
@@ -35,8 +38,13 @@ public:
     // top, bottom; a side not drawn is -1; all -1 when no frame is drawn.
     std::array<double, 4> FrameSides() const;
     // "Copy chart data" of the visible part: "Time" and a column per shown
-    // channel, time "0.0000", values "0.00", CR LF lines.
-    std::string VisibleDataText() const;
+    // channel, time "0.0000", values "0.00", CR LF lines. progress(lines
+    // done) is called every kRegCopyProgressLines lines; when it returns
+    // false the copy stops there and false is returned.
+    bool VisibleDataText(std::string& text,
+                         const std::function<bool(std::size_t)>& progress = {}) const;
+    // The number of sample lines the visible part holds (0: nothing to copy).
+    std::size_t VisibleLineCount() const;
 
 protected:
     void FitValueAxis() override;

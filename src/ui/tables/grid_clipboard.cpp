@@ -60,21 +60,28 @@ void CenterGridRow(QTableWidget& table) {
     if (current.isValid()) table.scrollTo(current, QAbstractItemView::PositionAtCenter);
 }
 
-QString GridClipboardText(const QString& title, const QTableWidget& table, int firstRow,
+QString GridClipboardText(const QString& title, const GridCellText& cell, int firstRow,
                           int columnCount, int lastRow) {
     QString text;
     if (!title.isEmpty()) text = title + kLineEnd + kLineEnd;
     for (int c = 0; c < columnCount; ++c)
-        text += GridCell(table, 0, c) + QLatin1Char('\t');
+        text += cell(0, c) + QLatin1Char('\t');
     text += kLineEnd;
     for (int r = std::max(firstRow, 1); r <= lastRow; ++r) {
         for (int c = 0; c < columnCount; ++c) {
             if (c > 0) text += QLatin1Char('\t');
-            text += WithoutSpaces(GridCell(table, r, c));
+            text += WithoutSpaces(cell(r, c));
         }
         text += kLineEnd;
     }
     return text;
+}
+
+QString GridClipboardText(const QString& title, const QTableWidget& table, int firstRow,
+                          int columnCount, int lastRow) {
+    return GridClipboardText(
+        title, [&table](int r, int c) { return GridCell(table, r, c); }, firstRow, columnCount,
+        lastRow);
 }
 
 bool CopyGridToClipboard(const QString& title, const QTableWidget& table, int firstRow,

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QTableWidget;
 
 namespace quorvel {
@@ -32,6 +34,10 @@ void CenterGridRow(QTableWidget& table);
 // line per row with its cells separated by tabs and every space removed.
 // Lines end in CR LF.
 QString GridClipboardText(const QString& title, const QTableWidget& table, int firstRow,
+                          int columnCount, int lastRow);
+// The same text from any grid: cell(row, column), row 0 being the header.
+using GridCellText = std::function<QString(int row, int column)>;
+QString GridClipboardText(const QString& title, const GridCellText& cell, int firstRow,
                           int columnCount, int lastRow);
 // Puts that text on the clipboard. A table without data shows "No data to
 // copy" instead; false then.

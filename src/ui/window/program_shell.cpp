@@ -39,6 +39,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -462,6 +463,9 @@ void ProgramShell::ARegSpectrExecute() {
     if (!opening) return;
     opening->SpectrStyle = form_->SpectrSeriesType();
     opening->Settings = settings_.get();
+    opening->Help = [form = QPointer<TForm1>(form_.get())] {
+        if (form) form->AHelpChmExecute();
+    };
     regSpectr_->Open(*opening);
 }
 

@@ -5,6 +5,9 @@
 
 #include "core/messages.h"
 #include "core/user_prompt.h"
+#include "dsp/number_format.h"
+#include "ui/charts/panel_label.h"
+#include "ui/charts/readout_texts.h"
 #include "ui/charts/spectrum_chart.h"
 #include "ui/registration/reg_spectr_windows.h"
 #include "ui/registration/reg_stretch_chart.h"
@@ -13,15 +16,20 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -375,6 +383,155 @@ TEST_F(RegSpectrWindowTest, SynthesisOfTheStretchSpectrum) {
     EXPECT_NEAR(series->data()->at(2048)->key, 0.8, 1e-4);
     EXPECT_NEAR(series->data()->at(32)->value, 1.0, 0.01);
     EXPECT_NEAR(series->data()->at(64)->value, 0.0, 0.01);
+}
+
+} // namespace
+} // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+struct AnsweringPrompt : UserPrompt {
+    PromptAnswer answer = PromptAnswer::Yes;
+    std::vector<std::string> texts;
+    PromptAnswer Ask(const PromptRequest& r) override {
+        texts.push_back(r.text);
+        return answer;
+    }
+};
+
+TEST_F(RegSpectrWindowTest, GridsCopyAsTheMainWindowsTablesDo) {
+    AnsweringPrompt prompt;
+    UserPrompt* previous = SetPrompt(&prompt);
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
+    rec->channels[2] = Sine(3000, 0.5, 200.0, 2560.0);
+    TfrmRegSpectr w(Opening(rec, 3000, 2560, 4, 0b0101));
+    w.show();
+    ASSERT_TRUE(WaitForResults(w, 1));
+
+    ASSERT_TRUE(w.ARCopyAllSpectrSG());
+    QStringList lines = QApplication::clipboard()->text().split("\r\n");
+    ASSERT_EQ(lines.size(), 1 + 800 + 1); // header, lines, the empty end
+    EXPECT_EQ(lines[0], "F, Hz\t1\t3\t") << "header cells each followed by a tab";
+    EXPECT_EQ(lines[80], "100.00\t1.000\t0.000000") << "line 79, spaces removed";
+
+    w.SgSpectr()->selectRow(78);
+    w.SgSpectr()->selectionModel()->select(w.SgSpectr()->model()->index(80, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_TRUE(w.ARCopySelectSpectrSG());
+    lines = QApplication::clipboard()->text().split("\r\n");
+    ASSERT_EQ(lines.size(), 1 + 3 + 1) << "rows 79 to 81";
+    EXPECT_TRUE(lines[1].startsWith("98.75\t"));
+    EXPECT_TRUE(lines[3].startsWith("101.25\t"));
+
+    ASSERT_TRUE(w.ARCopyAllInfoSG());
+    lines = QApplication::clipboard()->text().split("\r\n");
+    ASSERT_EQ(lines.size(), 1 + 3 + 1);
+    EXPECT_EQ(lines[0], "Parameter\t1\t3\t");
+    EXPECT_EQ(lines[1], "Fmax,Hz\t100.000\t200.000");
+    EXPECT_TRUE(prompt.texts.empty());
+    SetPrompt(previous);
+}
+
+TEST_F(RegSpectrWindowTest, StatusBarCaptionsAndGridHintsFollowTheMainWindows) {
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
+    TfrmRegSpectr w(Opening(rec, 3000, 2560, 4));
+    w.resize(1000, 700);
+    w.show();
+    ASSERT_TRUE(WaitForResults(w, 1));
+    w.ShowStatusCaptions(w.StatusSpectrPanel(2)->geometry().left() + 2);
+    EXPECT_EQ(w.StatusSpectrPanel(0)->text(), "Frequency, Hz");
+    EXPECT_EQ(w.StatusSpectrPanel(1)->text(), "Line amplitude");
+    EXPECT_EQ(w.StatusSpectrPanel(2)->text(), "Vrms ± 10 lines");
+    EXPECT_FALSE(w.StatusBarSpectr()->toolTip().isEmpty()) << "the hint of panel 2";
+    EXPECT_EQ(w.StatusPanelHint(2), QString::fromStdString(SpectrStatusHint(0, 2, kLangEnglish)));
+    EXPECT_TRUE(w.SpectrCellHint(80, 1).contains("100.00"))
+        << w.SpectrCellHint(80, 1).toStdString();
+    EXPECT_TRUE(w.SpectrCellHint(0, 1).isEmpty()) << "none over the header";
+    EXPECT_FALSE(w.InfoCellHint(1, 1).isEmpty());
+
+    // A seismic registration: the decrement's captions, no partial RMS.
+    auto seismic = std::make_shared<Recording>();
+    seismic->channels[0] = Sine(4096, 1.0, 1.5, 20.48);
+    TfrmRegSpectr s(Opening(seismic, 4096, 256, 2));
+    s.resize(1000, 700);
+    s.show();
+    ASSERT_TRUE(WaitForResults(s, 1));
+    s.ShowStatusCaptions(1);
+    EXPECT_EQ(s.StatusSpectrPanel(1)->text(), "Normalized amplitude");
+    EXPECT_EQ(s.StatusSpectrPanel(2)->text(), "");
+    EXPECT_EQ(s.StatusPanelHint(1).toStdString(),
+              "The amplitude of the line of the normalized vibration signal power spectrum");
+}
+
+TEST_F(RegSpectrWindowTest, ALargeCopyAsksShowsItsProgressAndCanBeStopped) {
+    AnsweringPrompt prompt;
+    UserPrompt* previous = SetPrompt(&prompt);
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(40000, 1.0, 100.0, 2560.0);
+    TfrmRegSpectr w(Opening(rec, 40000, 2560, 4));
+    w.show();
+    ASSERT_TRUE(WaitForResults(w, 1));
+    w.ChartAllSignal()->SetRange({0.0, 39999 / 2560.0});
+    ASSERT_EQ(w.ChartAllSignal()->VisibleLineCount(), 40000u);
+
+    prompt.answer = PromptAnswer::No;
+    EXPECT_FALSE(w.ARCopyChartDataAll());
+    ASSERT_EQ(prompt.texts.size(), 1u);
+    EXPECT_EQ(prompt.texts[0], Msg(161));
+
+    prompt.answer = PromptAnswer::Yes;
+    bool waitShown = false, progressShown = false;
+    QTimer::singleShot(0, &w, [&] {
+        waitShown = w.PanelInfo()->isVisible() && w.PanelInfo()->text() == "Please, wait...";
+        progressShown = w.findChild<QProgressBar*>("ProgressBar1")->isVisible();
+        w.findChild<QToolButton*>("sbCopyAbort")->click();
+    });
+    EXPECT_FALSE(w.ARCopyChartDataAll()) << "stopped";
+    EXPECT_TRUE(waitShown);
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(w.StatusSignal()->text(), "Copying is interrupted");
+    EXPECT_FALSE(w.PanelInfo()->isVisible()) << "the message panel as it was";
+    EXPECT_FALSE(w.findChild<QProgressBar*>("ProgressBar1")->isVisible());
+    const QStringList partial = QApplication::clipboard()->text().split("\r\n");
+    EXPECT_LT(partial.size(), 1000);
+    EXPECT_EQ(partial[0], "Time\tChannel 1");
+
+    EXPECT_TRUE(w.ARCopyChartDataAll()) << "a copy run to its end";
+    EXPECT_EQ(w.StatusSignal()->text(), "Chart data copied to clipboard");
+    const QStringList whole = QApplication::clipboard()->text().split("\r\n");
+    ASSERT_EQ(whole.size(), 1 + 40000 + 1);
+    EXPECT_EQ(whole[2],
+              "0.0004\t" + QString::fromStdString(FormatNumber(rec->channels[0][1], "0.00")));
+    SetPrompt(previous);
+}
+
+TEST_F(RegSpectrWindowTest, DoubleClickingASplitterHalvesItsRoomAndF1AsksForHelp) {
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
+    RegSpectrOpening o = Opening(rec, 3000, 2560, 4);
+    int helps = 0;
+    o.Help = [&helps] { ++helps; };
+    TfrmRegSpectr w(o);
+    w.resize(1000, 700);
+    w.show();
+    QApplication::processEvents();
+    auto* leftRight = w.findChild<QSplitter*>("SplitterLeftRight");
+    auto* topBottom = w.findChild<QSplitter*>("SplitterTopBottom");
+    leftRight->setSizes({700, 300});
+    topBottom->setSizes({500, 200});
+    for (QSplitter* splitter : {leftRight, topBottom}) {
+        const QList<int> before = splitter->sizes();
+        QTest::mouseDClick(splitter->handle(1), Qt::LeftButton);
+        const QList<int> after = splitter->sizes();
+        EXPECT_EQ(after[1], (before[0] + before[1]) / 2) << splitter->objectName().toStdString();
+        EXPECT_EQ(after[0] + after[1], before[0] + before[1]);
+    }
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_F1);
+    EXPECT_EQ(helps, 1);
 }
 
 } // namespace
