@@ -1,6 +1,7 @@
 #include "ui/charts/charts_panel.h"
 
 #include "ui/charts/panel_label.h"
+#include "ui/charts/spectr_status_bar.h"
 
 #include "store/project.h"
 

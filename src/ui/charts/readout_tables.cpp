@@ -1,6 +1,7 @@
 #include "ui/charts/readout_tables.h"
 
 #include "ui/charts/panel_label.h"
+#include "ui/charts/spectr_status_bar.h"
 
 #include "app/column_layout.h"
 #include "core/messages.h"
@@ -10,11 +11,9 @@
 #include "ui/tables/grid_look.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolTip>
@@ -60,24 +59,14 @@ ReadoutTables::ReadoutTables(int kind, QObject* parent)
     layout->addWidget(spectr_, 1);
     layout->addWidget(info_);
 
-    auto* bar = new QWidget;
-    ownedStatus_ = bar;
-    statusBar_ = bar;
-    bar->setObjectName(Name(kind_, "StatusBarMeasSpectr", "StatusBarDecrSpectr"));
-    bar->setMouseTracking(true);
-    bar->installEventFilter(this);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(1);
-    for (PanelLabel*& panel : panels_) {
-        panel = new PanelLabel;
-        panel->setMouseTracking(true);
-        panel->setAttribute(Qt::WA_TransparentForMouseEvents);
-        // Equal widths whatever the texts.
-        panel->setMinimumWidth(1);
-        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        barLayout->addWidget(panel, 1);
-    }
+    // The bar may outlive these tables when the window has taken it over.
+    statusBar_ = new SpectrStatusBar(
+        [kind = kind_] { return kind; },
+        [self = QPointer<ReadoutTables>(this)] {
+            return self && MeasRmsPanelsApply(GridHasData(*self->spectr_), self->shownParam_);
+        });
+    ownedStatus_ = statusBar_;
+    statusBar_->setObjectName(Name(kind_, "StatusBarMeasSpectr", "StatusBarDecrSpectr"));
     Retranslate();
 }
 
@@ -249,18 +238,20 @@ void ReadoutTables::SelectSpectrRow(int row) {
     CenterGridRow(*spectr_);
 }
 
+PanelLabel* ReadoutTables::StatusPanel(int i) const {
+    return statusBar_->Panel(i);
+}
+
 void ReadoutTables::ShowPanels(const StatusPanels& panels) {
-    for (int i = 0; i < 4; ++i)
-        if (panels[i]) panels_[i]->setText(Q(*panels[i]));
+    statusBar_->Show(panels);
 }
 
 void ReadoutTables::ClearPanels() {
-    for (PanelLabel* p : panels_)
-        p->clear();
+    statusBar_->Clear();
 }
 
 QString ReadoutTables::PanelText(int i) const {
-    return (i >= 0 && i < 4) ? panels_[i]->text() : QString();
+    return statusBar_->Text(i);
 }
 
 QString ReadoutTables::SpectrCellHint(int row, int column) const {
@@ -289,43 +280,13 @@ QString ReadoutTables::InfoCellHint(int row, int column) const {
 }
 
 QString ReadoutTables::StatusPanelHint(int panel) const {
-    if (kind_ == 0 && panel >= 2 && !MeasRmsPanelsApply(GridHasData(*spectr_), shownParam_))
-        return {};
-    return Q(SpectrStatusHint(kind_, panel, LanguageFlag()));
-}
-
-void ReadoutTables::ShowStatusCaptions(int mouseX) {
-    const int lang = LanguageFlag();
-    const bool rms = kind_ == 1 || MeasRmsPanelsApply(GridHasData(*spectr_), shownParam_);
-    for (int i = 0; i < 4; ++i) {
-        if (i >= 2 && !rms) continue;
-        panels_[i]->setText(Q(SpectrStatusCaption(kind_, i, lang)));
-    }
-    int panel = 0;
-    for (int i = 0; i < 4; ++i)
-        if (mouseX >= panels_[i]->geometry().left()) panel = i;
-    const QString hint = StatusPanelHint(panel);
-    if (hint != statusBar_->toolTip()) {
-        statusBar_->setToolTip(hint);
-        QToolTip::hideText();
-        if (!hint.isEmpty())
-            QToolTip::showText(statusBar_->mapToGlobal(QPoint(mouseX, 0)), hint, statusBar_);
-    }
+    return statusBar_->PanelHint(panel);
 }
 
 bool ReadoutTables::eventFilter(QObject* watched, QEvent* event) {
     // A splitter move or a window resize changes the room of the columns.
     if (event->type() == QEvent::Resize && watched == spectr_->viewport()) {
         LayoutChannelColumns();
-        return false;
-    }
-    if (watched == statusBar_) {
-        if (event->type() == QEvent::MouseMove)
-            ShowStatusCaptions(static_cast<QMouseEvent*>(event)->position().toPoint().x());
-        else if (event->type() == QEvent::Leave)
-            ClearPanels();
-        else if (event->type() == QEvent::ToolTip)
-            return true; // shown by the mouse moves
         return false;
     }
     if (event->type() == QEvent::ToolTip) {

@@ -24,6 +24,7 @@ class QWidget;
 namespace quorvel {
 
 class PanelLabel;
+class SpectrStatusBar;
 
 class ReadoutTables : public QObject {
     Q_OBJECT
@@ -39,8 +40,8 @@ public:
     QWidget* TablesWidget() const { return ownedTables_; }
     QTableWidget* SpectrTable() const { return spectr_; }
     QTableWidget* InfoTable() const { return info_; }
-    QWidget* StatusBar() const { return statusBar_; }
-    PanelLabel* StatusPanel(int i) const { return panels_[i]; }
+    SpectrStatusBar* StatusBar() const { return statusBar_; }
+    PanelLabel* StatusPanel(int i) const;
 
     // FillStringGridSpectrMeas / FillStringGridSpectrDecr.
     void FillMeas(const TTabMeasParam& tab);
@@ -87,7 +88,6 @@ private:
     void FillDecrGrids(const TTabDecrParam& tab);
     void SetChannelHeaders(std::uint8_t mask);
     void SetCell(QTableWidget* table, int row, int column, const std::string& text);
-    void ShowStatusCaptions(int mouseX);
 
     const int kind_;
     // Deleted here unless the window took them over (they then go with it).
@@ -95,8 +95,7 @@ private:
     QPointer<QWidget> ownedStatus_;
     QTableWidget* spectr_ = nullptr;
     QTableWidget* info_ = nullptr;
-    QWidget* statusBar_ = nullptr;
-    std::array<PanelLabel*, 4> panels_{};
+    SpectrStatusBar* statusBar_ = nullptr;
     int shownParam_ = kShowAcceleration;
     // Line values of the Meas channel columns 1.. as filled.
     std::vector<std::vector<float>> columnValues_;

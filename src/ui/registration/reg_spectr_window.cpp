@@ -9,6 +9,7 @@
 #include "dsp/text_format.h"
 #include "ui/charts/panel_label.h"
 #include "ui/charts/readout_texts.h"
+#include "ui/charts/spectr_status_bar.h"
 #include "ui/charts/spectrum_chart.h"
 #include "ui/registration/reg_spectrum_model.h"
 #include "ui/registration/reg_stretch_chart.h"
@@ -28,7 +29,6 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -268,21 +268,17 @@ void TfrmRegSpectr::BuildControls() {
     chartSpectr_ = new SpectrumChart(left);
     chartSpectr_->setObjectName("ChartSpectr");
     leftLayout->addWidget(chartSpectr_, 1);
-    statusBarSpectr_ = new QWidget(left);
+    // A seismic registration's bar has the decrement's captions.
+    statusBarSpectr_ = new SpectrStatusBar(
+        [this] { return sel_.Seismic ? 1 : 0; },
+        [this] {
+            return !sel_.Seismic &&
+                   MeasRmsPanelsApply(spectrModel_->rowCount() > 0, shown_->ShownParam);
+        },
+        left);
     statusBarSpectr_->setObjectName("StatusBarSpectr");
-    statusBarSpectr_->setMouseTracking(true);
-    statusBarSpectr_->installEventFilter(this); // captions and hints under the mouse
-    auto* statusSpectr = new QHBoxLayout(statusBarSpectr_);
-    statusSpectr->setContentsMargins(0, 0, 0, 0);
-    statusSpectr->setSpacing(1);
-    for (int i = 0; i < 4; ++i) {
-        statusSpectr_[i] = new PanelLabel(statusBarSpectr_);
-        statusSpectr_[i]->setObjectName(QString("StatusBarSpectr%1").arg(i));
-        statusSpectr_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
-        statusSpectr_[i]->setMinimumWidth(1);
-        statusSpectr_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        statusSpectr->addWidget(statusSpectr_[i], 1);
-    }
+    for (int i = 0; i < 4; ++i)
+        statusBarSpectr_->Panel(i)->setObjectName(QString("StatusBarSpectr%1").arg(i));
     leftLayout->addWidget(statusBarSpectr_);
 
     auto* right = new QWidget(splitterLeftRight_);
@@ -690,22 +686,22 @@ void TfrmRegSpectr::SpectrCursor(double x, bool inside) {
     const int a = static_cast<int>((x - points.X[0] + step / 2) / step);
     if (a < 0 || a >= static_cast<int>(points.Size())) return;
     const float y = static_cast<float>(points.Y[static_cast<std::size_t>(a)]);
-    statusSpectr_[0]->setText(
+    StatusSpectrPanel(0)->setText(
         "F=" + Q(FormatNumber(points.X[static_cast<std::size_t>(a)], s.FreqFormat)) + Q(Msg(154)));
     const std::string value = FormatNumber(y, ValueFormat(4, y));
     if (s.Seismic) {
-        statusSpectr_[1]->setText("P=" + Q(value));
-        statusSpectr_[2]->clear();
-        statusSpectr_[3]->clear();
+        StatusSpectrPanel(1)->setText("P=" + Q(value));
+        StatusSpectrPanel(2)->clear();
+        StatusSpectrPanel(3)->clear();
         return;
     }
     static const char* prefix[] = {"S=", "V=", "D=", "U=", "A="};
     static const int unit[] = {159, 158, -1, 160, 157};
     const int sp = std::clamp<int>(s.ShownParam, 0, 4);
-    statusSpectr_[1]->setText(prefix[sp] + Q(value) + (unit[sp] >= 0 ? Q(Msg(unit[sp])) : ""));
+    StatusSpectrPanel(1)->setText(prefix[sp] + Q(value) + (unit[sp] >= 0 ? Q(Msg(unit[sp])) : ""));
     if (sp == kShowDisplacement || sp == kShowVelocity || sp == kShowAcceleration) {
-        statusSpectr_[2]->setText(Q(s.TextVrms(a)));
-        statusSpectr_[3]->setText(Q(s.TextSam(a)));
+        StatusSpectrPanel(2)->setText(Q(s.TextVrms(a)));
+        StatusSpectrPanel(3)->setText(Q(s.TextSam(a)));
     }
 }
 
@@ -849,39 +845,12 @@ bool TfrmRegSpectr::ARCopyAllInfoSG() {
     return true;
 }
 
+PanelLabel* TfrmRegSpectr::StatusSpectrPanel(int i) const {
+    return statusBarSpectr_->Panel(i);
+}
+
 void TfrmRegSpectr::ClearStatusSpectr() {
-    for (PanelLabel* panel : statusSpectr_)
-        panel->clear();
-}
-
-// The seismic bar has the decrement's captions: "Normalized amplitude" and
-// no partial RMS panels.
-QString TfrmRegSpectr::StatusPanelHint(int panel) const {
-    const int kind = sel_.Seismic ? 1 : 0;
-    if (kind == 0 && panel >= 2 &&
-        !MeasRmsPanelsApply(spectrModel_->rowCount() > 0, shown_->ShownParam))
-        return {};
-    return Q(SpectrStatusHint(kind, panel, LanguageFlag()));
-}
-
-void TfrmRegSpectr::ShowStatusCaptions(int x) {
-    const int kind = sel_.Seismic ? 1 : 0;
-    const int lang = LanguageFlag();
-    const bool rms =
-        kind == 0 && MeasRmsPanelsApply(spectrModel_->rowCount() > 0, shown_->ShownParam);
-    for (int i = 0; i < 4; ++i)
-        statusSpectr_[i]->setText(i >= 2 && !rms ? QString()
-                                                 : Q(SpectrStatusCaption(kind, i, lang)));
-    int panel = 0;
-    for (int i = 0; i < 4; ++i)
-        if (x >= statusSpectr_[i]->geometry().left()) panel = i;
-    const QString hint = StatusPanelHint(panel);
-    if (hint != statusBarSpectr_->toolTip()) {
-        statusBarSpectr_->setToolTip(hint);
-        QToolTip::hideText();
-        if (!hint.isEmpty())
-            QToolTip::showText(statusBarSpectr_->mapToGlobal(QPoint(x, 0)), hint, statusBarSpectr_);
-    }
+    statusBarSpectr_->Clear();
 }
 
 QString TfrmRegSpectr::SpectrCellHint(int row, int column) const {
@@ -911,15 +880,6 @@ QString TfrmRegSpectr::InfoCellHint(int row, int column) const {
 }
 
 bool TfrmRegSpectr::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == statusBarSpectr_) {
-        if (event->type() == QEvent::MouseMove)
-            ShowStatusCaptions(static_cast<QMouseEvent*>(event)->position().toPoint().x());
-        else if (event->type() == QEvent::Leave)
-            ClearStatusSpectr();
-        else if (event->type() == QEvent::ToolTip)
-            return true; // shown by the mouse moves
-        return false;
-    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         // A double click on a splitter gives the right (bottom) panel half
         // of the room of the two.

@@ -36,6 +36,7 @@ namespace quorvel {
 
 class PanelLabel;
 class RegStretchChart;
+class SpectrStatusBar;
 class RegSpectrumModel;
 class SpectrumChart;
 
@@ -80,8 +81,8 @@ public:
     QPushButton* ReportButton() const { return reportButton_; }
     QTableView* SgSpectr() const { return sgSpectr_; }
     QTableWidget* SgInfo() const { return sgInfo_; }
-    PanelLabel* StatusSpectrPanel(int i) const { return statusSpectr_[i]; }
-    QWidget* StatusBarSpectr() const { return statusBarSpectr_; }
+    PanelLabel* StatusSpectrPanel(int i) const;
+    SpectrStatusBar* StatusBarSpectr() const { return statusBarSpectr_; }
     QLabel* StatusSignal() const { return statusSignal_; }
 
     // Handlers.
@@ -106,10 +107,6 @@ public:
     // Stops a large copy of the signal chart's data (the abort button).
     void CopyAbort() { copyAbort_ = true; }
     bool CopyRunning() const { return copying_; }
-    // The status bar under the spectrum chart with the mouse over it at x:
-    // the panels' captions, and the hint of the panel under the mouse.
-    void ShowStatusCaptions(int x);
-    QString StatusPanelHint(int panel) const;
     // Hints over the grids (rows and columns as the grids count them: row 0
     // is the header); empty where a cell has none.
     QString SpectrCellHint(int row, int column) const;
@@ -198,8 +195,7 @@ private:
     QTableView* sgSpectr_ = nullptr;
     RegSpectrumModel* spectrModel_ = nullptr;
     QTableWidget* sgInfo_ = nullptr;
-    QWidget* statusBarSpectr_ = nullptr;
-    std::array<PanelLabel*, 4> statusSpectr_{};
+    SpectrStatusBar* statusBarSpectr_ = nullptr;
     QLabel* statusSignal_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QToolButton* abortButton_ = nullptr;

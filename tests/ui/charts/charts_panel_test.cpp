@@ -113,6 +113,17 @@ protected:
         QApplication::sendEvent(w, &e);
     }
 
+    // A Meas panel in the main window's panels, its actions the window's.
+    ChartsPanel* PlaceMeasPanel(TForm1& form) {
+        form.MenuFill();
+        auto* panel = new ChartsPanel(0, *controller, &form);
+        auto find = [&form](const char* name) { return form.findChild<QWidget*>(name); };
+        panel->Place(find("PanelMeasLeftTop"), find("PanelMeasLeftBottom"),
+                     find("PanelMeasRightBottom"));
+        panel->UseActions([&form](const char* name) { return form.Action(name); });
+        return panel;
+    }
+
     RecordingPrompt prompt;
     RecordingStatus status;
     UserPrompt* oldPrompt = nullptr;
@@ -658,12 +669,8 @@ TEST(ChartPrintResolution, LayoutDotsPerInch) {
 
 TEST_F(ChartsPanelTest, PlugsIntoTheMainWindowPanels) {
     TForm1 form;
-    form.MenuFill();
-    auto* panel = new ChartsPanel(0, *controller, &form);
+    ChartsPanel* panel = PlaceMeasPanel(form);
     auto find = [&form](const char* name) { return form.findChild<QWidget*>(name); };
-    panel->Place(find("PanelMeasLeftTop"), find("PanelMeasLeftBottom"),
-                 find("PanelMeasRightBottom"));
-    panel->UseActions([&form](const char* name) { return form.Action(name); });
     QWidget* spectrumPanel = find("PanelMeasLeftTop");
     QWidget* tablesPanel = find("PanelMeasRightBottom");
     ASSERT_NE(spectrumPanel, nullptr);
@@ -710,11 +717,7 @@ void Settle() {
 
 TEST_F(ChartsPanelTest, ASelectionIsOneScreenUpdateAndReadoutsDoNotRelayTheWindow) {
     TForm1 form;
-    form.MenuFill();
-    auto* panel = new ChartsPanel(0, *controller, &form);
-    auto find = [&form](const char* name) { return form.findChild<QWidget*>(name); };
-    panel->Place(find("PanelMeasLeftTop"), find("PanelMeasLeftBottom"),
-                 find("PanelMeasRightBottom"));
+    ChartsPanel* panel = PlaceMeasPanel(form);
     form.resize(1200, 800);
     form.PageControl()->setCurrentIndex(1);
     form.show();

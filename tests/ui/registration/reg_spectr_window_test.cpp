@@ -8,6 +8,7 @@
 #include "dsp/number_format.h"
 #include "ui/charts/panel_label.h"
 #include "ui/charts/readout_texts.h"
+#include "ui/charts/spectr_status_bar.h"
 #include "ui/charts/spectrum_chart.h"
 #include "ui/registration/reg_spectr_windows.h"
 #include "ui/registration/reg_stretch_chart.h"
@@ -441,12 +442,13 @@ TEST_F(RegSpectrWindowTest, StatusBarCaptionsAndGridHintsFollowTheMainWindows) {
     w.resize(1000, 700);
     w.show();
     ASSERT_TRUE(WaitForResults(w, 1));
-    w.ShowStatusCaptions(w.StatusSpectrPanel(2)->geometry().left() + 2);
+    w.StatusBarSpectr()->ShowCaptions(w.StatusSpectrPanel(2)->geometry().left() + 2);
     EXPECT_EQ(w.StatusSpectrPanel(0)->text(), "Frequency, Hz");
     EXPECT_EQ(w.StatusSpectrPanel(1)->text(), "Line amplitude");
     EXPECT_EQ(w.StatusSpectrPanel(2)->text(), "Vrms ± 10 lines");
     EXPECT_FALSE(w.StatusBarSpectr()->toolTip().isEmpty()) << "the hint of panel 2";
-    EXPECT_EQ(w.StatusPanelHint(2), QString::fromStdString(SpectrStatusHint(0, 2, kLangEnglish)));
+    EXPECT_EQ(w.StatusBarSpectr()->PanelHint(2),
+              QString::fromStdString(SpectrStatusHint(0, 2, kLangEnglish)));
     EXPECT_TRUE(w.SpectrCellHint(80, 1).contains("100.00"))
         << w.SpectrCellHint(80, 1).toStdString();
     EXPECT_TRUE(w.SpectrCellHint(0, 1).isEmpty()) << "none over the header";
@@ -459,10 +461,10 @@ TEST_F(RegSpectrWindowTest, StatusBarCaptionsAndGridHintsFollowTheMainWindows) {
     s.resize(1000, 700);
     s.show();
     ASSERT_TRUE(WaitForResults(s, 1));
-    s.ShowStatusCaptions(1);
+    s.StatusBarSpectr()->ShowCaptions(1);
     EXPECT_EQ(s.StatusSpectrPanel(1)->text(), "Normalized amplitude");
     EXPECT_EQ(s.StatusSpectrPanel(2)->text(), "");
-    EXPECT_EQ(s.StatusPanelHint(1).toStdString(),
+    EXPECT_EQ(s.StatusBarSpectr()->PanelHint(1).toStdString(),
               "The amplitude of the line of the normalized vibration signal power spectrum");
 }
 
