@@ -11,6 +11,8 @@
 #include "dsp/text_format.h"
 #include "ui/charts/charts_panel.h"
 #include "ui/charts/panel_label.h"
+#include "ui/charts/readout_texts.h"
+#include "ui/charts/spectr_status_bar.h"
 #include "ui/synthesis/synthesis_window.h"
 #include "ui/tables/grid_clipboard.h"
 #include "ui/tables/grid_look.h"
@@ -750,6 +752,23 @@ TEST_F(ChartsPanelTest, ASelectionIsOneScreenUpdateAndReadoutsDoNotRelayTheWindo
     EXPECT_TRUE(panel->Tables()->PanelText(0).startsWith("F=19")) << "the readout of about 200 Hz";
     EXPECT_EQ(seen.tabLayouts, 0) << "a mouse move relaid the whole window out";
     qApp->removeEventFilter(&seen);
+}
+
+TEST_F(ChartsPanelTest, TheStatusBarShowsCaptionsUnderTheMouseAndEmptiesOnLeaving) {
+    ChartsPanel panel(0, *controller);
+    LoadMeas(panel, 2, kVelocity, 1);
+    SpectrStatusBar* bar = panel.Tables()->StatusBar();
+    bar->resize(800, 20);
+    QApplication::processEvents();
+    MouseEvent(bar, QEvent::MouseMove, QPoint(bar->Panel(3)->geometry().left() + 5, 5),
+               Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(panel.Tables()->PanelText(0), "Frequency, Hz");
+    EXPECT_EQ(panel.Tables()->PanelText(3), "Sam ± 10 lines");
+    EXPECT_EQ(bar->toolTip(), QString::fromStdString(SpectrStatusHint(0, 3, kLangEnglish)))
+        << "the hint of the panel under the mouse";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(bar, &leave);
+    EXPECT_EQ(panel.Tables()->PanelText(0), "");
 }
 
 TEST_F(ChartsPanelTest, ADenseSignalIsDrawnPlainAZoomedOneSmooth) {
