@@ -7,42 +7,33 @@ namespace quorvel {
 
 WindowStatusSink::WindowStatusSink(TForm1* form) : form_(form) {}
 
-void WindowStatusSink::PrintStatusBarGeneral(const std::string& text) {
-    TForm1* form = form_;
-    if (!form) return;
-    const QString t = QString::fromStdString(text);
+template <class Fn> void WindowStatusSink::OnWindow(Fn&& fn) {
     RunOnObjectThread(
-        form, [form, t] { form->PrintStatusBarGeneral(t); }, false);
+        &gate_,
+        [this, fn = std::forward<Fn>(fn)]() {
+            if (TForm1* form = form_.data()) fn(*form);
+        },
+        false);
+}
+
+void WindowStatusSink::PrintStatusBarGeneral(const std::string& text) {
+    OnWindow([t = QString::fromStdString(text)](TForm1& f) { f.PrintStatusBarGeneral(t); });
 }
 
 void WindowStatusSink::PrintErrorToStatusBar(const std::string& text) {
-    TForm1* form = form_;
-    if (!form) return;
-    const QString t = QString::fromStdString(text);
-    RunOnObjectThread(
-        form, [form, t] { form->PrintErrorToStatusBar(t); }, false);
+    OnWindow([t = QString::fromStdString(text)](TForm1& f) { f.PrintErrorToStatusBar(t); });
 }
 
 void WindowStatusSink::SetProgress(int percent) {
-    TForm1* form = form_;
-    if (!form) return;
-    RunOnObjectThread(
-        form, [form, percent] { form->SetProgress(percent); }, false);
+    OnWindow([percent](TForm1& f) { f.SetProgress(percent); });
 }
 
 void WindowStatusSink::SetStatusBarLink(const std::string& text) {
-    TForm1* form = form_;
-    if (!form) return;
-    const QString t = QString::fromStdString(text);
-    RunOnObjectThread(
-        form, [form, t] { form->SetStatusBarLink(t); }, false);
+    OnWindow([t = QString::fromStdString(text)](TForm1& f) { f.SetStatusBarLink(t); });
 }
 
 void WindowStatusSink::FlashLamp(LampState state) {
-    TForm1* form = form_;
-    if (!form) return;
-    RunOnObjectThread(
-        form, [form, state] { form->StatusBarLine()->FlashLamp(state); }, false);
+    OnWindow([state](TForm1& f) { f.StatusBarLine()->FlashLamp(state); });
 }
 
 } // namespace quorvel

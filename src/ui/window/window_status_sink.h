@@ -5,6 +5,7 @@
 #include "core/status_sink.h"
 #include "ui/window/status_line.h"
 
+#include <QObject>
 #include <QPointer>
 
 namespace quorvel {
@@ -13,9 +14,13 @@ class TForm1;
 
 // Calls from other threads are posted to the window's thread and do not
 // wait, so a worker can never stall on a window that is itself waiting for
-// the worker. Posted calls keep their order.
+// the worker. Posted calls keep their order. A worker never looks at the
+// window: it posts to a gate object of the sink that lives on the window's
+// thread, and only there is the window (a QPointer) looked at, so a window
+// destroyed meanwhile is never reached.
 class WindowStatusSink : public StatusSink {
 public:
+    // Made on the window's thread.
     explicit WindowStatusSink(TForm1* form);
 
     void PrintStatusBarGeneral(const std::string& text) override;
@@ -26,7 +31,10 @@ public:
     void FlashLamp(LampState state);
 
 private:
-    QPointer<TForm1> form_;
+    template <class Fn> void OnWindow(Fn&& fn);
+
+    QPointer<TForm1> form_; // read only on the window's thread
+    QObject gate_;          // on the window's thread; receives the posts
 };
 
 } // namespace quorvel
