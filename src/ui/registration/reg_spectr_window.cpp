@@ -54,6 +54,9 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// The property naming the message text of a command.
+constexpr char kMessageProperty[] = "quorvelMessage";
+
 // Items of the line box as the window shows them.
 QString LineItemText(int lines) {
     return Q(FormatInteger(lines, "# ##0")).trimmed();
@@ -132,22 +135,17 @@ TfrmRegSpectr::TfrmRegSpectr(const RegSpectrOpening& o, QWidget* parent)
         cbParam_->addItems({"A", "V", "S"});
         cbParam_->setCurrentIndex(RegInitialParamItem(sel_.Kind));
         cbParam_->setEnabled(true);
-        cbParam_->setToolTip(Q(Msg(sel_.Kind == kRegVelocity ? 119 : 118)));
-        chartSignal_->SetLeftTitle(Q(Msg(sel_.Kind == kRegVelocity ? 116 : 115)));
         break;
     case kRegSeismic:
         cbParam_->addItem("D");
         cbParam_->setEnabled(false);
-        cbParam_->setToolTip(Q(Msg(122)));
-        chartSignal_->SetLeftTitle(Q(Msg(122)));
         break;
     default:
         cbParam_->addItem("U");
         cbParam_->setEnabled(false);
-        cbParam_->setToolTip(Q(Msg(121)));
-        chartSignal_->SetLeftTitle(Q(Msg(112)));
         break;
     }
+    FillKindTexts();
 
     // Information grid.
     int column = 1;
@@ -158,22 +156,9 @@ TfrmRegSpectr::TfrmRegSpectr(const RegSpectrOpening& o, QWidget* parent)
     sgInfo_->setColumnCount(column);
     const bool voltage = sel_.Kind == kRegVoltage;
     sgInfo_->setRowCount(voltage ? 2 : 4);
-    const auto setCell = [this](int r, int c, const std::string& text) {
-        auto* item = new QTableWidgetItem(Q(text));
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        sgInfo_->setItem(r, c, item);
-    };
-    setCell(0, 0, Msg(153));
-    setCell(1, 0, "Fmax, " + Msg(154));
-    if (sel_.Kind == kRegSeismic) {
-        setCell(2, 0, "Decr");
-        setCell(3, 0, "T, " + Msg(155));
-    } else if (!voltage) {
-        setCell(2, 0, "Vrms, " + Msg(158));
-        setCell(3, 0, "Sam, " + Msg(159));
-    }
+    FillInfoTitles();
     for (int k = 0; k < kChannelCount; ++k)
-        if (header_.HasChannel(k + 1)) setCell(0, channelColumn_[k], std::to_string(k + 1));
+        if (header_.HasChannel(k + 1)) SetInfoTitle(0, channelColumn_[k], std::to_string(k + 1));
     sgInfo_->setFixedHeight(voltage ? 44 : 80);
 
     SetNewScrollBarPosition();
@@ -285,9 +270,9 @@ void TfrmRegSpectr::BuildControls() {
     right->setObjectName("PanelRight");
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto* spectrTitle = new QLabel(right);
-    spectrTitle->setObjectName("PanelSpectrTitle");
-    rightLayout->addWidget(spectrTitle);
+    spectrTitle_ = new QLabel(right);
+    spectrTitle_->setObjectName("PanelSpectrTitle");
+    rightLayout->addWidget(spectrTitle_);
     sgSpectr_ = new QTableView(right);
     sgSpectr_->setObjectName("sgSpectr");
     spectrModel_ = new RegSpectrumModel(this);
@@ -346,6 +331,16 @@ void TfrmRegSpectr::BuildControls() {
     auto* copyInfo = new QAction(Q(Msg(43)), sgInfo_);
     connect(copyInfo, &QAction::triggered, this, [this] { ARCopyAllInfoSG(); });
     sgInfo_->addAction(copyInfo);
+    // Each command keeps its message number, for a change of language.
+    const auto tag = [](const QList<QAction*>& actions, std::initializer_list<int> messages) {
+        auto action = actions.begin();
+        for (int message : messages)
+            if (action != actions.end()) (*action++)->setProperty(kMessageProperty, message);
+    };
+    tag(signalMenu->actions(), {50, 52, 53, 55});
+    tag(spectrMenu->actions(), {50, 51, 53, 55, 169});
+    tag(sgSpectr_->actions(), {43, 44});
+    tag(sgInfo_->actions(), {43});
     // Hints over the cells, and a double click on a splitter halves its room.
     for (QObject* watched : std::initializer_list<QObject*>{
              sgSpectr_->viewport(), sgInfo_->viewport(), splitterLeftRight_->handle(1),
@@ -385,7 +380,7 @@ void TfrmRegSpectr::BuildControls() {
             splitterTopBottom_->setToolTip(Q(FormatNumber(100.0 * sizes.value(1) / room, "0.0")) +
                                            "%");
     });
-    spectrTitle->setText(Q(Msg(163)));
+    spectrTitle_->setText(Q(Msg(163)));
 }
 
 void TfrmRegSpectr::FillCaptions() {
@@ -512,13 +507,68 @@ void TfrmRegSpectr::sbChanClick(int channel) {
 
 void TfrmRegSpectr::cbParamChange() {
     if (creating_) return;
+    FillParamHint();
+    Recalc();
+}
+
+void TfrmRegSpectr::FillParamHint() {
     if (sel_.Kind == kRegVelocity || sel_.Kind == kRegAcceleration) {
         static const int hints[] = {118, 119, 120};
         cbParam_->setToolTip(Q(Msg(hints[std::clamp(cbParam_->currentIndex(), 0, 2)])));
     } else {
         cbParam_->setToolTip(Q(Msg(sel_.Kind == kRegSeismic ? 122 : 121)));
     }
-    Recalc();
+}
+
+// The quantity box's hint and the signal chart's left title, by Kind.
+void TfrmRegSpectr::FillKindTexts() {
+    FillParamHint();
+    switch (sel_.Kind) {
+    case kRegVelocity:
+    case kRegAcceleration:
+        chartSignal_->SetLeftTitle(Q(Msg(sel_.Kind == kRegVelocity ? 116 : 115)));
+        break;
+    case kRegSeismic:
+        chartSignal_->SetLeftTitle(Q(Msg(122)));
+        break;
+    default:
+        chartSignal_->SetLeftTitle(Q(Msg(112)));
+        break;
+    }
+}
+
+void TfrmRegSpectr::SetInfoTitle(int row, int column, const std::string& text) {
+    auto* item = new QTableWidgetItem(Q(text));
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    sgInfo_->setItem(row, column, item);
+}
+
+void TfrmRegSpectr::FillInfoTitles() {
+    SetInfoTitle(0, 0, Msg(153));
+    SetInfoTitle(1, 0, "Fmax, " + Msg(154));
+    if (sel_.Kind == kRegSeismic) {
+        SetInfoTitle(2, 0, "Decr");
+        SetInfoTitle(3, 0, "T, " + Msg(155));
+    } else if (sel_.Kind != kRegVoltage) {
+        SetInfoTitle(2, 0, "Vrms, " + Msg(158));
+        SetInfoTitle(3, 0, "Sam, " + Msg(159));
+    }
+}
+
+void TfrmRegSpectr::Retranslate() {
+    FillCaptions();
+    FillKindTexts();
+    FillInfoTitles();
+    spectrTitle_->setText(Q(Msg(163)));
+    for (QAction* action : findChildren<QAction*>()) {
+        const QVariant message = action->property(kMessageProperty);
+        if (message.isValid()) action->setText(Q(Msg(message.toInt())));
+    }
+    spectrModel_->RetranslateHeader();
+    if (shown_->LineCount > 0) chartSpectr_->SetLeftTitle(Q(shown_->SpectrAxisTitle()));
+    if (tooFew_) panelInfo_->setText(Q(Msg(152)));
+    ClearStatusSpectr();
+    DrawTitle();
 }
 
 void TfrmRegSpectr::ScrollBarPositionChange(int position) {

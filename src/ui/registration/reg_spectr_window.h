@@ -122,6 +122,8 @@ public:
     void itmSignalSyntClick();
     // Sets RecalcEvent of the worker.
     void Recalc();
+    // Every text in the current language (after a change of language).
+    void Retranslate();
 
 signals:
     // The window has closed (its worker has ended); the slot can be freed.
@@ -142,6 +144,10 @@ private:
 
     void BuildControls();
     void FillCaptions();
+    void FillParamHint();
+    void FillKindTexts();
+    void FillInfoTitles();
+    void SetInfoTitle(int row, int column, const std::string& text);
     void LoadSettings();
     void SaveSettings();
     void SetColWidth();
@@ -181,6 +187,7 @@ private:
 
     QLabel* panelTitle_ = nullptr;
     QLabel* panelInfo_ = nullptr;
+    QLabel* spectrTitle_ = nullptr;
     RegStretchChart* chartSignal_ = nullptr;
     SpectrumChart* chartSpectr_ = nullptr;
     QScrollBar* scroll_ = nullptr;

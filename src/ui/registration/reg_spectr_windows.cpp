@@ -53,6 +53,11 @@ void RegSpectrWindows::RegSpectrFormClose(int slot) {
     if (form) form->deleteLater();
 }
 
+void RegSpectrWindows::Retranslate() {
+    for (int slot = 0; slot < kRegSpectrWindowSlotCount; ++slot)
+        if (TfrmRegSpectr* form = slots_.Form(slot)) form->Retranslate();
+}
+
 void RegSpectrWindows::CloseAll() {
     for (int slot = 0; slot < kRegSpectrWindowSlotCount; ++slot) {
         TfrmRegSpectr* form = slots_.Form(slot);

@@ -31,6 +31,8 @@ public:
     TfrmRegSpectr* Open(RegSpectrOpening opening, QWidget* parent = nullptr);
     int Count() const { return slots_.Count(); }
     TfrmRegSpectr* Window(int slot) const { return slots_.Form(slot); }
+    // Every open window in the current language.
+    void Retranslate();
     // Closes every open window (each waits for its worker).
     void CloseAll();
 

@@ -20,6 +20,10 @@ void RegSpectrumModel::Clear() {
     Show(nullptr);
 }
 
+void RegSpectrumModel::RetranslateHeader() {
+    emit headerDataChanged(Qt::Horizontal, 0, 0);
+}
+
 int RegSpectrumModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !sel_ ? 0 : sel_->LineCount;
 }

@@ -20,6 +20,8 @@ public:
     // until the next call (the window's copy).
     void Show(const RegSelection* selection);
     void Clear();
+    // The header in the current language.
+    void RetranslateHeader();
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

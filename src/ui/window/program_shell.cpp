@@ -209,6 +209,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             for (ChartsPanel* panel : charts_)
                 if (panel) panel->Retranslate();
             if (regChart_) regChart_->Retranslate();
+            if (regSpectr_) regSpectr_->Retranslate();
         };
         hooks.closing = [this] { Closing(); };
         // Print Report on the Decr tab: the protocols of the selected rows.

@@ -538,3 +538,34 @@ TEST_F(RegSpectrWindowTest, DoubleClickingASplitterHalvesItsRoomAndF1AsksForHelp
 
 } // namespace
 } // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(RegSpectrWindowTest, OpenWindowsFollowAChangeOfLanguage) {
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
+    RegSpectrWindows windows;
+    TfrmRegSpectr* w = windows.Open(Opening(rec, 3000, 2560, 4));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitForResults(*w, 1));
+    SetLanguageFlag(kLangRussian);
+    windows.Retranslate();
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Вычисление спектра процесса регистрации"));
+    EXPECT_TRUE(w->PanelTitle()->text().contains(QString::fromUtf8("Линий спектра: 800")))
+        << w->PanelTitle()->text().toStdString();
+    EXPECT_EQ(w->SgInfo()->item(0, 0)->text(), QString::fromUtf8("Параметр"));
+    EXPECT_EQ(w->SgInfo()->item(2, 0)->text(), QString::fromUtf8("Vrms, мм/с"));
+    EXPECT_EQ(w->SgSpectr()->model()->headerData(0, Qt::Horizontal).toString(),
+              QString::fromUtf8("F, Гц"));
+    EXPECT_EQ(w->ChartAllSignal()->BottomTitle(), QString::fromUtf8("Время, сек"));
+    EXPECT_EQ(w->ChartSpectr()->LeftTitle(), QString::fromUtf8("Виброускорение, м/с2"));
+    EXPECT_EQ(w->ChannelButton(0)->text(), QString::fromUtf8("Все"));
+    EXPECT_EQ(w->ChartSpectr()->PopupMenu()->actions().at(4)->text().toStdString(), Msg(169));
+    EXPECT_EQ(w->SgSpectr()->actions().at(1)->text().toStdString(), Msg(44));
+    windows.CloseAll();
+    SetLanguageFlag(kLangEnglish);
+}
+
+} // namespace
+} // namespace quorvel
