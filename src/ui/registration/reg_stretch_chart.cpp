@@ -173,6 +173,16 @@ void RegStretchChart::Rebuild(int channel) {
     g->data()->set(data, true);
 }
 
+void RegStretchChart::resizeEvent(QResizeEvent* /*event*/) {
+    // As QCustomPlot's own: the viewport follows the widget; then the plot
+    // area is laid out at once, so that the columns are summed for its new
+    // width before the chart is drawn (once).
+    setViewport(rect());
+    updateLayout();
+    FitValueAxis();
+    RequestReplot();
+}
+
 void RegStretchChart::FitValueAxis() {
     double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
     for (int ch = 1; ch <= kChannelCount; ++ch) {

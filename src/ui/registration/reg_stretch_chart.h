@@ -48,6 +48,8 @@ public:
 
 protected:
     void FitValueAxis() override;
+    // The samples are summed per pixel column: a new width needs them anew.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Rebuild(int channel);

@@ -569,3 +569,33 @@ TEST_F(RegSpectrWindowTest, OpenWindowsFollowAChangeOfLanguage) {
 
 } // namespace
 } // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// The signal chart draws the samples of the view at the size it is shown.
+TEST_F(RegSpectrWindowTest, TheSignalChartDrawsItsSamplesAtItsShownSize) {
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(20480, 1.0, 1.5, 20.48);
+    TfrmRegSpectr w(Opening(rec, 20480, 256, 2));
+    w.resize(1400, 900);
+    w.show();
+    ASSERT_TRUE(WaitForResults(w, 1));
+    RegStretchChart* chart = w.ChartAllSignal();
+    const QImage picture = chart->grab().toImage();
+    const QColor line = chart->Graph(1)->pen().color();
+    int left = picture.width(), right = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y) == line) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    const QRect plot = chart->axisRect()->rect();
+    EXPECT_LE(left, plot.left() + 20);
+    EXPECT_GE(right, plot.right() - 20) << "the line spans the plot, not a few columns of it";
+    EXPECT_NEAR(chart->yAxis->range().upper, 1.1, 0.05) << "the sine's amplitude and a margin";
+}
+
+} // namespace
+} // namespace quorvel
