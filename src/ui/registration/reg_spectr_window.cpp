@@ -16,6 +16,7 @@
 #include "ui/reports/decr_protocol_window.h"
 #include "ui/synthesis/open_synthesis.h"
 #include "ui/tables/grid_clipboard.h"
+#include "ui/tables/grid_look.h"
 #include "ui/window/gui_thread.h"
 
 #include <QApplication>
@@ -277,14 +278,15 @@ void TfrmRegSpectr::BuildControls() {
     sgSpectr_->setObjectName("sgSpectr");
     spectrModel_ = new RegSpectrumModel(this);
     sgSpectr_->setModel(spectrModel_);
-    sgSpectr_->verticalHeader()->hide();
-    sgSpectr_->verticalHeader()->setDefaultSectionSize(18);
+    // Both grids look as the main window's tables; the information grid
+    // keeps its title row as items, drawn as fixed cells.
+    ApplyGridLook(sgSpectr_);
     rightLayout->addWidget(sgSpectr_, 1);
     sgInfo_ = new QTableWidget(right);
     sgInfo_->setObjectName("sgInfo");
+    ApplyGridLook(sgInfo_);
     sgInfo_->horizontalHeader()->hide();
-    sgInfo_->verticalHeader()->hide();
-    sgInfo_->verticalHeader()->setDefaultSectionSize(18);
+    sgInfo_->setItemDelegateForRow(0, new GridFixedCellDelegate(sgInfo_));
     rightLayout->addWidget(sgInfo_);
 
     panelInfo_ = new QLabel(this);

@@ -1,6 +1,7 @@
 #include "ui/tables/grid_look.h"
 
 #include <QPainter>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -60,23 +61,38 @@ GridHeaderView::GridHeaderView(Qt::Orientation orientation, QWidget* parent)
     setSectionsClickable(false);
 }
 
-void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
-    if (!rect.isValid()) return;
-    const QString text =
-        model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+namespace {
+
+void PaintFixedCell(QPainter* painter, const QRect& rect, const QPalette& palette,
+                    const QString& text, bool centredIfFits) {
     painter->save();
-    painter->fillRect(rect, palette().button());
-    qDrawShadePanel(painter, rect, palette(), false, 1);
+    painter->fillRect(rect, palette.button());
+    qDrawShadePanel(painter, rect, palette, false, 1);
     painter->setPen(Qt::black);
     const Qt::Alignment alignment =
-        orientation() == Qt::Horizontal
+        centredIfFits
             ? FixedCellAlignment(painter->fontMetrics().horizontalAdvance(text), rect.width())
             : Qt::AlignLeft;
     DrawCellText(painter, rect, text, alignment);
     painter->restore();
 }
 
-void ApplyGridLook(QTableWidget* table) {
+} // namespace
+
+void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    if (!rect.isValid()) return;
+    const QString text =
+        model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    PaintFixedCell(painter, rect, palette(), text, orientation() == Qt::Horizontal);
+}
+
+void GridFixedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    PaintFixedCell(painter, option.rect, option.palette, index.data(Qt::DisplayRole).toString(),
+                   index.column() > 0);
+}
+
+void ApplyGridLook(QTableView* table) {
     table->setHorizontalHeader(new GridHeaderView(Qt::Horizontal, table));
     table->setVerticalHeader(new GridHeaderView(Qt::Vertical, table));
     table->horizontalHeader()->setFixedHeight(kGridRowHeight);

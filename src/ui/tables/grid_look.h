@@ -11,7 +11,7 @@
 
 class QPainter;
 
-class QTableWidget;
+class QTableView;
 
 namespace quorvel {
 
@@ -23,6 +23,16 @@ inline constexpr int kGridTextInset = 3;
 // grid lines in the button-face colour, text left-aligned with an inset and
 // centred vertically on one line.
 class GridCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
+
+// A row of ordinary items drawn as fixed cells (a header kept in row 0 of
+// the items): as the header row, the first column left-aligned.
+class GridFixedCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -54,6 +64,6 @@ Qt::Alignment FixedCellAlignment(int textWidth, int cellWidth);
 // Gives table the shared look: the painted cells and header, row height 18,
 // column width 50, no editing, whole rows selected (a range of rows allowed),
 // only a vertical scroll bar.
-void ApplyGridLook(QTableWidget* table);
+void ApplyGridLook(QTableView* table);
 
 } // namespace quorvel

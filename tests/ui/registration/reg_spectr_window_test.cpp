@@ -14,6 +14,7 @@
 #include "ui/registration/reg_stretch_chart.h"
 #include "ui/registration/reg_window_source.h"
 #include "ui/synthesis/synthesis_window.h"
+#include "ui/tables/grid_look.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -595,6 +596,31 @@ TEST_F(RegSpectrWindowTest, TheSignalChartDrawsItsSamplesAtItsShownSize) {
     EXPECT_LE(left, plot.left() + 20);
     EXPECT_GE(right, plot.right() - 20) << "the line spans the plot, not a few columns of it";
     EXPECT_NEAR(chart->yAxis->range().upper, 1.1, 0.05) << "the sine's amplitude and a margin";
+}
+
+} // namespace
+} // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(RegSpectrWindowTest, GridsAreDrawnAsTheMainWindowsTables) {
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
+    TfrmRegSpectr w(Opening(rec, 3000, 2560, 4));
+    w.resize(1000, 700);
+    w.show();
+    ASSERT_TRUE(WaitForResults(w, 1));
+    EXPECT_NE(qobject_cast<GridHeaderView*>(w.SgSpectr()->horizontalHeader()), nullptr);
+    QTableWidget* info = w.SgInfo();
+    const QImage picture = info->viewport()->grab().toImage();
+    const auto background = [&](int row, int column) {
+        return picture.pixelColor(info->columnViewportPosition(column) + info->columnWidth(column) -
+                                      4,
+                                  info->rowViewportPosition(row) + info->rowHeight(row) / 2);
+    };
+    EXPECT_EQ(background(0, 1), info->palette().color(QPalette::Button)) << "the title row";
+    EXPECT_EQ(background(3, 1), info->palette().color(QPalette::Base)) << "a value";
 }
 
 } // namespace
