@@ -8,6 +8,8 @@
 
 namespace quorvel {
 
+WindowUndoClient::WindowUndoClient(TForm1& form) : form_(form), window_(&form) {}
+
 ViewState WindowUndoClient::CurrentView() const {
     ViewState v;
     if (selections) v.Selection = selections();
@@ -92,7 +94,11 @@ void WindowUndoClient::TitleChanged() {
     // The first result a reading adds marks the project modified on the
     // device worker's thread: the title is then renewed on the window's.
     RunOnObjectThread(
-        &form_, [form = &form_] { form->NewApplicationTitle(); }, false);
+        &gate_,
+        [this] {
+            if (TForm1* form = window_.data()) form->NewApplicationTitle();
+        },
+        false);
 }
 
 void WindowUndoClient::CommandsChanged(bool undoEnabled, bool redoEnabled) {

@@ -3,6 +3,9 @@
 
 #include "store/undo_redo.h"
 
+#include <QObject>
+#include <QPointer>
+
 #include <array>
 #include <functional>
 
@@ -12,7 +15,8 @@ class TForm1;
 
 class WindowUndoClient : public UndoClient {
 public:
-    explicit WindowUndoClient(TForm1& form) : form_(form) {}
+    // Made on the window's thread.
+    explicit WindowUndoClient(TForm1& form);
 
     UndoSettings CurrentSettings() const override;
     ViewState CurrentView() const override;
@@ -33,6 +37,10 @@ public:
 
 private:
     TForm1& form_;
+    // On the window's thread: receives what other threads post, and checks
+    // the window there (a worker never looks at it).
+    QObject gate_;
+    QPointer<TForm1> window_;
 };
 
 } // namespace quorvel
