@@ -2,6 +2,7 @@
 // window, computes for one result container (a zip holding "TmpHdr.bin" and
 // "TmpSignal1.wav" .. "TmpSignal4.wav").
 
+#include "cli/cli_input.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "dsp/cell_format.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -31,11 +31,6 @@ namespace quorvel::cli {
 
 namespace {
 
-// Bad input: the message becomes one line on stderr and exit status 2.
-struct BadInput : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 struct Options {
     std::string container;
     int unitItem = kUnitItemA;
@@ -46,13 +41,6 @@ struct Options {
     std::optional<int> start;
     std::optional<int> lines;
 };
-
-std::optional<int> ParseInt(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 Options ParseOptions(const Args& words) {
     const Args args = SplitOptionValues(words);
@@ -78,26 +66,9 @@ Options ParseOptions(const Args& words) {
                         "\"");
             } else if (a == "--quantity") {
                 o.unitGiven = true;
-                if (v == "A" || v == "a")
-                    o.unitItem = kUnitItemA;
-                else if (v == "V" || v == "v")
-                    o.unitItem = kUnitItemV;
-                else if (v == "S" || v == "s")
-                    o.unitItem = kUnitItemS;
-                else
-                    throw BadInput("--quantity takes A, V or S, not \"" + v + "\"");
+                o.unitItem = ParseQuantity(v);
             } else {
-                const auto colon = v.find(':');
-                const auto lo = colon == std::string::npos
-                                    ? std::nullopt
-                                    : ParseInt(std::string_view(v).substr(0, colon));
-                const auto hi = colon == std::string::npos
-                                    ? std::nullopt
-                                    : ParseInt(std::string_view(v).substr(colon + 1));
-                if (!lo || !hi || *lo < 0 || *lo > *hi)
-                    throw BadInput("--range takes MIN:MAX in whole hertz with MIN <= MAX, not \"" +
-                                   v + "\"");
-                o.range = BandRange{true, *lo, *hi};
+                o.range = ParseRange(v);
             }
         } else if (!a.empty() && a[0] == '-') {
             throw BadInput("unknown option " + a);
@@ -514,7 +485,7 @@ int AnalyseReg(const Options& o, const ResultHeader& h) {
 } // namespace
 
 int RunAnalyse(const Args& args) {
-    try {
+    return RunGuarded("analyse", [&] {
         const Options o = ParseOptions(args);
         std::error_code ec;
         if (!std::filesystem::exists(o.container, ec))
@@ -526,13 +497,7 @@ int RunAnalyse(const Args& args) {
         if (kind == Kind::Reg) return AnalyseReg(o, h);
         if (o.start || o.lines) throw BadInput("--start and --lines apply to registrations only");
         return kind == Kind::Meas ? AnalyseMeas(o, h) : AnalyseDecr(o, h);
-    } catch (const BadInput& e) {
-        std::fprintf(stderr, "quorvel-cli analyse: %s\n", e.what());
-        return kExitBadInput;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorvel-cli analyse: %s\n", e.what());
-        return 1;
-    }
+    });
 }
 
 } // namespace quorvel::cli

@@ -3,6 +3,7 @@
 // that results can be taken into other analysis tools. The result is a
 // container zip given directly, or a row of a project's table.
 
+#include "cli/cli_input.h"
 #include "cli/commands.h"
 #include "cli/project_session.h"
 #include "dsp/tab_setup.h"
@@ -15,8 +16,8 @@
 #include "store/zip_archive.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,10 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct BadInput : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 enum class Format { Csv, Wav };
 
 struct Options {
@@ -51,13 +48,6 @@ struct Options {
     int unitItem = kUnitItemA;
     std::string output;
 };
-
-std::optional<int> ParseInt(const std::string& text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 Options ParseOptions(const Args& words) {
     const Args args = SplitOptionValues(words);
@@ -100,14 +90,7 @@ Options ParseOptions(const Args& words) {
                     throw BadInput("--channel takes 1, 2, 3 or 4");
                 o.channel = *c;
             } else if (a == "--quantity") {
-                if (v == "A" || v == "a")
-                    o.unitItem = kUnitItemA;
-                else if (v == "V" || v == "v")
-                    o.unitItem = kUnitItemV;
-                else if (v == "S" || v == "s")
-                    o.unitItem = kUnitItemS;
-                else
-                    throw BadInput("--quantity takes A, V or S, not \"" + v + "\"");
+                o.unitItem = ParseQuantity(v);
             } else {
                 o.output = v;
             }
@@ -444,15 +427,7 @@ int Export(const Options& o) {
 } // namespace
 
 int RunExportCommand(const Args& args) {
-    try {
-        return Export(ParseOptions(args));
-    } catch (const BadInput& e) {
-        std::fprintf(stderr, "quorvel-cli export: %s\n", e.what());
-        return kExitBadInput;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorvel-cli export: %s\n", e.what());
-        return 1;
-    }
+    return RunGuarded("export", [&] { return Export(ParseOptions(args)); });
 }
 
 } // namespace quorvel::cli

@@ -1,6 +1,7 @@
 // quorvel-cli protocol: the decrement protocols of a block of Decr rows, one
 // per result, as the protocol window prints them; or with --json their texts.
 
+#include "cli/cli_input.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/project_session.h"
@@ -10,7 +11,6 @@
 #include "dsp/decr_protocol_values.h"
 #include "store/file_ops.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -26,10 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct BadInput : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 struct Options {
     std::string project;
     int firstRow = 0, lastRow = 0;
@@ -40,24 +36,6 @@ struct Options {
     bool json = false;
     std::string output;
 };
-
-std::optional<int> ParseInt(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-// "A:B" or "A" as a pair of integers; nullopt when unreadable.
-std::optional<std::pair<int, int>> ParsePair(const std::string& text) {
-    const auto colon = text.find(':');
-    const auto a = ParseInt(std::string_view(text).substr(0, colon));
-    if (!a) return std::nullopt;
-    if (colon == std::string::npos) return std::pair{*a, *a};
-    const auto b = ParseInt(std::string_view(text).substr(colon + 1));
-    if (!b) return std::nullopt;
-    return std::pair{*a, *b};
-}
 
 Options ParseOptions(const Args& words) {
     const Args args = SplitOptionValues(words);
@@ -74,7 +52,7 @@ Options ParseOptions(const Args& words) {
             if (i + 1 >= args.size()) throw BadInput(a + " needs a value");
             const std::string& v = args[++i];
             if (a == "--rows") {
-                const auto rows = ParsePair(v);
+                const auto rows = ParsePair(v, true);
                 if (!rows || rows->first < 1 || rows->second < rows->first)
                     throw BadInput("--rows takes A:B, 1-based, A <= B, not \"" + v + "\"");
                 o.firstRow = rows->first;
@@ -90,11 +68,7 @@ Options ParseOptions(const Args& words) {
                                    v + "\"");
                 o.fields[static_cast<std::size_t>(*field)] = v.substr(eq + 1);
             } else if (a == "--range") {
-                const auto r = ParsePair(v);
-                if (!r || v.find(':') == std::string::npos || r->first < 0 || r->first > r->second)
-                    throw BadInput("--range takes MIN:MAX in whole hertz with MIN <= MAX, not \"" +
-                                   v + "\"");
-                o.range = BandRange{true, r->first, r->second};
+                o.range = ParseRange(v);
             } else if (a == "--lang") {
                 if (v != "en" && v != "ru") throw BadInput("--lang takes en or ru");
                 o.lang = v == "ru" ? kLangRussian : kLangEnglish;
@@ -182,15 +156,7 @@ int Protocol(const Options& o) {
 } // namespace
 
 int RunProtocolCommand(const Args& args) {
-    try {
-        return Protocol(ParseOptions(args));
-    } catch (const BadInput& e) {
-        std::fprintf(stderr, "quorvel-cli protocol: %s\n", e.what());
-        return kExitBadInput;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorvel-cli protocol: %s\n", e.what());
-        return 1;
-    }
+    return RunGuarded("protocol", [&] { return Protocol(ParseOptions(args)); });
 }
 
 } // namespace quorvel::cli

@@ -3,6 +3,7 @@
 
 #include "cli/cmd_summary.h"
 
+#include "cli/cli_input.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/project_session.h"
@@ -11,7 +12,6 @@
 #include "dsp/result_summary_csv.h"
 #include "dsp/tab_setup.h"
 
-#include <charconv>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -25,10 +25,8 @@ namespace {
 constexpr const char* kUsage = "summary PROJECT --kind meas|decr [--rows A:B] [--quantity A|V|S] "
                                "[--range MIN:MAX] [--lang en|ru] [--format csv|json] [-o FILE]";
 
-// Bad input: the message becomes one line on err and exit status 2.
-struct BadInput : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using cli::BadInput;
+using cli::ParsePair;
 
 struct Options {
     std::string project;
@@ -40,28 +38,6 @@ struct Options {
     bool json = false;
     std::string output;
 };
-
-std::optional<int> ParseInt(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-// "A:B" (or a single number A) as two integers.
-std::optional<std::pair<int, int>> ParsePair(const std::string& text, bool singleAllowed) {
-    const auto colon = text.find(':');
-    if (colon == std::string::npos) {
-        if (!singleAllowed) return std::nullopt;
-        const auto a = ParseInt(text);
-        if (!a) return std::nullopt;
-        return std::make_pair(*a, *a);
-    }
-    const auto a = ParseInt(std::string_view(text).substr(0, colon));
-    const auto b = ParseInt(std::string_view(text).substr(colon + 1));
-    if (!a || !b) return std::nullopt;
-    return std::make_pair(*a, *b);
-}
 
 std::string Lower(std::string text) {
     for (char& c : text)
@@ -97,21 +73,9 @@ Options ParseOptions(const std::vector<std::string>& words) {
             if (!o.rows || o.rows->first < 1 || o.rows->second < o.rows->first)
                 throw BadInput("--rows takes A:B, 1-based with A <= B, not \"" + v + "\"");
         } else if (a == "--quantity") {
-            const std::string q = Lower(v);
-            if (q == "a")
-                o.unitItem = kUnitItemA;
-            else if (q == "v")
-                o.unitItem = kUnitItemV;
-            else if (q == "s")
-                o.unitItem = kUnitItemS;
-            else
-                throw BadInput("--quantity takes A, V or S, not \"" + v + "\"");
+            o.unitItem = cli::ParseQuantity(v);
         } else if (a == "--range") {
-            const auto r = ParsePair(v, false);
-            if (!r || r->first < 0 || r->first > r->second)
-                throw BadInput("--range takes MIN:MAX in whole hertz with MIN <= MAX, not \"" + v +
-                               "\"");
-            o.range = BandRange{true, r->first, r->second};
+            o.range = cli::ParseRange(v);
         } else if (a == "--lang") {
             if (v != "en" && v != "ru") throw BadInput("--lang takes en or ru, not \"" + v + "\"");
             o.lang = v == "ru" ? kLangRussian : kLangEnglish;
