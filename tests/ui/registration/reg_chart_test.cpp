@@ -14,7 +14,7 @@
 #include "ui/window/comment_memos.h"
 
 #include "qstring_printer.h"
-#include "result_tables_fixture.h"
+#include "tables_controller_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -170,42 +170,21 @@ TEST(ChartRegSignal, TimesAreSampleIndexTimesPeriodInDoublePrecision) {
 
 // ---- The panel with its worker on a project -----------------------------------
 
-class RegChartPanelTest : public testing::ResultTablesFixture {
+class RegChartPanelTest : public testing::TablesControllerFixture {
 protected:
     void SetUp() override {
-        ResultTablesFixture::SetUp();
-        for (int k = 0; k < 3; ++k)
-            grids[k] = std::make_unique<ResultGrid>(k);
-        for (auto& m : memoBoxes)
-            m = std::make_unique<QPlainTextEdit>();
-        controller = std::make_unique<ResultTablesController>(store, events, grids[0].get(),
-                                                              grids[1].get(), grids[2].get());
-        memos = std::make_unique<CommentMemos>(store, memoBoxes[0].get(), memoBoxes[1].get(),
-                                               memoBoxes[2].get(), memoBoxes[3].get());
-        memos->SetCurrentRowSource([this](int kind) { return controller->CurrentRow(kind); });
-        controller->SetCommentMemos(memos.get());
-        controller->SetActiveTabSource([] { return kTabReg; });
+        TablesControllerFixture::SetUp();
+        activeTab = kTabReg;
         panel = std::make_unique<RegChartPanel>(*controller, events);
         panel->Area()->resize(900, 420);
         panel->Area()->show();
     }
     void TearDown() override {
         panel.reset();
-        controller.reset();
-        memos.reset();
-        ResultTablesFixture::TearDown();
+        TablesControllerFixture::TearDown();
     }
 
-    ResultHeader AddRegistration(int day, std::uint32_t samples, std::uint8_t mask) {
-        ResultHeader h = MakeResultHeader(2, 0, day, mask);
-        h.SampleCount = samples;
-        AddWithSignals(2, h, 40.0f);
-        return h;
-    }
-    void FillNow() {
-        controller->RequestFill(kFillReg);
-        controller->TimerFillTablesTimer();
-    }
+    void FillNow() { TablesControllerFixture::FillNow(kFillReg); }
     // Pumps the window's events until done() or the time is up.
     static bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
         for (int waited = 0; waited < ms; waited += 5) {
@@ -221,10 +200,6 @@ protected:
         panel->EndFill(RegFillOutcome::Complete);
     }
 
-    std::array<std::unique_ptr<ResultGrid>, 3> grids;
-    std::array<std::unique_ptr<QPlainTextEdit>, 4> memoBoxes;
-    std::unique_ptr<ResultTablesController> controller;
-    std::unique_ptr<CommentMemos> memos;
     std::unique_ptr<RegChartPanel> panel;
 };
 

@@ -91,6 +91,13 @@ bool WaitForResults(const TfrmRegSpectr& w, int count, int ms = 5000) {
     return true;
 }
 
+// Shows the window at a usual size and serves it until its first results.
+bool ShowAndWait(TfrmRegSpectr& w) {
+    w.resize(1000, 700);
+    w.show();
+    return WaitForResults(w, 1);
+}
+
 void Pump(int ms) {
     QElapsedTimer t;
     t.start();
@@ -220,9 +227,7 @@ TEST_F(RegSpectrWindowTest, TheScrollBarMovesTheStretchAndTheFrame) {
     const auto late = Sine(20000, 1.0, 300.0, 2560.0);
     std::copy(late.begin() + 10000, late.end(), rec->channels[0].begin() + 10000);
     TfrmRegSpectr w(Opening(rec, 20000, 2560, 4));
-    w.resize(1000, 700);
-    w.show();
-    ASSERT_TRUE(WaitForResults(w, 1));
+    ASSERT_TRUE(ShowAndWait(w));
     EXPECT_EQ(w.Shown().PeakBin[0], 79);
     // The default view is exactly the stretch: the frame spans the plot.
     const AxisRange view = w.ChartAllSignal()->Range();
@@ -274,16 +279,18 @@ TEST_F(RegSpectrWindowTest, ChannelButtonsMirrorTheMainWindow) {
     }
 }
 
-struct CountingPrompt : UserPrompt {
+// Records what the window asks and gives one answer.
+struct AnsweringPrompt : UserPrompt {
+    PromptAnswer answer = PromptAnswer::Ok;
     std::vector<std::string> texts;
     PromptAnswer Ask(const PromptRequest& r) override {
         texts.push_back(r.text);
-        return PromptAnswer::Ok;
+        return answer;
     }
 };
 
 TEST_F(RegSpectrWindowTest, FiftyWindowsOpenAndTheFiftyFirstIsRefused) {
-    CountingPrompt prompt;
+    AnsweringPrompt prompt;
     UserPrompt* previous = SetPrompt(&prompt);
     auto rec = std::make_shared<Recording>();
     rec->channels[0] = Sine(8192, 1.0, 100.0, 2560.0);
@@ -387,21 +394,6 @@ TEST_F(RegSpectrWindowTest, SynthesisOfTheStretchSpectrum) {
     EXPECT_NEAR(series->data()->at(64)->value, 0.0, 0.01);
 }
 
-} // namespace
-} // namespace quorvel
-
-namespace quorvel {
-namespace {
-
-struct AnsweringPrompt : UserPrompt {
-    PromptAnswer answer = PromptAnswer::Yes;
-    std::vector<std::string> texts;
-    PromptAnswer Ask(const PromptRequest& r) override {
-        texts.push_back(r.text);
-        return answer;
-    }
-};
-
 TEST_F(RegSpectrWindowTest, GridsCopyAsTheMainWindowsTablesDo) {
     AnsweringPrompt prompt;
     UserPrompt* previous = SetPrompt(&prompt);
@@ -440,9 +432,7 @@ TEST_F(RegSpectrWindowTest, StatusBarCaptionsAndGridHintsFollowTheMainWindows) {
     auto rec = std::make_shared<Recording>();
     rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
     TfrmRegSpectr w(Opening(rec, 3000, 2560, 4));
-    w.resize(1000, 700);
-    w.show();
-    ASSERT_TRUE(WaitForResults(w, 1));
+    ASSERT_TRUE(ShowAndWait(w));
     w.StatusBarSpectr()->ShowCaptions(w.StatusSpectrPanel(2)->geometry().left() + 2);
     EXPECT_EQ(w.StatusSpectrPanel(0)->text(), "Frequency, Hz");
     EXPECT_EQ(w.StatusSpectrPanel(1)->text(), "Line amplitude");
@@ -459,9 +449,7 @@ TEST_F(RegSpectrWindowTest, StatusBarCaptionsAndGridHintsFollowTheMainWindows) {
     auto seismic = std::make_shared<Recording>();
     seismic->channels[0] = Sine(4096, 1.0, 1.5, 20.48);
     TfrmRegSpectr s(Opening(seismic, 4096, 256, 2));
-    s.resize(1000, 700);
-    s.show();
-    ASSERT_TRUE(WaitForResults(s, 1));
+    ASSERT_TRUE(ShowAndWait(s));
     s.StatusBarSpectr()->ShowCaptions(1);
     EXPECT_EQ(s.StatusSpectrPanel(1)->text(), "Normalized amplitude");
     EXPECT_EQ(s.StatusSpectrPanel(2)->text(), "");
@@ -537,12 +525,6 @@ TEST_F(RegSpectrWindowTest, DoubleClickingASplitterHalvesItsRoomAndF1AsksForHelp
     EXPECT_EQ(helps, 1);
 }
 
-} // namespace
-} // namespace quorvel
-
-namespace quorvel {
-namespace {
-
 TEST_F(RegSpectrWindowTest, OpenWindowsFollowAChangeOfLanguage) {
     auto rec = std::make_shared<Recording>();
     rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
@@ -568,12 +550,6 @@ TEST_F(RegSpectrWindowTest, OpenWindowsFollowAChangeOfLanguage) {
     SetLanguageFlag(kLangEnglish);
 }
 
-} // namespace
-} // namespace quorvel
-
-namespace quorvel {
-namespace {
-
 // The signal chart draws the samples of the view at the size it is shown.
 TEST_F(RegSpectrWindowTest, TheSignalChartDrawsItsSamplesAtItsShownSize) {
     auto rec = std::make_shared<Recording>();
@@ -598,19 +574,11 @@ TEST_F(RegSpectrWindowTest, TheSignalChartDrawsItsSamplesAtItsShownSize) {
     EXPECT_NEAR(chart->yAxis->range().upper, 1.1, 0.05) << "the sine's amplitude and a margin";
 }
 
-} // namespace
-} // namespace quorvel
-
-namespace quorvel {
-namespace {
-
 TEST_F(RegSpectrWindowTest, GridsAreDrawnAsTheMainWindowsTables) {
     auto rec = std::make_shared<Recording>();
     rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
     TfrmRegSpectr w(Opening(rec, 3000, 2560, 4));
-    w.resize(1000, 700);
-    w.show();
-    ASSERT_TRUE(WaitForResults(w, 1));
+    ASSERT_TRUE(ShowAndWait(w));
     EXPECT_NE(qobject_cast<GridHeaderView*>(w.SgSpectr()->horizontalHeader()), nullptr);
     QTableWidget* info = w.SgInfo();
     const QImage picture = info->viewport()->grab().toImage();

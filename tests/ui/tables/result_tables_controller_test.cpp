@@ -11,7 +11,7 @@
 #include "ui/window/comment_memos.h"
 
 #include "qstring_printer.h"
-#include "result_tables_fixture.h"
+#include "tables_controller_fixture.h"
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -27,40 +27,9 @@ namespace {
 
 using testing::MakeResultHeader;
 
-class ResultTablesControllerTest : public testing::ResultTablesFixture {
+class ResultTablesControllerTest : public testing::TablesControllerFixture {
 protected:
-    void SetUp() override {
-        ResultTablesFixture::SetUp();
-        for (int k = 0; k < 3; ++k)
-            grids[k] = std::make_unique<ResultGrid>(k);
-        for (auto& m : memoBoxes)
-            m = std::make_unique<QPlainTextEdit>();
-        controller = std::make_unique<ResultTablesController>(store, events, grids[0].get(),
-                                                              grids[1].get(), grids[2].get());
-        memos = std::make_unique<CommentMemos>(store, memoBoxes[0].get(), memoBoxes[1].get(),
-                                               memoBoxes[2].get(), memoBoxes[3].get());
-        memos->SetCurrentRowSource([this](int kind) { return controller->CurrentRow(kind); });
-        controller->SetCommentMemos(memos.get());
-        controller->SetActiveTabSource([this] { return activeTab; });
-    }
-    void TearDown() override {
-        controller.reset();
-        memos.reset();
-        ResultTablesFixture::TearDown();
-    }
-
-    ResultGrid& Grid(int kind) { return *grids[kind]; }
-    void FillNow(unsigned requests) {
-        controller->RequestFill(requests);
-        controller->TimerFillTablesTimer();
-    }
     bool IsEventSet(EventId id) const { return events->Get(id)->IsSet(); }
-
-    std::array<std::unique_ptr<ResultGrid>, 3> grids;
-    std::array<std::unique_ptr<QPlainTextEdit>, 4> memoBoxes;
-    std::unique_ptr<ResultTablesController> controller;
-    std::unique_ptr<CommentMemos> memos;
-    int activeTab = kTabMeas;
 };
 
 TEST_F(ResultTablesControllerTest, RequestSetsTheKindsEventsAndStartsTheOneShotTimer) {

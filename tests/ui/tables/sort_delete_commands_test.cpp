@@ -11,7 +11,7 @@
 #include "ui/window/comment_memos.h"
 
 #include "qstring_printer.h"
-#include "result_tables_fixture.h"
+#include "tables_controller_fixture.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -38,24 +38,14 @@ public:
     }
 };
 
-class SortDeleteCommandsTest : public testing::ResultTablesFixture {
+class SortDeleteCommandsTest : public testing::TablesControllerFixture {
 protected:
     void SetUp() override {
-        ResultTablesFixture::SetUp();
-        for (int k = 0; k < 3; ++k) {
-            grids[k] = std::make_unique<ResultGrid>(k);
-            grids[k]->resize(700, 400);
-            grids[k]->show();
+        TablesControllerFixture::SetUp();
+        for (auto& grid : grids) {
+            grid->resize(700, 400);
+            grid->show();
         }
-        for (auto& m : memoBoxes)
-            m = std::make_unique<QPlainTextEdit>();
-        controller = std::make_unique<ResultTablesController>(store, events, grids[0].get(),
-                                                              grids[1].get(), grids[2].get());
-        memos = std::make_unique<CommentMemos>(store, memoBoxes[0].get(), memoBoxes[1].get(),
-                                               memoBoxes[2].get(), memoBoxes[3].get());
-        memos->SetCurrentRowSource([this](int kind) { return controller->CurrentRow(kind); });
-        controller->SetCommentMemos(memos.get());
-        controller->SetActiveTabSource([] { return kTabMeas; });
         client.tables = controller.get();
         history = std::make_unique<UndoHistory>(store, client);
         store.Observer = history.get();
@@ -66,12 +56,9 @@ protected:
         commands.reset();
         store.Observer = nullptr;
         history.reset();
-        controller.reset();
-        memos.reset();
-        ResultTablesFixture::TearDown();
+        TablesControllerFixture::TearDown();
     }
 
-    ResultGrid& Grid(int kind) { return *grids[kind]; }
     // Refills a table the way the program does: its event and the timer.
     void FillNow(int kind) {
         static constexpr EventId kEvents[] = {EventId::FillMeas, EventId::FillDecr,
@@ -143,10 +130,6 @@ protected:
         Entry(kind, e)->trigger();
     }
 
-    std::array<std::unique_ptr<ResultGrid>, 3> grids;
-    std::array<std::unique_ptr<QPlainTextEdit>, 4> memoBoxes;
-    std::unique_ptr<ResultTablesController> controller;
-    std::unique_ptr<CommentMemos> memos;
     TablesUndoClient client;
     std::unique_ptr<UndoHistory> history;
     std::unique_ptr<SortDeleteCommands> commands;
