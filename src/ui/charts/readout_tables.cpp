@@ -19,7 +19,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include <optional>
 
 namespace quorvel {
 
@@ -162,7 +161,7 @@ void ReadoutTables::FillMeasGrids(const TTabMeasParam& tab) {
     if (lines < 1) spectr_->clearContents();
     // A change signal per cell costs more than writing the cells; the table
     // is repainted whole when its updates come back on below.
-    std::optional<QSignalBlocker> quiet(spectr_->model());
+    QSignalBlocker quiet(spectr_->model());
     for (int r = 1; r <= lines; ++r)
         SetCell(spectr_, r, 0, FormatNumber(static_cast<float>(r) * tab.FreqStep, tab.FreqFormat));
     info_->setRowCount(tab.ShownParam == kShowVoltage ? 1 : 3);
@@ -186,7 +185,7 @@ void ReadoutTables::FillMeasGrids(const TTabMeasParam& tab) {
         ++column;
     }
     shownParam_ = tab.ShownParam;
-    quiet.reset();
+    quiet.unblock();
     LayoutChannelColumns();
     spectr_->setUpdatesEnabled(true);
 }
@@ -202,7 +201,7 @@ void ReadoutTables::FillDecrGrids(const TTabDecrParam& tab) {
     spectr_->setUpdatesEnabled(false);
     SetChannelHeaders(tab.ChannelMask);
     spectr_->setRowCount(kDecrLineCount);
-    std::optional<QSignalBlocker> quiet(spectr_->model()); // as for Meas
+    QSignalBlocker quiet(spectr_->model()); // as for Meas
     for (int r = 1; r <= kDecrLineCount; ++r)
         SetCell(spectr_, r, 0, FormatNumber(static_cast<float>(r) * tab.FreqStep, tab.FreqFormat));
     info_->setRowCount(3);
@@ -219,7 +218,7 @@ void ReadoutTables::FillDecrGrids(const TTabDecrParam& tab) {
         SetCell(info_, 3, column, FormatNumber(tab.Period[k], "0.0000"));
         ++column;
     }
-    quiet.reset();
+    quiet.unblock();
     LayoutChannelColumns();
     spectr_->setUpdatesEnabled(true);
 }
