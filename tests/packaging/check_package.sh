@@ -32,7 +32,11 @@ expect_file /usr/share/doc/quorvel/changelog.gz
 if [ -d "$source/docs/manual" ]; then
   while IFS= read -r f; do
     expect_file "/usr/share/doc/quorvel/manual/${f#"$source"/docs/manual/}"
-  done < <(find "$source/docs/manual" -type f)
+  done < <(find "$source/docs/manual" -type f ! -name take-screenshots)
+  # The script that retakes the manual's pictures is no part of it.
+  if (cd "$root" && find . -name take-screenshots | grep -q .); then
+    echo "the manual's screenshot script is installed"; fail=1
+  fi
 fi
 # Nothing outside /usr, nothing of the build or test trees.
 outside="$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr)"
