@@ -45,7 +45,7 @@ template <typename F> void Guarded(const char* name, F&& f) {
     try {
         f();
     } catch (...) {
-        ReportException("TForm1", name);
+        ReportException("MainWindow", name);
     }
 }
 
@@ -307,7 +307,7 @@ void ChartsPanel::Retranslate() {
     tables_->Retranslate();
     if (kind_ == 0) {
         unit_->setToolTip(Q(Msg(118 + unit_->currentIndex())));
-        const TTabMeasParam& tab = controller_.MeasTab();
+        const MeasTabState& tab = controller_.MeasTab();
         if (hasResult_) {
             spectrum_->SetLeftTitle(Q(MeasSpectrumAxisTitle(tab.ShownParam)));
             std::string caption, hint, axis;
@@ -448,12 +448,12 @@ void ChartsPanel::RecomputeSpectra() {
     // rather than values read from a half-filled buffer.
     bool ok = true;
     if (kind_ == 0) {
-        TTabMeasParam& tab = controller_.MeasTab();
+        MeasTabState& tab = controller_.MeasTab();
         for (int k = 1; k <= kChannelCount; ++k)
             if (tab.Header.HasChannel(k) && CalcSpectrMeas(tab, k, range) != 0) ok = false;
         if (ok) ComputeMeasReadouts(tab);
     } else {
-        TTabDecrParam& tab = controller_.DecrTab();
+        DecrTabState& tab = controller_.DecrTab();
         for (int k = 1; k <= kChannelCount; ++k)
             if (tab.Header.HasChannel(k) && CalcSpectrDecr(tab, k, range) != 0) ok = false;
         if (ok) ComputeDecrReadouts(tab);
@@ -473,7 +473,7 @@ void ChartsPanel::DrawSignal() {
     if (!hasResult_) return;
     Guarded(N(kind_, "DrawSignalMeas", "DrawSignalDecr"), [this] {
         if (kind_ == 0) {
-            const TTabMeasParam& tab = controller_.MeasTab();
+            const MeasTabState& tab = controller_.MeasTab();
             // A record longer than the tab buffers is drawn whole from its files.
             const bool longRecord = tab.Header.SampleCount > kTabBufferSize;
             signal_->Draw(
@@ -483,7 +483,7 @@ void ChartsPanel::DrawSignal() {
             signal_->SetFullExtent(
                 SignalExtent(tab.Header.SampleCount, tab.Header.SampleRate, tab.Header.Quantity));
         } else {
-            const TTabDecrParam& tab = controller_.DecrTab();
+            const DecrTabState& tab = controller_.DecrTab();
             signal_->SetLeftTitle(Q(DecrSignalAxisTitle()));
             signal_->Draw(DecrSignalSeries(tab), tab.Duration, tab.SelectedChannel);
             signal_->SetFullExtent(
@@ -496,11 +496,11 @@ void ChartsPanel::DrawSpectr() {
     if (!hasResult_) return;
     Guarded(N(kind_, "DrawSpectrMeas", "DrawSpectrDecr"), [this] {
         if (kind_ == 0) {
-            TTabMeasParam& tab = controller_.MeasTab();
+            MeasTabState& tab = controller_.MeasTab();
             spectrum_->SetLeftTitle(Q(MeasSpectrumAxisTitle(tab.ShownParam)));
             spectrum_->Draw(MeasSpectrumSeries(tab), tab.FreqStep);
         } else {
-            TTabDecrParam& tab = controller_.DecrTab();
+            DecrTabState& tab = controller_.DecrTab();
             spectrum_->SetLeftTitle(Q(DecrSpectrumAxisTitle()));
             spectrum_->Draw(DecrSpectrumSeries(tab), tab.FreqStep);
         }
@@ -516,13 +516,13 @@ void ChartsPanel::ChartSpectrMaxZoom() {
         const std::array<std::int32_t, kChannelCount>* bins = nullptr;
         const std::array<float, kChannelCount>* peaks = nullptr;
         if (kind_ == 0) {
-            const TTabMeasParam& tab = controller_.MeasTab();
+            const MeasTabState& tab = controller_.MeasTab();
             selected = tab.SelectedChannel;
             maxChannel = tab.MaxPeakChannel;
             bins = &tab.PeakBin;
             peaks = &tab.PeakFreq;
         } else {
-            const TTabDecrParam& tab = controller_.DecrTab();
+            const DecrTabState& tab = controller_.DecrTab();
             selected = tab.SelectedChannel;
             maxChannel = tab.MaxPeakChannel;
             bins = &tab.PeakBin;
@@ -561,7 +561,7 @@ void ChartsPanel::UnitItemChanged(int item) {
         unit_->setToolTip(Q(Msg(118 + item)));
         controller_.SetMeasUnitItem(item);
         if (!hasResult_) return;
-        TTabMeasParam& tab = controller_.MeasTab();
+        MeasTabState& tab = controller_.MeasTab();
         tab.ShownParam = ShownParamForItem(tab.SignalKind, item);
         ComputeMeasReadouts(tab);
         FillTables();
@@ -649,7 +649,7 @@ void ChartsPanel::PrintChart(bool spectrum) {
         chart->PrintWithPreview(title, print);
         if (settings_) SavePrintSettings(*settings_, kSectionGraph, print);
     } catch (...) {
-        ShowMessage("Исключение в TForm1::APrintChartExecute", PromptIcon::Error);
+        ShowMessage("Исключение в MainWindow::APrintChartExecute", PromptIcon::Error);
     }
 }
 
@@ -657,11 +657,11 @@ void ChartsPanel::Synthesize() {
     Guarded(N(kind_, "itmSignalSyntMeasClick", "itmSignalSyntDecrClick"), [this] {
         const SeriesPoints& bars = spectrum_->Series().Lines;
         if (!hasResult_ || bars.Size() == 0) return;
-        auto param = std::make_unique<TSyntesisParam>();
+        auto param = std::make_unique<SynthesisParam>();
         SetSyntesisSpectrum(*param, bars.Y);
         const ResultHeader* header;
         if (kind_ == 0) {
-            const TTabMeasParam& tab = controller_.MeasTab();
+            const MeasTabState& tab = controller_.MeasTab();
             header = &tab.Header;
             // The transform's size, not the record's: line i - 1 lies at
             // i / (N * SamplePeriod) only for the N the spectrum came from.
@@ -669,7 +669,7 @@ void ChartsPanel::Synthesize() {
             param->FreqStep = tab.FreqStep;
             param->SamplePeriod = tab.SamplePeriod;
         } else {
-            const TTabDecrParam& tab = controller_.DecrTab();
+            const DecrTabState& tab = controller_.DecrTab();
             header = &tab.Header;
             param->SampleCount = kTabBufferSize;
             param->FreqStep = tab.FreqStep;

@@ -47,7 +47,7 @@ template <typename F> void Guarded(const char* name, F&& f) {
     try {
         f();
     } catch (...) {
-        ReportException("TForm1", name);
+        ReportException("MainWindow", name);
     }
 }
 
@@ -201,7 +201,7 @@ void RegChartPanel::Retranslate() {
     chart_->SetBottomTitle(Q(Msg(164)));
     for (int role = 0; role < kRoleCount; ++role)
         if (ownAction_[role]) actions_[role]->setText(Q(Msg(kActionNames[role].message)));
-    const TTabRegParam& tab = controller_.RegTab();
+    const RegTabState& tab = controller_.RegTab();
     std::string caption, hint, axis;
     if (tab.Signal && OriginTexts(kRegKind, tab.Header.Quantity, caption, hint, axis)) {
         origin_->setText(Q(caption));
@@ -312,7 +312,7 @@ RegFillFiles RegChartPanel::BeginFill() {
     wait_->show();
     wait_->raise();
     scroll_->setEnabled(false);
-    TTabRegParam& tab = controller_.RegTab();
+    RegTabState& tab = controller_.RegTab();
     tab.RegChartReady = false;
     tab.Signal = nullptr;
     chart_->ClearSeries();
@@ -341,7 +341,7 @@ AxisRange StartRange(AxisRange now, double window, bool fromStart) {
 } // namespace
 
 void RegChartPanel::ShowData(RegSignalDataPtr data) {
-    TTabRegParam& tab = controller_.RegTab();
+    RegTabState& tab = controller_.RegTab();
     tab.Signal = data;
     tab.SamplePeriod = static_cast<float>(data->SamplePeriod());
     chart_->SetData(data);
@@ -354,7 +354,7 @@ void RegChartPanel::ShowData(RegSignalDataPtr data) {
 void RegChartPanel::EndFill(RegFillOutcome /*outcome*/) {
     refresh_->stop();
     filling_ = false;
-    TTabRegParam& tab = controller_.RegTab();
+    RegTabState& tab = controller_.RegTab();
     const double window = kRegDefaultWindowSamples * static_cast<double>(tab.SamplePeriod);
     if (tab.Signal && window > 0) chart_->SetRange(StartRange(chart_->Range(), window, resetZoom_));
     chart_->Refresh();
@@ -482,7 +482,7 @@ void RegChartPanel::APrintChartExecute() {
         chart_->PrintWithPreview(title, print);
         if (settings_) SavePrintSettings(*settings_, kSectionGraph, print);
     } catch (...) {
-        ShowMessage("Исключение в TForm1::APrintChartExecute", PromptIcon::Error);
+        ShowMessage("Исключение в MainWindow::APrintChartExecute", PromptIcon::Error);
     }
 }
 

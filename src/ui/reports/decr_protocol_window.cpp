@@ -29,7 +29,7 @@
 namespace quorvel {
 namespace {
 
-constexpr const char* kOwner = "TfrmDecrProtocol";
+constexpr const char* kOwner = "DecrProtocolWindow";
 
 // Object names of the boxes, after the fields' variables.
 constexpr const char* kComboNames[kProtocolFieldCount] = {
@@ -49,7 +49,7 @@ std::string BaseNameOf(const ProjectStore* store) {
 
 } // namespace
 
-TfrmDecrProtocol::TfrmDecrProtocol(DecrProtocolContext context, const ProtocolValues* given)
+DecrProtocolWindow::DecrProtocolWindow(DecrProtocolContext context, const ProtocolValues* given)
     : QDialog(context.parent), context_(std::move(context)) {
     if (given) {
         given_ = *given;
@@ -58,7 +58,7 @@ TfrmDecrProtocol::TfrmDecrProtocol(DecrProtocolContext context, const ProtocolVa
     FormCreate();
 }
 
-TfrmDecrProtocol::~TfrmDecrProtocol() {
+DecrProtocolWindow::~DecrProtocolWindow() {
     // A window destroyed without being closed leaves no work folder behind.
     if (!closed_ && !workFolder_.empty()) {
         std::error_code ec;
@@ -66,7 +66,7 @@ TfrmDecrProtocol::~TfrmDecrProtocol() {
     }
 }
 
-void TfrmDecrProtocol::FormCreate() {
+void DecrProtocolWindow::FormCreate() {
     try {
         setObjectName("frmDecrProtocol");
         if (context_.store && context_.store->Folder.IsSet()) {
@@ -154,7 +154,7 @@ void TfrmDecrProtocol::FormCreate() {
     }
 }
 
-ProtocolCombo TfrmDecrProtocol::ComboState(int field) const {
+ProtocolCombo DecrProtocolWindow::ComboState(int field) const {
     const QComboBox* box = Combo(field);
     ProtocolCombo state;
     for (int i = 0; i < box->count(); ++i)
@@ -166,7 +166,7 @@ ProtocolCombo TfrmDecrProtocol::ComboState(int field) const {
     return state;
 }
 
-void TfrmDecrProtocol::SetComboState(int field, const ProtocolCombo& state) {
+void DecrProtocolWindow::SetComboState(int field, const ProtocolCombo& state) {
     QComboBox* box = Combo(field);
     box->clear();
     for (const std::string& item : state.Items)
@@ -175,7 +175,7 @@ void TfrmDecrProtocol::SetComboState(int field, const ProtocolCombo& state) {
     box->setEditText(QString::fromStdString(state.Text));
 }
 
-void TfrmDecrProtocol::sbSaveClick(int field) {
+void DecrProtocolWindow::sbSaveClick(int field) {
     try {
         ProtocolCombo state = ComboState(field);
         SaveProtocolLine(state);
@@ -188,7 +188,7 @@ void TfrmDecrProtocol::sbSaveClick(int field) {
     }
 }
 
-void TfrmDecrProtocol::sbEraseClick(int field) {
+void DecrProtocolWindow::sbEraseClick(int field) {
     try {
         ProtocolCombo state = ComboState(field);
         EraseProtocolLine(state);
@@ -198,7 +198,7 @@ void TfrmDecrProtocol::sbEraseClick(int field) {
     }
 }
 
-DecrProtocolDocument TfrmDecrProtocol::Document() const {
+DecrProtocolDocument DecrProtocolWindow::Document() const {
     DecrProtocolDocument doc;
     for (int f = 0; f < kProtocolFieldCount; ++f)
         doc.Fields[static_cast<std::size_t>(f)] = Combo(f)->currentText().toStdString();
@@ -226,7 +226,7 @@ DecrProtocolDocument TfrmDecrProtocol::Document() const {
     return doc;
 }
 
-std::string TfrmDecrProtocol::frxReportProtocolGetValue(const std::string& name,
+std::string DecrProtocolWindow::frxReportProtocolGetValue(const std::string& name,
                                                         const ProtocolValues& values) const {
     try {
         const DecrProtocolDocument doc = Document();
@@ -237,7 +237,7 @@ std::string TfrmDecrProtocol::frxReportProtocolGetValue(const std::string& name,
     }
 }
 
-bool TfrmDecrProtocol::sbtnProtocolPreviewClick() {
+bool DecrProtocolWindow::sbtnProtocolPreviewClick() {
     for (QComboBox* box : combos_) {
         if (box->currentText() == kProtocolPlaceholder) {
             ShowMessage(ProtocolText(19), PromptIcon::Warning);
@@ -253,12 +253,12 @@ bool TfrmDecrProtocol::sbtnProtocolPreviewClick() {
     return true;
 }
 
-void TfrmDecrProtocol::done(int result) {
+void DecrProtocolWindow::done(int result) {
     if (!closed_) FormClose();
     QDialog::done(result);
 }
 
-void TfrmDecrProtocol::FormClose() {
+void DecrProtocolWindow::FormClose() {
     closed_ = true;
     try {
         if (!workFolder_.empty()) {
@@ -277,12 +277,12 @@ void TfrmDecrProtocol::FormClose() {
 }
 
 void ShowDecrProtocol(DecrProtocolContext context) {
-    TfrmDecrProtocol window(std::move(context));
+    DecrProtocolWindow window(std::move(context));
     window.exec();
 }
 
 void ShowDecrProtocolGiven(DecrProtocolContext context, const ProtocolValues& given) {
-    TfrmDecrProtocol window(std::move(context), &given);
+    DecrProtocolWindow window(std::move(context), &given);
     window.exec();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The synthesis window (TfrmSignalSyntesis): the signal rebuilt from a
+// The synthesis window (SynthesisWindow): the signal rebuilt from a
 // spectrum, drawn in a chart whose pop-up menu copies it as an image or as
 // text, prints it and shows or hides its point markers. Several may be open
 // at once; each is deleted when closed.
@@ -15,13 +15,13 @@ namespace quorvel {
 
 class SettingsFile;
 
-class TfrmSignalSyntesis : public QWidget {
+class SynthesisWindow : public QWidget {
     Q_OBJECT
 public:
     // Shows `signal`, computed from `param`; the caption and the left-axis
     // title come from the parameters. The print margins are kept in the
     // section "Graph" of `settings` (none: the defaults, not stored).
-    TfrmSignalSyntesis(const TSyntesisParam& param, const SynthesisSignal& signal,
+    SynthesisWindow(const SynthesisParam& param, const SynthesisSignal& signal,
                        SettingsFile* settings, QWidget* parent = nullptr);
 
     SynthesisChart* Chart1() const { return chart_; }

@@ -248,7 +248,7 @@ void ResultGrid::PopupMenuSGPopup() {
         ContextAction(Entry::SortBlockUp)->setEnabled(block);
         ContextAction(Entry::SortBlockDn)->setEnabled(block);
     } catch (...) {
-        ReportException("TForm1", "PopupMenuSGMeasPopup");
+        ReportException("MainWindow", "PopupMenuSGMeasPopup");
     }
 }
 

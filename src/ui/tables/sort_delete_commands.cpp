@@ -139,7 +139,7 @@ void SortDeleteCommands::Sorting(int kind, SortCommand command) {
         tables_.RequestFill(FillRequestOfKind(kind));
         Status().PrintStatusBarGeneral(DoneText(*grid, column, block).toStdString());
     } catch (...) {
-        ReportException("TForm1", "Sorting");
+        ReportException("MainWindow", "Sorting");
     }
 }
 
@@ -183,7 +183,7 @@ void SortDeleteCommands::ADeleteSelectExecute(int kind) {
         UpdateEnabled();
         Status().PrintStatusBarGeneral(Msg(71));
     } catch (...) {
-        ReportException("TForm1", kDeleteOperations[static_cast<std::size_t>(kind)]);
+        ReportException("MainWindow", kDeleteOperations[static_cast<std::size_t>(kind)]);
     }
 }
 

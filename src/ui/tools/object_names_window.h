@@ -15,11 +15,11 @@ class QTableWidget;
 
 namespace quorvel {
 
-class TfrmObjects : public QWidget {
+class ObjectNamesWindow : public QWidget {
     Q_OBJECT
 public:
-    TfrmObjects(DeviceUtilityContext context, QWidget* parent);
-    ~TfrmObjects() override;
+    ObjectNamesWindow(DeviceUtilityContext context, QWidget* parent);
+    ~ObjectNamesWindow() override;
 
     QTableWidget* Table() const { return table_; }
 
@@ -61,7 +61,7 @@ private:
 void AObjectNameExecute(const DeviceUtilityContext& context);
 
 // The open editor, null when none is open.
-TfrmObjects* ObjectsWindow();
+ObjectNamesWindow* ObjectsWindow();
 
 // True until a table with a name was shown or the defaults were filled in.
 bool NamesNotLoaded();

@@ -20,11 +20,11 @@ class QPushButton;
 
 namespace quorvel {
 
-class TfrmScreenshot : public QWidget {
+class ScreenshotWindow : public QWidget {
     Q_OBJECT
 public:
-    TfrmScreenshot(DeviceUtilityContext context, QWidget* parent);
-    ~TfrmScreenshot() override;
+    ScreenshotWindow(DeviceUtilityContext context, QWidget* parent);
+    ~ScreenshotWindow() override;
 
     // Reads a new image ("Consider the image of the screen").
     void BtnGetPictureClick();
@@ -90,7 +90,7 @@ private:
 void AScreenshotExecute(const DeviceUtilityContext& context);
 
 // The open window, null when none is open.
-TfrmScreenshot* ScreenshotWindow();
+ScreenshotWindow* ShownScreenshotWindow();
 
 // The worker's screen reading progress, passed to the open window.
 void ScreenshotProgress(int value);

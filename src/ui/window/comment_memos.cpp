@@ -74,7 +74,7 @@ void CommentMemos::MemoCommentChange(int which) {
         timer_->start();
         SetModified(store_);
     } catch (...) {
-        ReportException("TForm1", "MemoCommentChange");
+        ReportException("MainWindow", "MemoCommentChange");
     }
 }
 
@@ -108,7 +108,7 @@ void CommentMemos::TimerWriteCommentTimer() {
             }
         }
     } catch (...) {
-        ReportException("TForm1", "TimerWriteCommentTimer");
+        ReportException("MainWindow", "TimerWriteCommentTimer");
     }
 }
 
@@ -122,7 +122,7 @@ void CommentMemos::FillMemoComment() {
     try {
         Load(memos_[Slot(kProjectMemo)], ReadProjectComment(store_));
     } catch (...) {
-        ReportException("TForm1", "FillMemoComment");
+        ReportException("MainWindow", "FillMemoComment");
     }
 }
 

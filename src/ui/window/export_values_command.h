@@ -15,11 +15,11 @@
 
 namespace quorvel {
 
-class TForm1;
+class MainWindow;
 struct ProjectStore;
 
 struct ExportValuesContext {
-    TForm1* form = nullptr;
+    MainWindow* form = nullptr;
     ProjectStore* store = nullptr;
     // The shown tab: kTabMeas, kTabDecr, kTabReg or kTabOther.
     std::function<int()> activeTab;

@@ -1,5 +1,5 @@
 #pragma once
-// TForm1: the main window with its menus, tool bar, four tabs and status line.
+// MainWindow: the main window with its menus, tool bar, four tabs and status line.
 
 #include "app/app_settings.h"
 #include "ui/window/recent_projects.h"
@@ -24,7 +24,7 @@ namespace quorvel {
 class ResultGrid;
 class ProjectDialogs;
 class SettingsFile;
-class TfrmStatus;
+class StatusHistoryWindow;
 class UndoHistory;
 struct ProjectStore;
 
@@ -63,11 +63,11 @@ struct MainWindowHooks {
     std::function<void()> openDecrProtocol;
 };
 
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     void SetHooks(MainWindowHooks hooks) { hooks_ = std::move(hooks); }
 
@@ -78,7 +78,7 @@ public:
     QMenu* Menu(const QString& name) const;
     QTabWidget* PageControl() const { return pageControl_; }
     StatusLine* StatusBarLine() const { return statusLine_; }
-    TfrmStatus* frmStatus() const { return frmStatus_; }
+    StatusHistoryWindow* StatusHistory() const { return statusHistory_; }
 
     // Language. byUser: chosen from the menu (records an undo step and
     // reports the change); false from start-up, undo and redo.
@@ -235,7 +235,7 @@ private:
     QHash<QString, QObject*> named_;
     QTabWidget* pageControl_ = nullptr;
     StatusLine* statusLine_ = nullptr;
-    TfrmStatus* frmStatus_ = nullptr;
+    StatusHistoryWindow* statusHistory_ = nullptr;
     QTableWidget* sgMeas_ = nullptr;
     QTableWidget* sgDecr_ = nullptr;
     QTableWidget* sgReg_ = nullptr;

@@ -12,7 +12,7 @@
 #include "store/working_folder.h"
 #include "ui/charts/charts_panel.h"
 #include "ui/registration/reg_chart_panel.h"
-#include "ui/registration/reg_spectr_windows.h"
+#include "ui/registration/reg_spectrum_windows.h"
 #include "ui/reports/decr_protocol_window.h"
 #include "ui/tables/result_grid.h"
 #include "ui/tables/result_tables_controller.h"
@@ -26,7 +26,7 @@
 #include "ui/window/message_box_prompt.h"
 #include "ui/window/project_dialogs.h"
 #include "ui/window/read_command.h"
-#include "ui/window/status_history.h"
+#include "ui/window/status_history_window.h"
 #include "ui/window/status_line.h"
 #include "ui/window/window_status_sink.h"
 #include "ui/window/window_undo_client.h"
@@ -71,12 +71,12 @@ int TabIndexOf(OpenTab tab) {
     return 0;
 }
 
-void PlaceWindow(TForm1& form, const MainWindowSettings& w) {
+void PlaceWindow(MainWindow& form, const MainWindowSettings& w) {
     form.resize(w.width, w.height);
     form.move(w.left, w.top);
     if (w.maximized) form.setWindowState(Qt::WindowMaximized);
     form.PageControl()->setCurrentIndex(TabIndexOf(w.openTab));
-    form.frmStatus()->resize(form.frmStatus()->width(), w.statusWindowHeight);
+    form.StatusHistory()->resize(form.StatusHistory()->width(), w.statusWindowHeight);
     form.SetSplitterPositions(w.splitters);
     form.SetColumnProportions(w.columns);
 }
@@ -112,7 +112,7 @@ void StoreChartChoices(const std::array<ChartsPanel*, 2>& charts, const RegChart
 }
 
 // The loaded settings updated with what the window shows now.
-MainWindowSettings CurrentWindowSettings(const TForm1& form, MainWindowSettings w) {
+MainWindowSettings CurrentWindowSettings(const MainWindow& form, MainWindowSettings w) {
     w.maximized = form.isMaximized();
     if (!w.maximized) {
         w.width = form.width();
@@ -129,8 +129,8 @@ MainWindowSettings CurrentWindowSettings(const TForm1& form, MainWindowSettings 
     w.spectrSeriesType = static_cast<SpectrSeriesType>(form.SpectrSeriesType());
     w.splitters = form.SplitterPositions();
     w.columns = form.ColumnProportionsOfTables();
-    w.statusWindowHeight = form.frmStatus()->height();
-    w.statusWindowWidth = form.frmStatus()->width();
+    w.statusWindowHeight = form.StatusHistory()->height();
+    w.statusWindowWidth = form.StatusHistory()->width();
     return w;
 }
 
@@ -144,7 +144,7 @@ ProgramShell::ProgramShell(ShellPlaces places, LanguageChooser chooseLanguage,
                            bool installUserInterface)
     : places_(std::move(places)), chooseLanguage_(std::move(chooseLanguage)),
       installUserInterface_(installUserInterface) {
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<MainWindow>();
     if (installUserInterface_) {
         prompt_ = std::make_unique<MessageBoxPrompt>(form_.get());
         sink_ = std::make_unique<WindowStatusSink>(form_.get());
@@ -170,7 +170,7 @@ ProgramShell::~ProgramShell() {
 
 bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
                          const std::string& usbLibrary) {
-    TForm1& form = *form_;
+    MainWindow& form = *form_;
     try {
         form.SetProgramFolder(QString::fromStdString(places_.programFolder));
         dataFolder_ = CheckAndCreateMyDoc(
@@ -179,7 +179,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
         loaded_ = LoadAppSettings(*settings_, PrimaryScreenSize(), dataFolder_, chooseLanguage_);
         PlaceWindow(form, loaded_.window);
     } catch (...) {
-        ReportException("TForm1", "FormCreate");
+        ReportException("MainWindow", "FormCreate");
         if (!settings_) settings_ = std::make_unique<SettingsFile>();
     }
 
@@ -216,7 +216,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
         hooks.openDecrProtocol = [this] { ShowDecrProtocol(DecrProtocolContextOf(*this)); };
         // After a project is opened: what it holds, in the reading's counts window.
         hooks.showReadSummary = [this] {
-            TfrmInfo info(store_.Counts, form_.get());
+            InfoDialog info(store_.Counts, form_.get());
             info.exec();
         };
         form.SetHooks(hooks);
@@ -246,7 +246,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
         form.StatusBarLine()->SetFieldText(0, QString());
         form.show();
     } catch (...) {
-        ReportException("TForm1", "FormCreate");
+        ReportException("MainWindow", "FormCreate");
     }
     // A project named on the command line opens once the window exists.
     form.CommandString(arguments);
@@ -254,7 +254,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
 }
 
 void ProgramShell::CreateTablesAndComments() {
-    TForm1& form = *form_;
+    MainWindow& form = *form_;
     events_ = ProgramEvents();
     auto grid = [&form](const char* name) { return static_cast<ResultGrid*>(form.Named(name)); };
     auto memo = [&form](const char* name) {
@@ -303,7 +303,7 @@ void ProgramShell::CreateTablesAndComments() {
     regChart_->SetStatusLine(form.StatusBarLine());
     regChart_->SetCommentSource([this] { return memos_->Memo(2)->toPlainText(); });
     // The registration spectrum windows and the button that opens one.
-    regSpectr_ = new RegSpectrWindows(&form);
+    regSpectr_ = new RegSpectrumWindows(&form);
     if (QWidget* bottom = find("PanelRegBottom")) {
         auto* open = new QPushButton(QString::fromStdString(Msg(163)), bottom);
         open->setObjectName(QStringLiteral("btnSpectrCalc"));
@@ -371,7 +371,7 @@ void ProgramShell::CreateTablesAndComments() {
 void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
     events_ = ProgramEvents();
     if (usbLibrary.empty() || !events_) return;
-    TForm1& form = *form_;
+    MainWindow& form = *form_;
 
     usbLog_ = std::make_unique<UsbLog>();
     usbLog_->SetDataFolder(dataFolder_);
@@ -464,7 +464,7 @@ void ProgramShell::ARegSpectrExecute() {
     if (!opening) return;
     opening->SpectrStyle = form_->SpectrSeriesType();
     opening->Settings = settings_.get();
-    opening->Help = [form = QPointer<TForm1>(form_.get())] {
+    opening->Help = [form = QPointer<MainWindow>(form_.get())] {
         if (form) form->AHelpChmExecute();
     };
     regSpectr_->Open(*opening);

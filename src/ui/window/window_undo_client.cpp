@@ -8,7 +8,7 @@
 
 namespace quorvel {
 
-WindowUndoClient::WindowUndoClient(TForm1& form) : form_(form), window_(&form) {}
+WindowUndoClient::WindowUndoClient(MainWindow& form) : form_(form), window_(&form) {}
 
 ViewState WindowUndoClient::CurrentView() const {
     ViewState v;
@@ -96,7 +96,7 @@ void WindowUndoClient::TitleChanged() {
     RunOnObjectThread(
         &gate_,
         [this] {
-            if (TForm1* form = window_.data()) form->NewApplicationTitle();
+            if (MainWindow* form = window_.data()) form->NewApplicationTitle();
         },
         false);
 }

@@ -231,7 +231,7 @@ TEST_F(RegChartPanelTest, SelectingARegistrationReadsItInBlocksAndShowsItWhole) 
                                       {3, 1024}, {3, 1024}, {3, 952}};
         EXPECT_EQ(blocks, want);
     }
-    const TTabRegParam& tab = controller->RegTab();
+    const RegTabState& tab = controller->RegTab();
     ASSERT_TRUE(tab.Signal);
     EXPECT_TRUE(tab.RegChartReady);
     EXPECT_EQ(tab.ChannelMask, 0b0101);
@@ -308,7 +308,7 @@ TEST_F(RegChartPanelTest, ANewSelectionAbortsTheRunningFillAndFillsTheNewOne) {
     EXPECT_EQ(aborted->Loaded(1), 1024u);
     EXPECT_EQ(aborted->Loaded(2), 0u);
     EXPECT_TRUE(aborted->Finished());
-    const TTabRegParam& tab = controller->RegTab();
+    const RegTabState& tab = controller->RegTab();
     EXPECT_EQ(tab.Header, second);
     ASSERT_TRUE(tab.Signal);
     EXPECT_NE(tab.Signal, aborted);

@@ -5,7 +5,7 @@
 #include "core/messages.h"
 #include "ui/registration/chart_reg_signal.h"
 #include "ui/registration/reg_chart_panel.h"
-#include "ui/registration/reg_spectr_windows.h"
+#include "ui/registration/reg_spectrum_windows.h"
 #include "ui/tables/result_grid.h"
 #include "ui/tables/result_tables_controller.h"
 #include "ui/window/comment_memos.h"
@@ -56,7 +56,7 @@ TEST_F(RegSpectrOpeningTest, TheWindowKeepsItsRegistrationAfterAnotherIsSelected
     const RegSignalDataPtr shared = panel->Chart()->Data();
     EXPECT_EQ(opening->Source.Owner.get(), shared.get()); // the chart's samples, not a copy
 
-    TfrmRegSpectr w(*opening);
+    RegSpectrumWindow w(*opening);
     w.show();
     for (int waited = 0; w.Worker().RecalcCount() < 1 && waited < 10000; waited += 5)
         QTest::qWait(5);

@@ -72,7 +72,7 @@ protected:
         for (int n = 1; n <= 5; ++n)
             AddWithSignals(1, MakeResultHeader(1, n, n, n == 3 ? 0b0011 : 0b0001), 1.0f, 0.2f);
         AddWithSignals(0, MakeResultHeader(0, 9, 1), 100.0f);
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<MainWindow>();
         context.form = form.get();
         context.store = &store;
         context.activeTab = [this] { return tab; };
@@ -93,7 +93,7 @@ protected:
 
     AnsweringPrompt answers;
     ProgressStatus progress;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     ExportValuesContext context;
     int tab = kTabDecr;
     TableSelection selection{0, 2, 5, 2};

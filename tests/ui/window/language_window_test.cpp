@@ -22,7 +22,7 @@ namespace {
 
 TEST(LanguageWindowTest, NoTitleBarButtonsTheWholeTitleAndTheMainWindowsHelp) {
     int helpRequests = 0;
-    TfrmLanguage window(nullptr, [&helpRequests] { ++helpRequests; });
+    LanguageWindow window(nullptr, [&helpRequests] { ++helpRequests; });
     EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Язык (Language)"));
     const Qt::WindowFlags flags = window.windowFlags();
     EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << "only the hints given below";
@@ -45,7 +45,7 @@ TEST(LanguageWindowTest, NoTitleBarButtonsTheWholeTitleAndTheMainWindowsHelp) {
 }
 
 TEST(QtTranslationsTest, MessageBoxButtonsFollowTheInterfaceLanguage) {
-    TForm1 form;
+    MainWindow form;
     auto cancelText = [] {
         PromptRequest r{"text", "", PromptButtons::YesNoCancel, PromptAnswer::No,
                         PromptIcon::Question};

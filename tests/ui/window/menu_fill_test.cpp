@@ -3,7 +3,7 @@
 #include "core/messages.h"
 #include "ui/tables/result_grid.h"
 #include "ui/window/main_window.h"
-#include "ui/window/status_history.h"
+#include "ui/window/status_history_window.h"
 
 #include "qstring_printer.h"
 #include <QAbstractButton>
@@ -124,7 +124,7 @@ QStringList HeaderOf(QTableWidget* t) {
     return out;
 }
 
-void ExpectCaptions(TForm1& form, int lang) {
+void ExpectCaptions(MainWindow& form, int lang) {
     for (const Expected& e : kExpected) {
         QObject* o = form.Named(e.name);
         ASSERT_NE(o, nullptr) << e.name;
@@ -147,7 +147,7 @@ protected:
 };
 
 TEST_F(MenuFillTest, CaptionsInBothLanguagesAndBackAgain) {
-    TForm1 form;
+    MainWindow form;
     form.ALangEngExecute(false);
     ExpectCaptions(form, kLangEnglish);
     form.ALangRusExecute(false);
@@ -157,7 +157,7 @@ TEST_F(MenuFillTest, CaptionsInBothLanguagesAndBackAgain) {
 }
 
 TEST_F(MenuFillTest, TabsAndTableHeaders) {
-    TForm1 form;
+    MainWindow form;
     struct Lang {
         int flag;
         QStringList tabs, measHeader, regHeader;
@@ -188,7 +188,7 @@ TEST_F(MenuFillTest, TabsAndTableHeaders) {
 }
 
 TEST_F(MenuFillTest, TablesContextMenusFollowTheLanguage) {
-    TForm1 form; // made while the flag is Russian
+    MainWindow form; // made while the flag is Russian
     form.ALangEngExecute(false);
     for (const char* kind : {"Meas", "Decr", "Reg"}) {
         auto* grid = qobject_cast<ResultGrid*>(form.Named(QString("sg") + kind));
@@ -213,7 +213,7 @@ TEST_F(MenuFillTest, TablesContextMenusFollowTheLanguage) {
 }
 
 TEST_F(MenuFillTest, MenuSwitchRecordsUndoInOldLanguageAndReports) {
-    TForm1 form;
+    MainWindow form;
     std::vector<std::array<std::string, 4>> undoSteps;
     std::vector<int> applied;
     MainWindowHooks hooks;
@@ -260,7 +260,7 @@ public slots:
 TEST_F(MenuFillTest, HelpOpensTheLanguagesFileWithTheDesktopOrSaysItIsMissing) {
     const QString folder = QDir::tempPath() + QString("/quorvel-ui-help-%1").arg(std::rand());
     ASSERT_TRUE(QDir().mkpath(folder + "/Help"));
-    TForm1 form;
+    MainWindow form;
     form.SetProgramFolder(folder); // without the trailing slash
     FileOpener opener;
     QDesktopServices::setUrlHandler("file", &opener, "Open");
@@ -326,7 +326,7 @@ TEST_F(MenuFillTest, TheManualShippedWithTheProgramIsThereInBothLanguages) {
 }
 
 TEST_F(MenuFillTest, TitleFollowsProjectAndModifiedFlag) {
-    TForm1 form;
+    MainWindow form;
     form.SetProjectState("/data/Projects/site.qrvl", false);
     EXPECT_EQ(form.windowTitle(), "QUORVEL - site");
     EXPECT_EQ(form.NewApplicationTitle(), "site");
@@ -340,7 +340,7 @@ TEST_F(MenuFillTest, TitleFollowsProjectAndModifiedFlag) {
 }
 
 TEST_F(MenuFillTest, ShortcutsOfTheCommands) {
-    TForm1 form;
+    MainWindow form;
     EXPECT_EQ(form.Action("ANewFile")->shortcut(), QKeySequence("Ctrl+N"));
     EXPECT_EQ(form.Action("AOpen")->shortcut(), QKeySequence("Ctrl+O"));
     EXPECT_EQ(form.Action("ASave")->shortcut(), QKeySequence("Ctrl+S"));

@@ -67,7 +67,7 @@ protected:
     std::unique_ptr<SettingsFile> settings;
     ProjectStore store;
     NoDialogs dialogs;
-    TForm1 form;
+    MainWindow form;
     std::vector<Texts> steps;
 };
 

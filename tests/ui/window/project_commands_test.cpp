@@ -71,7 +71,7 @@ protected:
         ASSERT_TRUE(CreateTempDir(store.Folder, (root / "tmp").string()));
         store.LastProjectDir = (root / "Projects").string() + "/";
         oldPrompt = SetPrompt(&prompt);
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<MainWindow>();
         client = std::make_unique<WindowUndoClient>(*form);
         history = std::make_unique<UndoHistory>(store, *client);
         store.Observer = history.get();
@@ -98,7 +98,7 @@ protected:
     ScriptedDialogs dialogs;
     ScriptedPrompt prompt;
     UserPrompt* oldPrompt = nullptr;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     std::unique_ptr<WindowUndoClient> client;
     std::unique_ptr<UndoHistory> history;
 };

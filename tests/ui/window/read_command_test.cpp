@@ -69,7 +69,7 @@ protected:
         settings = std::make_unique<SettingsFile>((root / "Quorvel.ini").string());
         ASSERT_TRUE(CreateTempDir(store.Folder, (root / "tmp").string()));
         store.LastProjectDir = (root / "Projects").string() + "/";
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<MainWindow>();
         client = std::make_unique<WindowUndoClient>(*form);
         history = std::make_unique<UndoHistory>(store, *client);
         store.Observer = history.get();
@@ -124,7 +124,7 @@ protected:
     std::unique_ptr<SettingsFile> settings;
     ProjectStore store;
     OneAnswerDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     std::unique_ptr<WindowUndoClient> client;
     std::unique_ptr<UndoHistory> history;
     std::shared_ptr<EventSet> events = EventSet::Create();
@@ -180,7 +180,7 @@ TEST(InfoWindow, ShowsTheCountsOfTheReading) {
     counts.Checked = {5, 3, 2};
     counts.Added = {2, 0, 1};
     counts.Matched = {3, 3, 1};
-    TfrmInfo info(counts);
+    InfoDialog info(counts);
     EXPECT_EQ(info.CounterLabel(0, 0)->text(), "5");
     EXPECT_EQ(info.CounterLabel(0, 1)->text(), "2");
     EXPECT_EQ(info.CounterLabel(1, 2)->text(), "3");
@@ -189,9 +189,9 @@ TEST(InfoWindow, ShowsTheCountsOfTheReading) {
 
 TEST(InfoWindow, HelpKeyOpensTheProgramsHelp) {
     SetLanguageFlag(kLangEnglish);
-    TForm1 form;
+    MainWindow form;
     form.SetProgramFolder(QDir::tempPath() + "/quorvel-no-such-program-folder");
-    TfrmInfo info(ReadCounts{}, &form);
+    InfoDialog info(ReadCounts{}, &form);
     info.show();
     QApplication::setActiveWindow(&info);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&info));

@@ -2,7 +2,7 @@
 
 #include "core/messages.h"
 #include "ui/window/main_window.h"
-#include "ui/window/status_history.h"
+#include "ui/window/status_history_window.h"
 
 #include "qstring_printer.h"
 #include <QTest>
@@ -19,12 +19,12 @@ protected:
         form.setGeometry(40, 40, 400, 200);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        history = form.frmStatus();
+        history = form.StatusHistory();
         history->resize(300, 150);
     }
 
-    TForm1 form;
-    TfrmStatus* history = nullptr;
+    MainWindow form;
+    StatusHistoryWindow* history = nullptr;
 };
 
 TEST_F(HistoryWindowTest, ButtonOpensBelowAtMainWidthAndClosesAgain) {

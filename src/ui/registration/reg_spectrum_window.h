@@ -1,5 +1,5 @@
 #pragma once
-// The registration spectrum window (TfrmRegSpectr): the registration that was
+// The registration spectrum window (RegSpectrumWindow): the registration that was
 // selected when it opened, a stretch of it marked by the scroll bar and a red
 // frame, and the spectrum, vibration values or decrement of that stretch,
 // computed by the window's own SignalSelThread. Up to 50 such windows may be
@@ -53,11 +53,11 @@ struct RegSpectrOpening {
     std::function<void()> Help;       // the main window's help (the help key)
 };
 
-class TfrmRegSpectr : public QWidget, public SignalSelHost {
+class RegSpectrumWindow : public QWidget, public SignalSelHost {
     Q_OBJECT
 public:
-    explicit TfrmRegSpectr(const RegSpectrOpening& opening, QWidget* parent = nullptr);
-    ~TfrmRegSpectr() override;
+    explicit RegSpectrumWindow(const RegSpectrOpening& opening, QWidget* parent = nullptr);
+    ~RegSpectrumWindow() override;
 
     int Slot() const { return slot_; }
     bool TooFewSamples() const { return tooFew_; }

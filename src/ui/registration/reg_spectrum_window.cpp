@@ -1,4 +1,4 @@
-#include "ui/registration/reg_spectr_window.h"
+#include "ui/registration/reg_spectrum_window.h"
 
 #include "app/window_settings.h"
 #include "core/messages.h"
@@ -65,7 +65,7 @@ QString LineItemText(int lines) {
 
 } // namespace
 
-TfrmRegSpectr::TfrmRegSpectr(const RegSpectrOpening& o, QWidget* parent)
+RegSpectrumWindow::RegSpectrumWindow(const RegSpectrOpening& o, QWidget* parent)
     : QWidget(parent, Qt::Window), slot_(o.Slot), settings_(o.Settings), source_(o.Source),
       header_(o.Header), worker_(std::make_unique<SignalSelThread>(*this)),
       shown_(std::make_unique<RegSelection>(false)), sel_(worker_->Selection()), help_(o.Help) {
@@ -86,7 +86,7 @@ TfrmRegSpectr::TfrmRegSpectr(const RegSpectrOpening& o, QWidget* parent)
     const RegLineChoice choice = RegLineChoices(header_.SampleCount, seismic);
     reportButton_->setVisible(seismic && header_.SampleCount >= 2048);
     connect(reportButton_, &QPushButton::clicked, this,
-            &TfrmRegSpectr::sSpeedButtonPrintReportClick);
+            &RegSpectrumWindow::sSpeedButtonPrintReportClick);
 
     chartSignal_->SetSource(&source_, period_);
     chartSignal_->SetFullExtent(
@@ -169,11 +169,11 @@ TfrmRegSpectr::TfrmRegSpectr(const RegSpectrOpening& o, QWidget* parent)
     sgInfo_->setCurrentCell(1, 1);
 }
 
-TfrmRegSpectr::~TfrmRegSpectr() {
+RegSpectrumWindow::~RegSpectrumWindow() {
     StopWorker();
 }
 
-void TfrmRegSpectr::BuildControls() {
+void RegSpectrumWindow::BuildControls() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
     panelTitle_ = new QLabel(this);
@@ -356,17 +356,17 @@ void TfrmRegSpectr::BuildControls() {
 
     connect(cbLines_, &QComboBox::currentIndexChanged, this, [this] { cbLinesChange(); });
     connect(cbParam_, &QComboBox::currentIndexChanged, this, [this] { cbParamChange(); });
-    connect(scroll_, &QScrollBar::valueChanged, this, &TfrmRegSpectr::ScrollBarPositionChange);
-    connect(trackMin_, &QSlider::valueChanged, this, &TfrmRegSpectr::sTrackBarMinChange);
-    connect(trackMax_, &QSlider::valueChanged, this, &TfrmRegSpectr::sTrackBarMaxChange);
+    connect(scroll_, &QScrollBar::valueChanged, this, &RegSpectrumWindow::ScrollBarPositionChange);
+    connect(trackMin_, &QSlider::valueChanged, this, &RegSpectrumWindow::sTrackBarMinChange);
+    connect(trackMax_, &QSlider::valueChanged, this, &RegSpectrumWindow::sTrackBarMaxChange);
     connect(cbRange_, &QCheckBox::clicked, this, [this] { cbRangeClick(); });
     connect(chartSignal_, &ChartBase::rangeChangedByUser, this, [this] {
         SetNewScrollBarPosition();
         Recalc();
     });
-    connect(chartSpectr_, &ChartBase::maxZoomRequested, this, &TfrmRegSpectr::SpectrMaxZoom);
-    connect(chartSpectr_, &ChartBase::cursorMoved, this, &TfrmRegSpectr::SpectrCursor);
-    connect(chartSpectr_, &ChartBase::cursorLeft, this, &TfrmRegSpectr::ClearStatusSpectr);
+    connect(chartSpectr_, &ChartBase::maxZoomRequested, this, &RegSpectrumWindow::SpectrMaxZoom);
+    connect(chartSpectr_, &ChartBase::cursorMoved, this, &RegSpectrumWindow::SpectrCursor);
+    connect(chartSpectr_, &ChartBase::cursorLeft, this, &RegSpectrumWindow::ClearStatusSpectr);
     connect(splitterLeftRight_, &QSplitter::splitterMoved, this, [this] {
         const auto sizes = splitterLeftRight_->sizes();
         const int room = sizes.value(0) + sizes.value(1);
@@ -385,7 +385,7 @@ void TfrmRegSpectr::BuildControls() {
     spectrTitle_->setText(Q(Msg(163)));
 }
 
-void TfrmRegSpectr::FillCaptions() {
+void RegSpectrumWindow::FillCaptions() {
     setWindowTitle(QString::fromUtf8(Tr("Вычисление спектра процесса регистрации",
                                         "Calculating the spectrum of the registration process")));
     reportButton_->setToolTip(
@@ -397,7 +397,7 @@ void TfrmRegSpectr::FillCaptions() {
     abortButton_->setToolTip(Q(Msg(93)));
 }
 
-void TfrmRegSpectr::LoadSettings() {
+void RegSpectrumWindow::LoadSettings() {
     const QRect screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1280, 1024);
@@ -415,7 +415,7 @@ void TfrmRegSpectr::LoadSettings() {
     splitterTopBottom_->setSizes({topH, h - topH});
 }
 
-void TfrmRegSpectr::SaveSettings() {
+void RegSpectrumWindow::SaveSettings() {
     if (!settings_ || isMaximized()) return;
     RegSpectrGeometry g;
     g.width = width();
@@ -427,7 +427,7 @@ void TfrmRegSpectr::SaveSettings() {
     SaveRegSpectrGeometry(*settings_, g);
 }
 
-void TfrmRegSpectr::MirrorChannelButtons(int pressed, std::uint8_t enabledMask) {
+void RegSpectrumWindow::MirrorChannelButtons(int pressed, std::uint8_t enabledMask) {
     for (int ch = 1; ch <= 4; ++ch)
         chanButtons_[ch]->setEnabled((enabledMask >> (ch - 1)) & 1);
     int press = pressed;
@@ -442,17 +442,17 @@ void TfrmRegSpectr::MirrorChannelButtons(int pressed, std::uint8_t enabledMask) 
     chanButtons_[press]->setChecked(true);
 }
 
-int TfrmRegSpectr::PressedChannel() const {
+int RegSpectrumWindow::PressedChannel() const {
     for (int ch = 1; ch <= 4; ++ch)
         if (chanButtons_[ch]->isChecked()) return ch;
     return 0;
 }
 
-std::uint8_t TfrmRegSpectr::ShownParamOfBox() const {
+std::uint8_t RegSpectrumWindow::ShownParamOfBox() const {
     return RegShownParamForItem(sel_.Kind, std::max(0, cbParam_->currentIndex()));
 }
 
-void TfrmRegSpectr::DrawTitle() {
+void RegSpectrumWindow::DrawTitle() {
     QDateTime start(QDate(2000 + header_.Year, header_.Month, header_.Day),
                     QTime(header_.Hour, header_.Minute, header_.Second), Qt::UTC);
     start = start.addMSecs(static_cast<qint64>(std::llround(scroll_->value() * period_ * 1000.0)));
@@ -464,7 +464,7 @@ void TfrmRegSpectr::DrawTitle() {
     panelTitle_->setText(Q(title));
 }
 
-void TfrmRegSpectr::cbLinesChange() {
+void RegSpectrumWindow::cbLinesChange() {
     const bool wasCreating = creating_;
     creating_ = true;
     if (sel_.Seismic) {
@@ -501,19 +501,19 @@ void TfrmRegSpectr::cbLinesChange() {
     Recalc();
 }
 
-void TfrmRegSpectr::sbChanClick(int channel) {
+void RegSpectrumWindow::sbChanClick(int channel) {
     if (creating_) return;
     chartSignal_->ShowChannel(channel);
     Recalc();
 }
 
-void TfrmRegSpectr::cbParamChange() {
+void RegSpectrumWindow::cbParamChange() {
     if (creating_) return;
     FillParamHint();
     Recalc();
 }
 
-void TfrmRegSpectr::FillParamHint() {
+void RegSpectrumWindow::FillParamHint() {
     if (sel_.Kind == kRegVelocity || sel_.Kind == kRegAcceleration) {
         static const int hints[] = {118, 119, 120};
         cbParam_->setToolTip(Q(Msg(hints[std::clamp(cbParam_->currentIndex(), 0, 2)])));
@@ -523,7 +523,7 @@ void TfrmRegSpectr::FillParamHint() {
 }
 
 // The quantity box's hint and the signal chart's left title, by Kind.
-void TfrmRegSpectr::FillKindTexts() {
+void RegSpectrumWindow::FillKindTexts() {
     FillParamHint();
     switch (sel_.Kind) {
     case kRegVelocity:
@@ -539,13 +539,13 @@ void TfrmRegSpectr::FillKindTexts() {
     }
 }
 
-void TfrmRegSpectr::SetInfoTitle(int row, int column, const std::string& text) {
+void RegSpectrumWindow::SetInfoTitle(int row, int column, const std::string& text) {
     auto* item = new QTableWidgetItem(Q(text));
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     sgInfo_->setItem(row, column, item);
 }
 
-void TfrmRegSpectr::FillInfoTitles() {
+void RegSpectrumWindow::FillInfoTitles() {
     SetInfoTitle(0, 0, Msg(153));
     SetInfoTitle(1, 0, "Fmax, " + Msg(154));
     if (sel_.Kind == kRegSeismic) {
@@ -557,7 +557,7 @@ void TfrmRegSpectr::FillInfoTitles() {
     }
 }
 
-void TfrmRegSpectr::Retranslate() {
+void RegSpectrumWindow::Retranslate() {
     FillCaptions();
     FillKindTexts();
     FillInfoTitles();
@@ -573,7 +573,7 @@ void TfrmRegSpectr::Retranslate() {
     DrawTitle();
 }
 
-void TfrmRegSpectr::ScrollBarPositionChange(int position) {
+void RegSpectrumWindow::ScrollBarPositionChange(int position) {
     if (creating_ || scrollBusy_) return;
     const AxisRange r = chartSignal_->Range();
     const double min = position * period_;
@@ -583,7 +583,7 @@ void TfrmRegSpectr::ScrollBarPositionChange(int position) {
     Recalc();
 }
 
-void TfrmRegSpectr::SetNewScrollBarPosition() {
+void RegSpectrumWindow::SetNewScrollBarPosition() {
     const AxisRange r = chartSignal_->Range();
     const double period = period_;
     if (!(period > 0)) return;
@@ -601,7 +601,7 @@ void TfrmRegSpectr::SetNewScrollBarPosition() {
     emit stretchChanged(position * period, windowDuration_);
 }
 
-void TfrmRegSpectr::SetScrollBarPosition(int maximum, int largeChange, int position) {
+void RegSpectrumWindow::SetScrollBarPosition(int maximum, int largeChange, int position) {
     scrollBusy_ = true;
     // The stretch must fit: the scroll bar never starts one past the last
     // full transform.
@@ -613,7 +613,7 @@ void TfrmRegSpectr::SetScrollBarPosition(int maximum, int largeChange, int posit
     scrollBusy_ = false;
 }
 
-void TfrmRegSpectr::sTrackBarMinChange(int value) {
+void RegSpectrumWindow::sTrackBarMinChange(int value) {
     if (trackBusy_ || creating_) return;
     trackBusy_ = true;
     if (trackMax_->value() < value + rangeGap_) trackMax_->setValue(value + rangeGap_);
@@ -623,7 +623,7 @@ void TfrmRegSpectr::sTrackBarMinChange(int value) {
     Recalc();
 }
 
-void TfrmRegSpectr::sTrackBarMaxChange(int value) {
+void RegSpectrumWindow::sTrackBarMaxChange(int value) {
     if (trackBusy_ || creating_) return;
     trackBusy_ = true;
     if (value - rangeGap_ < trackMin_->value()) trackMin_->setValue(std::max(0, value - rangeGap_));
@@ -633,17 +633,17 @@ void TfrmRegSpectr::sTrackBarMaxChange(int value) {
     Recalc();
 }
 
-void TfrmRegSpectr::cbRangeClick() {
+void RegSpectrumWindow::cbRangeClick() {
     if (trackBusy_ || creating_) return;
     Recalc();
 }
 
-void TfrmRegSpectr::Recalc() {
+void RegSpectrumWindow::Recalc() {
     if (creating_ && !worker_) return;
     worker_->SetRecalcEvent();
 }
 
-RegRecalcParams TfrmRegSpectr::ReadRecalcParams() {
+RegRecalcParams RegSpectrumWindow::ReadRecalcParams() {
     RegRecalcParams p;
     RunOnObjectThread(
         this,
@@ -660,13 +660,13 @@ RegRecalcParams TfrmRegSpectr::ReadRecalcParams() {
     return p;
 }
 
-RegSamples TfrmRegSpectr::ReadSamples(std::uint8_t& shownChannel) {
+RegSamples RegSpectrumWindow::ReadSamples(std::uint8_t& shownChannel) {
     RunOnObjectThread(
         this, [&] { shownChannel = static_cast<std::uint8_t>(PressedChannel()); }, true);
     return source_.Samples;
 }
 
-void TfrmRegSpectr::FillStringGridSpectr(const RegSelection& selection) {
+void RegSpectrumWindow::FillStringGridSpectr(const RegSelection& selection) {
     RunOnObjectThread(
         this,
         [&] {
@@ -677,7 +677,7 @@ void TfrmRegSpectr::FillStringGridSpectr(const RegSelection& selection) {
         true);
 }
 
-void TfrmRegSpectr::ShowResults() {
+void RegSpectrumWindow::ShowResults() {
     const RegSelection& s = *shown_;
     spectrModel_->Show(&s);
     // Series: the leading (0, 0), then one point per line.
@@ -712,7 +712,7 @@ void TfrmRegSpectr::ShowResults() {
     if (!tooFew_) panelInfo_->hide();
 }
 
-void TfrmRegSpectr::SpectrMaxZoom() {
+void RegSpectrumWindow::SpectrMaxZoom() {
     const RegSelection& s = *shown_;
     if (s.LineCount == 0) return;
     const int pressed = PressedChannel();
@@ -727,7 +727,7 @@ void TfrmRegSpectr::SpectrMaxZoom() {
     }
 }
 
-void TfrmRegSpectr::SpectrCursor(double x, bool inside) {
+void RegSpectrumWindow::SpectrCursor(double x, bool inside) {
     const RegSelection& s = *shown_;
     const SeriesPoints& points = chartSpectr_->Series().Lines;
     if (!inside || points.Size() < 2 || x < points.X.front() || x > points.X.back()) {
@@ -757,7 +757,7 @@ void TfrmRegSpectr::SpectrCursor(double x, bool inside) {
     }
 }
 
-ProtocolValues TfrmRegSpectr::ReportValues() const {
+ProtocolValues RegSpectrumWindow::ReportValues() const {
     ProtocolValues v;
     v.ValuesGiven = true;
     v.MeasDateTime = titleDateTime_;
@@ -773,14 +773,14 @@ ProtocolValues TfrmRegSpectr::ReportValues() const {
     return v;
 }
 
-void TfrmRegSpectr::sSpeedButtonPrintReportClick() {
+void RegSpectrumWindow::sSpeedButtonPrintReportClick() {
     DecrProtocolContext context;
     context.parent = this;
     context.settings = settings_;
     ShowDecrProtocolGiven(context, ReportValues());
 }
 
-bool TfrmRegSpectr::ARCopyChartDataAll() {
+bool RegSpectrumWindow::ARCopyChartDataAll() {
     const std::size_t lines = chartSignal_->VisibleLineCount();
     if (lines == 0) return false;
     const bool large = lines > kRegCopyAskAbove;
@@ -825,11 +825,11 @@ bool TfrmRegSpectr::ARCopyChartDataAll() {
     return complete;
 }
 
-void TfrmRegSpectr::itmSignalSyntClick() {
+void RegSpectrumWindow::itmSignalSyntClick() {
     try {
         const SeriesPoints& bars = chartSpectr_->Series().Lines;
         if (bars.Size() == 0) return;
-        auto param = std::make_unique<TSyntesisParam>();
+        auto param = std::make_unique<SynthesisParam>();
         SetSyntesisSpectrum(*param, bars.Y);
         // The transform size, step and period of the spectrum on the screen.
         param->SampleCount = static_cast<std::uint32_t>(shown_->FftSize);
@@ -844,17 +844,17 @@ void TfrmRegSpectr::itmSignalSyntClick() {
         host.abortButton = abortButton_;
         OpenSynthesisWindow(host, *param);
     } catch (...) {
-        ShowMessage("Исключение в TfrmRegSpectr::itmSignalSyntClick()", PromptIcon::Error);
+        ShowMessage("Исключение в RegSpectrumWindow::itmSignalSyntClick()", PromptIcon::Error);
     }
 }
 
-bool TfrmRegSpectr::ARCopyChartDataSpectr() {
+bool RegSpectrumWindow::ARCopyChartDataSpectr() {
     return chartSpectr_->CopyData();
 }
 
 // The grids are copied as the main window's tables are: the header cells
 // each followed by a tab, then the rows with their spaces removed.
-bool TfrmRegSpectr::CopySpectrRows(int first, int last) {
+bool RegSpectrumWindow::CopySpectrRows(int first, int last) {
     if (spectrModel_->rowCount() == 0 || spectrModel_->Cell(1, 1).isEmpty()) {
         ShowMessage(Msg(67));
         return false;
@@ -865,11 +865,11 @@ bool TfrmRegSpectr::CopySpectrRows(int first, int last) {
     return true;
 }
 
-bool TfrmRegSpectr::ARCopyAllSpectrSG() {
+bool RegSpectrumWindow::ARCopyAllSpectrSG() {
     return CopySpectrRows(1, spectrModel_->rowCount());
 }
 
-bool TfrmRegSpectr::ARCopySelectSpectrSG() {
+bool RegSpectrumWindow::ARCopySelectSpectrSG() {
     const QModelIndexList selected = sgSpectr_->selectionModel()
                                          ? sgSpectr_->selectionModel()->selectedIndexes()
                                          : QModelIndexList();
@@ -883,7 +883,7 @@ bool TfrmRegSpectr::ARCopySelectSpectrSG() {
     return CopySpectrRows(first + 1, last + 1);
 }
 
-bool TfrmRegSpectr::ARCopyAllInfoSG() {
+bool RegSpectrumWindow::ARCopyAllInfoSG() {
     const auto cell = [this](int r, int c) {
         const QTableWidgetItem* item = sgInfo_->item(r, c);
         return item ? item->text() : QString();
@@ -897,15 +897,15 @@ bool TfrmRegSpectr::ARCopyAllInfoSG() {
     return true;
 }
 
-PanelLabel* TfrmRegSpectr::StatusSpectrPanel(int i) const {
+PanelLabel* RegSpectrumWindow::StatusSpectrPanel(int i) const {
     return statusBarSpectr_->Panel(i);
 }
 
-void TfrmRegSpectr::ClearStatusSpectr() {
+void RegSpectrumWindow::ClearStatusSpectr() {
     statusBarSpectr_->Clear();
 }
 
-QString TfrmRegSpectr::SpectrCellHint(int row, int column) const {
+QString RegSpectrumWindow::SpectrCellHint(int row, int column) const {
     if (row < 1 || column < 1) return {};
     const QString cell = spectrModel_->Cell(row, column);
     if (cell.isEmpty()) return {};
@@ -916,7 +916,7 @@ QString TfrmRegSpectr::SpectrCellHint(int row, int column) const {
         MeasSpectrCellHint(channel, freq, shown_->ShownParam, spectrModel_->Value(row, column)));
 }
 
-QString TfrmRegSpectr::InfoCellHint(int row, int column) const {
+QString RegSpectrumWindow::InfoCellHint(int row, int column) const {
     const auto cell = [this](int r, int c) {
         const QTableWidgetItem* item = sgInfo_->item(r, c);
         return item ? item->text().toStdString() : std::string();
@@ -931,7 +931,7 @@ QString TfrmRegSpectr::InfoCellHint(int row, int column) const {
     return Q(quorvel::InfoCellHint(cell(0, column), titles, cells));
 }
 
-bool TfrmRegSpectr::eventFilter(QObject* watched, QEvent* event) {
+bool RegSpectrumWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
         // A double click on a splitter gives the right (bottom) panel half
         // of the room of the two.
@@ -964,7 +964,7 @@ bool TfrmRegSpectr::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TfrmRegSpectr::SetColWidth() {
+void RegSpectrumWindow::SetColWidth() {
     const int columns = spectrModel_->columnCount();
     if (columns <= 1) return;
     const int first = 70;
@@ -979,14 +979,14 @@ void TfrmRegSpectr::SetColWidth() {
     }
 }
 
-void TfrmRegSpectr::resizeEvent(QResizeEvent* event) {
+void RegSpectrumWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     panelInfo_->setGeometry(rect());
     panelInfo_->raise();
     SetColWidth();
 }
 
-void TfrmRegSpectr::StopWorker() {
+void RegSpectrumWindow::StopWorker() {
     if (!worker_) return;
     worker_->RequestTerminate();
     // The worker may be waiting for a call on this thread: serve it until
@@ -996,7 +996,7 @@ void TfrmRegSpectr::StopWorker() {
     worker_->Join();
 }
 
-void TfrmRegSpectr::closeEvent(QCloseEvent* event) {
+void RegSpectrumWindow::closeEvent(QCloseEvent* event) {
     if (copying_) {
         // A large copy is on the stack below this event: stop it, and close
         // once it has returned.
