@@ -129,7 +129,7 @@ UndoTexts CommentUndoTexts(int kind) {
 }
 
 bool CommitCommentEdit(ProjectStore& store, int kind, int index, const std::string& text) {
-    return Guarded("MainWindow", "TimerWriteCommentTimer", false, [&] {
+    return Guarded("MainWindow", "onWriteCommentTimer", false, [&] {
         if (!store.Folder.IsSet()) return false;
         if (kind == -1) {
             store.Events().UndoSave(CommentUndoTexts(-1));

@@ -45,7 +45,7 @@ template <typename F> void Guarded(const char* name, F&& f) {
     try {
         f();
     } catch (...) {
-        ReportException("MainWindow", name);
+        ReportException("ChartsPanel", name);
     }
 }
 
@@ -257,17 +257,17 @@ void ChartsPanel::UseActions(const ActionLookup& lookup) {
             break;
         case kCopyAllSpectr:
             connect(a, &QAction::triggered, this, [this] {
-                Guarded("ACopyAllSpectrSGExecute", [this] { tables_->CopyAllSpectr(); });
+                Guarded("CopyAllSpectr", [this] { tables_->CopyAllSpectr(); });
             });
             break;
         case kCopySelectSpectr:
             connect(a, &QAction::triggered, this, [this] {
-                Guarded("ACopySelectSpectrExecute", [this] { tables_->CopySelectSpectr(); });
+                Guarded("CopySelectSpectr", [this] { tables_->CopySelectSpectr(); });
             });
             break;
         case kCopyAllInfo:
             connect(a, &QAction::triggered, this, [this] {
-                Guarded("ACopyAllSgInfoExecute", [this] {
+                Guarded("CopyAllInfo", [this] {
                     if (ResultGrid* grid = controller_.Grid(kind_))
                         tables_->CopyAllInfo(*grid, controller_.CurrentRow(kind_));
                 });
@@ -420,7 +420,7 @@ void ChartsPanel::OnTabViewChanged(int kind) {
 
 void ChartsPanel::OnCurrentResultChanged(int kind, bool /*resetZoom*/) {
     if (kind != kind_) return;
-    Guarded(N(kind_, "sgMeasSelectCell", "sgDecrSelectCell"), [this] {
+    Guarded("OnCurrentResultChanged", [this] {
         hasResult_ = true;
         // The controller computes the full band; the strip may limit it.
         if (Range().Enabled) RecomputeSpectra();
@@ -471,7 +471,7 @@ void ChartsPanel::FillTables() {
 
 void ChartsPanel::DrawSignal() {
     if (!hasResult_) return;
-    Guarded(N(kind_, "DrawSignalMeas", "DrawSignalDecr"), [this] {
+    Guarded("DrawSignal", [this] {
         if (kind_ == 0) {
             const MeasTabState& tab = controller_.MeasTab();
             // A record longer than the tab buffers is drawn whole from its files.
@@ -494,7 +494,7 @@ void ChartsPanel::DrawSignal() {
 
 void ChartsPanel::DrawSpectr() {
     if (!hasResult_) return;
-    Guarded(N(kind_, "DrawSpectrMeas", "DrawSpectrDecr"), [this] {
+    Guarded("DrawSpectr", [this] {
         if (kind_ == 0) {
             MeasTabState& tab = controller_.MeasTab();
             spectrum_->SetLeftTitle(Q(MeasSpectrumAxisTitle(tab.ShownParam)));
@@ -540,7 +540,7 @@ void ChartsPanel::ChartSpectrMaxZoom() {
 // ---- Controls ----------------------------------------------------------------
 
 void ChartsPanel::ChannelClicked(int channel) {
-    Guarded(N(kind_, "sbMeasChanClick", "sbDecrChanClick"), [this, channel] {
+    Guarded("ChannelClicked", [this, channel] {
         if (channel < 0 || channel > 4) return;
         QWidget* focused = spectrum_->hasFocus() ? static_cast<QWidget*>(spectrum_)
                            : signal_->hasFocus() ? static_cast<QWidget*>(signal_)
@@ -555,7 +555,7 @@ void ChartsPanel::ChannelClicked(int channel) {
 
 void ChartsPanel::UnitItemChanged(int item) {
     if (kind_ != 0) return;
-    Guarded("cbMeasParamChange", [this, item] {
+    Guarded("UnitItemChanged", [this, item] {
         if (item < 0 || item > 2) return;
         unitItem_ = item;
         unit_->setToolTip(Q(Msg(118 + item)));
@@ -597,20 +597,20 @@ void ChartsPanel::TrackBarChanged(const char* name, const std::function<void(int
 }
 
 void ChartsPanel::TrackBarMinChanged(int value) {
-    TrackBarChanged("sTrackBarMinChange", [this, value](int gap) {
+    TrackBarChanged("TrackBarMinChanged", [this, value](int gap) {
         if (trackMax_->value() < value + gap) trackMax_->setValue(value + gap);
     });
 }
 
 void ChartsPanel::TrackBarMaxChanged(int value) {
-    TrackBarChanged("sTrackBarMaxChange", [this, value](int gap) {
+    TrackBarChanged("TrackBarMaxChanged", [this, value](int gap) {
         if (value - gap < trackMin_->value()) trackMin_->setValue(value - gap);
     });
 }
 
 void ChartsPanel::RangeClicked() {
     if (updating_) return;
-    Guarded("cbRangeClick", [this] {
+    Guarded("RangeClicked", [this] {
         if (!hasResult_) return;
         RecomputeSpectra();
         ShowNewResult();
@@ -620,7 +620,7 @@ void ChartsPanel::RangeClicked() {
 // ---- Commands ------------------------------------------------------------------
 
 void ChartsPanel::CopyChartImage(bool spectrum) {
-    Guarded("ACopyChartExecute", [this, spectrum] {
+    Guarded("CopyChartImage", [this, spectrum] {
         if (spectrum)
             spectrum_->CopyImage();
         else
@@ -630,10 +630,7 @@ void ChartsPanel::CopyChartImage(bool spectrum) {
 }
 
 void ChartsPanel::CopyChartData(bool spectrum) {
-    const char* name =
-        spectrum ? N(kind_, "ACopyChartDataMeasSpectrExecute", "ACopyChartDataDecrSpectrExecute")
-                 : N(kind_, "ACopyChartDataMeasSignalExecute", "ACopyChartDataDecrSignalExecute");
-    Guarded(name, [this, spectrum] {
+    Guarded("CopyChartData", [this, spectrum] {
         const bool copied = spectrum ? spectrum_->CopyData() : signal_->CopyData();
         if (copied) Status().PrintStatusBarGeneral(Msg(150));
     });
@@ -649,12 +646,12 @@ void ChartsPanel::PrintChart(bool spectrum) {
         chart->PrintWithPreview(title, print);
         if (settings_) SavePrintSettings(*settings_, kSectionGraph, print);
     } catch (...) {
-        ShowMessage("Исключение в MainWindow::APrintChartExecute", PromptIcon::Error);
+        ReportExceptionInLanguage("ChartsPanel", "PrintChart");
     }
 }
 
 void ChartsPanel::Synthesize() {
-    Guarded(N(kind_, "itmSignalSyntMeasClick", "itmSignalSyntDecrClick"), [this] {
+    Guarded("Synthesize", [this] {
         const SeriesPoints& bars = spectrum_->Series().Lines;
         if (!hasResult_ || bars.Size() == 0) return;
         auto param = std::make_unique<SynthesisParam>();
@@ -684,7 +681,7 @@ void ChartsPanel::Synthesize() {
 }
 
 void ChartsPanel::TogglePoints() {
-    Guarded(N(kind_, "APointsMeasExecute", "APointsDecrExecute"), [this] {
+    Guarded("TogglePoints", [this] {
         SetPointMarkers(!points_);
         if (settings_)
             WritePoints(*settings_, kind_ == 0 ? ResultTable::Meas : ResultTable::Decr, points_);
@@ -693,7 +690,7 @@ void ChartsPanel::TogglePoints() {
 
 void ChartsPanel::ShowCursor(double x, bool inside) {
     if (!hasResult_) return;
-    Guarded(N(kind_, "ChartMeasSpectrMouseMove", "ChartDecrSpectrMouseMove"), [this, x, inside] {
+    Guarded("ShowCursor", [this, x, inside] {
         const SeriesPoints& lines = spectrum_->Series().Lines;
         if (kind_ == 0)
             tables_->ShowPanels(MeasCursorPanels(controller_.MeasTab(), lines, x, inside));

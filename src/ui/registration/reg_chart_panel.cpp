@@ -47,7 +47,7 @@ template <typename F> void Guarded(const char* name, F&& f) {
     try {
         f();
     } catch (...) {
-        ReportException("MainWindow", name);
+        ReportException("RegChartPanel", name);
     }
 }
 
@@ -142,8 +142,8 @@ void RegChartPanel::Connect() {
             &RegChartPanel::OnCleared);
     for (int channel = 0; channel <= 4; ++channel)
         connect(buttons_[channel], &QToolButton::clicked, this,
-                [this, channel] { sbRegChanClick(channel); });
-    connect(scroll_, &QScrollBar::valueChanged, this, &RegChartPanel::ScrollBarPositionChange);
+                [this, channel] { selectChannel(channel); });
+    connect(scroll_, &QScrollBar::valueChanged, this, &RegChartPanel::onScrollPosition);
     connect(chart_, &ChartBase::rangeChangedByUser, this, &RegChartPanel::SetNewScrollBarPosition);
     connect(refresh_, &QTimer::timeout, this, &RegChartPanel::RefreshWhileFilling);
 }
@@ -175,13 +175,13 @@ void RegChartPanel::UseActions(const ActionLookup& lookup) {
         QAction* a = actions_[role];
         switch (role) {
         case kCopyImage:
-            connect(a, &QAction::triggered, this, &RegChartPanel::ACopyChartExecute);
+            connect(a, &QAction::triggered, this, &RegChartPanel::copyChartImage);
             break;
         case kCopyData:
-            connect(a, &QAction::triggered, this, &RegChartPanel::ACopyChartDataRegSignalExecute);
+            connect(a, &QAction::triggered, this, &RegChartPanel::copyChartData);
             break;
         case kPrint:
-            connect(a, &QAction::triggered, this, &RegChartPanel::APrintChartExecute);
+            connect(a, &QAction::triggered, this, &RegChartPanel::printChart);
             break;
         default:
             break;
@@ -393,9 +393,9 @@ void RegChartPanel::SetScrollBarPosition(int maximum, int largeChange, int posit
     scrollBusy_ = false;
 }
 
-void RegChartPanel::ScrollBarPositionChange(int position) {
+void RegChartPanel::onScrollPosition(int position) {
     if (scrollBusy_) return;
-    Guarded("ScrollBarPositionChange", [this, position] {
+    Guarded("onScrollPosition", [this, position] {
         const double period = chart_->SamplePeriod();
         if (!(period > 0)) return;
         const double width = chart_->Range().Width();
@@ -406,8 +406,8 @@ void RegChartPanel::ScrollBarPositionChange(int position) {
 
 // ---- Channel buttons and commands -------------------------------------------------
 
-void RegChartPanel::sbRegChanClick(int channel) {
-    Guarded("sbRegChanClick", [this, channel] {
+void RegChartPanel::selectChannel(int channel) {
+    Guarded("selectChannel", [this, channel] {
         if (channel < 0 || channel > 4) return;
         const bool hadFocus = chart_->hasFocus();
         buttons_[channel]->setChecked(true);
@@ -418,15 +418,15 @@ void RegChartPanel::sbRegChanClick(int channel) {
     });
 }
 
-void RegChartPanel::ACopyChartExecute() {
-    Guarded("ACopyChartExecute", [this] {
+void RegChartPanel::copyChartImage() {
+    Guarded("copyChartImage", [this] {
         chart_->CopyImage();
         Status().PrintStatusBarGeneral(Msg(149));
     });
 }
 
-void RegChartPanel::ACopyChartDataRegSignalExecute() {
-    Guarded("ACopyChartDataRegSignalExecute", [this] {
+void RegChartPanel::copyChartData() {
+    Guarded("copyChartData", [this] {
         const RegSignalDataPtr data = chart_->Data();
         if (!data || !(data->SamplePeriod() > 0)) return;
         std::vector<int> channels;
@@ -473,7 +473,7 @@ void RegChartPanel::ACopyChartDataRegSignalExecute() {
     });
 }
 
-void RegChartPanel::APrintChartExecute() {
+void RegChartPanel::printChart() {
     try {
         QString title = comment_ ? comment_() : QString();
         if (title.isEmpty()) title = chart_->LeftTitle();
@@ -482,7 +482,7 @@ void RegChartPanel::APrintChartExecute() {
         chart_->PrintWithPreview(title, print);
         if (settings_) SavePrintSettings(*settings_, kSectionGraph, print);
     } catch (...) {
-        ShowMessage("Исключение в MainWindow::APrintChartExecute", PromptIcon::Error);
+        ReportExceptionInLanguage("RegChartPanel", "printChart");
     }
 }
 

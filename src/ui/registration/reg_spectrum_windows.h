@@ -1,5 +1,5 @@
 #pragma once
-// The main window's registration spectrum windows (ARegSpectrExecute,
+// The main window's registration spectrum windows (openRegSpectrumWindow,
 // RegSpectrFormClose): up to 50 open at once, each in its slot; the 51st is
 // refused with text 148. Shut-down closes every open window first.
 

@@ -93,8 +93,8 @@ void DecrProtocolWindow::FormCreate() {
             erase->setObjectName(QString("sbErase") + ProtocolFieldName(field));
             erase->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
             erase->setToolTip(Text(18));
-            connect(save, &QToolButton::clicked, this, [this, field] { sbSaveClick(field); });
-            connect(erase, &QToolButton::clicked, this, [this, field] { sbEraseClick(field); });
+            connect(save, &QToolButton::clicked, this, [this, field] { saveFieldToList(field); });
+            connect(erase, &QToolButton::clicked, this, [this, field] { eraseFieldFromList(field); });
             grid->addWidget(caption, line, 0);
             grid->addWidget(box, line, 1);
             grid->addWidget(save, line, 2);
@@ -133,7 +133,7 @@ void DecrProtocolWindow::FormCreate() {
         buttons->addWidget(close_);
         layout->addStretch();
         layout->addLayout(buttons);
-        connect(preview_, &QPushButton::clicked, this, [this] { sbtnProtocolPreviewClick(); });
+        connect(preview_, &QPushButton::clicked, this, [this] { showPreview(); });
         connect(close_, &QPushButton::clicked, this, &QDialog::reject);
 
         ProtocolCombos lists;
@@ -175,7 +175,7 @@ void DecrProtocolWindow::SetComboState(int field, const ProtocolCombo& state) {
     box->setEditText(QString::fromStdString(state.Text));
 }
 
-void DecrProtocolWindow::sbSaveClick(int field) {
+void DecrProtocolWindow::saveFieldToList(int field) {
     try {
         ProtocolCombo state = ComboState(field);
         SaveProtocolLine(state);
@@ -184,17 +184,17 @@ void DecrProtocolWindow::sbSaveClick(int field) {
             Combo(field)->setEditText(QString::fromStdString(state.Text));
         }
     } catch (...) {
-        ReportException(kOwner, "sbSaveClick");
+        ReportException(kOwner, "saveFieldToList");
     }
 }
 
-void DecrProtocolWindow::sbEraseClick(int field) {
+void DecrProtocolWindow::eraseFieldFromList(int field) {
     try {
         ProtocolCombo state = ComboState(field);
         EraseProtocolLine(state);
         SetComboState(field, state);
     } catch (...) {
-        ReportException(kOwner, "sbEraseClick");
+        ReportException(kOwner, "eraseFieldFromList");
     }
 }
 
@@ -237,7 +237,7 @@ std::string DecrProtocolWindow::frxReportProtocolGetValue(const std::string& nam
     }
 }
 
-bool DecrProtocolWindow::sbtnProtocolPreviewClick() {
+bool DecrProtocolWindow::showPreview() {
     for (QComboBox* box : combos_) {
         if (box->currentText() == kProtocolPlaceholder) {
             ShowMessage(ProtocolText(19), PromptIcon::Warning);

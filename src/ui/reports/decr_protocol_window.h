@@ -53,11 +53,11 @@ public:
     QPushButton* CloseButton() const { return close_; }
     const std::string& WorkFolder() const { return workFolder_; }
 
-    void sbSaveClick(int field);
-    void sbEraseClick(int field);
+    void saveFieldToList(int field);
+    void eraseFieldFromList(int field);
     // Checks the fields and shows the protocols; closes the window after the
     // preview. False when a field still shows "...".
-    bool sbtnProtocolPreviewClick();
+    bool showPreview();
 
     // The document the preview shows: the fields, the language and the values.
     DecrProtocolDocument Document() const;

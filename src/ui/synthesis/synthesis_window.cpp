@@ -39,10 +39,10 @@ SynthesisWindow::SynthesisWindow(const SynthesisParam& param, const SynthesisSig
         void (SynthesisWindow::*handler)();
     };
     const Item items[] = {
-        {"itmCopyChart", 50, &SynthesisWindow::itmCopyChartClick},
-        {"itmCopyChartData", 51, &SynthesisWindow::itmCopyChartDataClick},
-        {"itmPrintChart", 53, &SynthesisWindow::itmPrintChartClick},
-        {"itmPointsView", 54, &SynthesisWindow::itmPointsViewClick},
+        {"itmCopyChart", 50, &SynthesisWindow::copyChartImage},
+        {"itmCopyChartData", 51, &SynthesisWindow::copyChartData},
+        {"itmPrintChart", 53, &SynthesisWindow::printChart},
+        {"itmPointsView", 54, &SynthesisWindow::togglePoints},
     };
     for (const Item& item : items) {
         auto* a = new QAction(Q(Msg(item.message)), this);
@@ -62,36 +62,36 @@ QAction* SynthesisWindow::MenuItem(const char* name) const {
     return findChild<QAction*>(name);
 }
 
-void SynthesisWindow::itmCopyChartClick() {
+void SynthesisWindow::copyChartImage() {
     try {
         chart_->CopyImage();
         Status().PrintStatusBarGeneral(Msg(149));
     } catch (...) {
-        ReportException("SynthesisWindow", "itmCopyChartClick");
+        ReportException("SynthesisWindow", "copyChartImage");
     }
 }
 
-void SynthesisWindow::itmCopyChartDataClick() {
+void SynthesisWindow::copyChartData() {
     try {
         QApplication::clipboard()->setText(Q(chart_->DataText()));
         Status().PrintStatusBarGeneral(Msg(150));
     } catch (...) {
-        ReportException("SynthesisWindow", "itmCopyChartDataClick");
+        ReportException("SynthesisWindow", "copyChartData");
     }
 }
 
-void SynthesisWindow::itmPrintChartClick() {
+void SynthesisWindow::printChart() {
     try {
         PrintSettings print =
             settings_ ? LoadPrintSettings(*settings_, kSectionGraph) : PrintSettings{};
         chart_->PrintWithPreview(chart_->LeftTitle(), print);
         if (settings_) SavePrintSettings(*settings_, kSectionGraph, print);
     } catch (...) {
-        ShowMessage("Исключение в SynthesisWindow::itmPrintChartClick()", PromptIcon::Error);
+        ReportExceptionInLanguage("SynthesisWindow", "printChart");
     }
 }
 
-void SynthesisWindow::itmPointsViewClick() {
+void SynthesisWindow::togglePoints() {
     chart_->SetPointMarkers(!chart_->PointMarkers());
     MenuItem("itmPointsView")->setChecked(chart_->PointMarkers());
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The synthesis window (SynthesisWindow): the signal rebuilt from a
-// spectrum, drawn in a chart whose pop-up menu copies it as an image or as
-// text, prints it and shows or hides its point markers. Several may be open
-// at once; each is deleted when closed.
+// The synthesis window: the signal rebuilt from a spectrum, drawn in a chart
+// whose pop-up menu copies it as an image or as text, prints it and shows or
+// hides its point markers. Several may be open at once; each is deleted when
+// closed.
 
 #include "dsp/synthesis.h"
 #include "ui/synthesis/synthesis_chart.h"
@@ -29,10 +29,10 @@ public:
     QAction* MenuItem(const char* name) const;
 
     // The menu's commands.
-    void itmCopyChartClick();
-    void itmCopyChartDataClick();
-    void itmPrintChartClick();
-    void itmPointsViewClick();
+    void copyChartImage();
+    void copyChartData();
+    void printChart();
+    void togglePoints();
 
 private:
     SynthesisChart* chart_ = nullptr;

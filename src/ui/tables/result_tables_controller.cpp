@@ -64,7 +64,7 @@ ResultTablesController::ResultTablesController(ProjectStore& store,
     timerFillTables_->setSingleShot(true);
     timerFillTables_->setInterval(kFillTimerIntervalMs);
     connect(timerFillTables_, &QTimer::timeout, this,
-            &ResultTablesController::TimerFillTablesTimer);
+            &ResultTablesController::onFillTimer);
     for (int k = 0; k < 3; ++k) {
         if (!grids_[k]) continue;
         connect(grids_[k], &ResultGrid::rowSelected, this, [this, k](int column, int row) {
@@ -120,7 +120,7 @@ void ResultTablesController::FillByEvent(EventId id) {
         FillStringGrid(KindOfFillEvent(id));
 }
 
-void ResultTablesController::TimerFillTablesTimer() {
+void ResultTablesController::onFillTimer() {
     try {
         timerFillTables_->stop();
         // The visible tab first, so what the user looks at is ready soonest.
@@ -152,7 +152,7 @@ void ResultTablesController::TimerFillTablesTimer() {
             SelectCell(k, SelectSender::Timer, 1, row);
         }
     } catch (...) {
-        ReportException("MainWindow", "TimerFillTablesTimer");
+        ReportException("MainWindow", "onFillTimer");
     }
 }
 

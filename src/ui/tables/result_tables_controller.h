@@ -68,7 +68,7 @@ public:
     void StartFillTimer();
     // Performs every pending fill, visible tab first, then re-selects the
     // current row of every table with data.
-    void TimerFillTablesTimer();
+    void onFillTimer();
 
     // Rebuilds one table from its headers file and resets its Fill event.
     void FillStringGrid(int kind);

@@ -24,7 +24,7 @@ namespace {
 constexpr std::array<EventId, 3> kFillEvents{EventId::FillMeas, EventId::FillDecr,
                                              EventId::FillReg};
 constexpr std::array<const char*, 3> kDeleteOperations{
-    "ADeleteSelectMeasExecute", "ADeleteSelectDecrExecute", "ADeleteSelectRegExecute"};
+    "deleteSelectedMeas", "deleteSelectedDecr", "deleteSelectedReg"};
 
 QString Text(int w) {
     return QString::fromStdString(MainWindowText(w));
@@ -60,7 +60,7 @@ void SortDeleteCommands::ConnectGrid(ResultGrid* grid) {
                 [this, kind, command = command] { Sorting(kind, command); });
     }
     connect(grid->ContextAction(ResultGrid::Entry::DeleteSelect), &QAction::triggered, this,
-            [this, kind] { ADeleteSelectExecute(kind); });
+            [this, kind] { deleteSelected(kind); });
 }
 
 void SortDeleteCommands::UpdateEnabled() {
@@ -143,7 +143,7 @@ void SortDeleteCommands::Sorting(int kind, SortCommand command) {
     }
 }
 
-void SortDeleteCommands::ADeleteSelectExecute(int kind) {
+void SortDeleteCommands::deleteSelected(int kind) {
     if (!IsValidKind(kind)) return;
     try {
         history_.UndoSave(MainWindowText(19), MainWindowText(20), MainWindowText(21),

@@ -55,7 +55,7 @@ InfoDialog::InfoDialog(const ReadCounts& counts, QWidget* parent) : QDialog(pare
     // The help key opens the program's help, as in the main window.
     if (auto* form = qobject_cast<MainWindow*>(parent)) {
         auto* help = new QShortcut(QKeySequence::HelpContents, this);
-        connect(help, &QShortcut::activated, form, &MainWindow::AHelpChmExecute);
+        connect(help, &QShortcut::activated, form, &MainWindow::showHelp);
     }
     if (parent) {
         adjustSize();

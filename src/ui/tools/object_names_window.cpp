@@ -125,11 +125,11 @@ ObjectNamesWindow::ObjectNamesWindow(DeviceUtilityContext context, QWidget* pare
             buttons_[i]->setObjectName(names[i]);
             buttons->addWidget(buttons_[i]);
         }
-        connect(buttons_[0], &QPushButton::clicked, this, &ObjectNamesWindow::btnFromDeviceClick);
-        connect(buttons_[1], &QPushButton::clicked, this, &ObjectNamesWindow::btnToDeviceClick);
-        connect(buttons_[2], &QPushButton::clicked, this, &ObjectNamesWindow::btnFromFileClick);
-        connect(buttons_[3], &QPushButton::clicked, this, &ObjectNamesWindow::btnToFileClick);
-        connect(buttons_[4], &QPushButton::clicked, this, &ObjectNamesWindow::ButtonDefaultClick);
+        connect(buttons_[0], &QPushButton::clicked, this, &ObjectNamesWindow::readFromMeter);
+        connect(buttons_[1], &QPushButton::clicked, this, &ObjectNamesWindow::writeToMeter);
+        connect(buttons_[2], &QPushButton::clicked, this, &ObjectNamesWindow::loadFromFile);
+        connect(buttons_[3], &QPushButton::clicked, this, &ObjectNamesWindow::saveToFile);
+        connect(buttons_[4], &QPushButton::clicked, this, &ObjectNamesWindow::restoreDefaults);
         connect(buttons_[5], &QPushButton::clicked, this, &QWidget::close);
 
         auto* layout = new QVBoxLayout(this);
@@ -138,7 +138,7 @@ ObjectNamesWindow::ObjectNamesWindow(DeviceUtilityContext context, QWidget* pare
         layout->setSizeConstraint(QLayout::SetFixedSize);
         FillCaptions();
         // Read the meter once the window is up.
-        QTimer::singleShot(100, this, &ObjectNamesWindow::btnFromDeviceClick);
+        QTimer::singleShot(100, this, &ObjectNamesWindow::readFromMeter);
     } catch (...) {
         ReportException("ObjectNamesWindow", "FormCreate");
     }
@@ -186,7 +186,7 @@ void ObjectNamesWindow::FormToObjectsNames() {
     }
 }
 
-void ObjectNamesWindow::btnFromDeviceClick() {
+void ObjectNamesWindow::readFromMeter() {
     const auto& events = context_.events;
     try {
         DeviceCommands* commands = context_.commands ? context_.commands() : nullptr;
@@ -207,11 +207,11 @@ void ObjectNamesWindow::btnFromDeviceClick() {
         events->ReleaseBusy();
     } catch (...) {
         if (events) events->ReleaseBusy();
-        ReportException("ObjectNamesWindow", "btnFromDeviceClick");
+        ReportException("ObjectNamesWindow", "readFromMeter");
     }
 }
 
-void ObjectNamesWindow::btnToDeviceClick() {
+void ObjectNamesWindow::writeToMeter() {
     const auto& events = context_.events;
     try {
         if (g_namesNotLoaded) return;
@@ -240,7 +240,7 @@ void ObjectNamesWindow::btnToDeviceClick() {
         events->ReleaseBusy();
     } catch (...) {
         if (events) events->ReleaseBusy();
-        ReportException("ObjectNamesWindow", "btnToDeviceClick");
+        ReportException("ObjectNamesWindow", "writeToMeter");
     }
 }
 
@@ -283,7 +283,7 @@ bool ObjectNamesWindow::SaveNamesTo(const std::string& path) {
     return true;
 }
 
-void ObjectNamesWindow::btnFromFileClick() {
+void ObjectNamesWindow::loadFromFile() {
     try {
         QFileDialog dialog(this, QString::fromStdString(Msg(133)), LastReadFolder(), kNamesFilter);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -294,11 +294,11 @@ void ObjectNamesWindow::btnFromFileClick() {
         WriteLastReadFolder(file);
         LoadNamesFrom(file.toStdString());
     } catch (...) {
-        ReportException("ObjectNamesWindow", "btnFromFileClick");
+        ReportException("ObjectNamesWindow", "loadFromFile");
     }
 }
 
-void ObjectNamesWindow::btnToFileClick() {
+void ObjectNamesWindow::saveToFile() {
     try {
         if (g_namesNotLoaded) return;
         QString proposed =
@@ -320,11 +320,11 @@ void ObjectNamesWindow::btnToFileClick() {
         }
         SaveNamesTo(NamesFileSaveName(chosen.toStdString()));
     } catch (...) {
-        ReportException("ObjectNamesWindow", "btnToFileClick");
+        ReportException("ObjectNamesWindow", "saveToFile");
     }
 }
 
-void ObjectNamesWindow::ButtonDefaultClick() {
+void ObjectNamesWindow::restoreDefaults() {
     try {
         names_.fill(kErasedByte);
         ApplyDefaultObjectNames(names_);
@@ -333,7 +333,7 @@ void ObjectNamesWindow::ButtonDefaultClick() {
         g_namesNotLoaded = false;
         namesChanged_ = true;
     } catch (...) {
-        ReportException("ObjectNamesWindow", "ButtonDefaultClick");
+        ReportException("ObjectNamesWindow", "restoreDefaults");
     }
 }
 
@@ -349,7 +349,7 @@ void ObjectNamesWindow::closeEvent(QCloseEvent* event) {
                 event->ignore();
                 return;
             }
-            if (answer == PromptAnswer::Yes) btnToDeviceClick();
+            if (answer == PromptAnswer::Yes) writeToMeter();
         }
         Report(Msg(146));
         g_window = nullptr;
@@ -359,7 +359,7 @@ void ObjectNamesWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
-void AObjectNameExecute(const DeviceUtilityContext& context) {
+void OpenObjectNamesWindow(const DeviceUtilityContext& context) {
     try {
         if (ObjectNamesWindow* open = ObjectsWindow()) {
             open->show();
@@ -372,7 +372,7 @@ void AObjectNameExecute(const DeviceUtilityContext& context) {
         window->show();
         Report(Msg(145));
     } catch (...) {
-        ReportException("MainWindow", "AObjectNameExecute");
+        ReportException("MainWindow", "OpenObjectNamesWindow");
     }
 }
 

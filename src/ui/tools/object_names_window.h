@@ -24,11 +24,11 @@ public:
     QTableWidget* Table() const { return table_; }
 
     // The buttons.
-    void btnFromDeviceClick();
-    void btnToDeviceClick();
-    void btnFromFileClick();
-    void btnToFileClick();
-    void ButtonDefaultClick();
+    void readFromMeter();
+    void writeToMeter();
+    void loadFromFile();
+    void saveToFile();
+    void restoreDefaults();
 
     // The file work behind "From file" / "To file" once a name is chosen.
     // True when the names were read / written.
@@ -58,7 +58,7 @@ private:
 
 // The main window's "Changing the names of objects" action: brings an open
 // editor to the front, or warns and opens one.
-void AObjectNameExecute(const DeviceUtilityContext& context);
+void OpenObjectNamesWindow(const DeviceUtilityContext& context);
 
 // The open editor, null when none is open.
 ObjectNamesWindow* ObjectsWindow();

@@ -96,14 +96,14 @@ ScreenshotWindow::ScreenshotWindow(DeviceUtilityContext context, QWidget* parent
         cbAutoCopy_->setChecked(settings.autoCopy);
         cbAutoSave_->setChecked(settings.autoSave);
 
-        connect(btnRead_, &QPushButton::clicked, this, &ScreenshotWindow::BtnGetPictureClick);
-        connect(btnDelete_, &QPushButton::clicked, this, &ScreenshotWindow::BtnDeleteClick);
-        connect(btnCopy_, &QPushButton::clicked, this, &ScreenshotWindow::BtnCopyClick);
-        connect(btnSave_, &QPushButton::clicked, this, &ScreenshotWindow::BtnSaveClick);
+        connect(btnRead_, &QPushButton::clicked, this, &ScreenshotWindow::readPicture);
+        connect(btnDelete_, &QPushButton::clicked, this, &ScreenshotWindow::deleteScreenshots);
+        connect(btnCopy_, &QPushButton::clicked, this, &ScreenshotWindow::copyPicture);
+        connect(btnSave_, &QPushButton::clicked, this, &ScreenshotWindow::savePicture);
         connect(btnClose_, &QPushButton::clicked, this, &QWidget::close);
         connect(cbFileType_, &QComboBox::currentIndexChanged, this,
-                [this](int index) { cbFileTypeChange(index, true); });
-        connect(cbDouble_, &QCheckBox::clicked, this, &ScreenshotWindow::cbDoubleClick);
+                [this](int index) { onFileTypeChanged(index, true); });
+        connect(cbDouble_, &QCheckBox::clicked, this, &ScreenshotWindow::onDoubleSizeToggled);
         connect(cbAutoInc_, &QCheckBox::clicked, this, [this](bool on) {
             if (context_.settings) WriteScreenshotAutoIncrement(*context_.settings, on);
         });
@@ -120,7 +120,7 @@ ScreenshotWindow::ScreenshotWindow(DeviceUtilityContext context, QWidget* parent
         // The last complete image, until a new one comes.
         picture_ = ScreenPicture(LastScreen(), cbDouble_->isChecked());
         SetObjectsSize();
-        QTimer::singleShot(1000, this, &ScreenshotWindow::BtnGetPictureClick);
+        QTimer::singleShot(1000, this, &ScreenshotWindow::readPicture);
     } catch (...) {
         ReportException("Screenshot", "FormCreate");
     }
@@ -220,12 +220,12 @@ void ScreenshotWindow::AutoCopy() {
     }
 }
 
-void ScreenshotWindow::BtnCopyClick() {
+void ScreenshotWindow::copyPicture() {
     try {
         QApplication::clipboard()->setImage(picture_);
         Report(QString::fromStdString(Msg(64)));
     } catch (...) {
-        ReportException("Screenshot", "BtnCopyClick");
+        ReportException("Screenshot", "copyPicture");
     }
 }
 
@@ -258,7 +258,7 @@ QString ScreenshotWindow::SaveToFile(const QString& name) {
     return {};
 }
 
-void ScreenshotWindow::BtnGetPictureClick() {
+void ScreenshotWindow::readPicture() {
     const auto& events = context_.events;
     try {
         DeviceCommands* commands = context_.commands ? context_.commands() : nullptr;
@@ -286,11 +286,11 @@ void ScreenshotWindow::BtnGetPictureClick() {
         if (events) events->ReleaseBusy();
         btnRead_->setEnabled(true);
         btnClose_->setEnabled(true);
-        ReportException("Screenshot", "BtnGetPictureClick");
+        ReportException("Screenshot", "readPicture");
     }
 }
 
-void ScreenshotWindow::BtnSaveClick() {
+void ScreenshotWindow::savePicture() {
     try {
         SettingsFile empty;
         const QString folder = QString::fromStdString(
@@ -307,22 +307,22 @@ void ScreenshotWindow::BtnSaveClick() {
                                            (QFileInfo(chosen).absolutePath() + '/').toStdString());
         if (!saved.isEmpty()) Report(QString::fromStdString(Msg(63)) + saved + "\"");
     } catch (...) {
-        ReportException("Screenshot", "BtnSaveClick");
+        ReportException("Screenshot", "savePicture");
     }
 }
 
-void ScreenshotWindow::cbFileTypeChange(int, bool writeSetting) {
+void ScreenshotWindow::onFileTypeChanged(int, bool writeSetting) {
     try {
         if (writeSetting && context_.settings)
             WriteScreenshotFileType(*context_.settings, TypeExtension().toStdString());
         // The image may be saved again in the new form.
         RepaintTFTScreenShot();
     } catch (...) {
-        ReportException("Screenshot", "cbFileTypeChange");
+        ReportException("Screenshot", "onFileTypeChanged");
     }
 }
 
-void ScreenshotWindow::cbDoubleClick() {
+void ScreenshotWindow::onDoubleSizeToggled() {
     try {
         if (context_.settings) WriteScreenshotDouble(*context_.settings, cbDouble_->isChecked());
         const int oldHeight = height();
@@ -334,11 +334,11 @@ void ScreenshotWindow::cbDoubleClick() {
         if (wasVisible) show();
         FillFileName(fileName_->toolTip());
     } catch (...) {
-        ReportException("Screenshot", "cbDoubleClick");
+        ReportException("Screenshot", "onDoubleSizeToggled");
     }
 }
 
-void ScreenshotWindow::BtnDeleteClick() {
+void ScreenshotWindow::deleteScreenshots() {
     try {
         const QString folder = QString::fromStdString(context_.dataFolder);
         const QStringList files = QDir(folder).entryList({"Screenshot*.*"}, QDir::Files);
@@ -356,7 +356,7 @@ void ScreenshotWindow::BtnDeleteClick() {
         fileName_->clear();
         fileName_->setToolTip({});
     } catch (...) {
-        ReportException("Screenshot", "BtnDeleteClick");
+        ReportException("Screenshot", "deleteScreenshots");
     }
 }
 
@@ -392,19 +392,19 @@ void ScreenshotWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
-void AScreenshotExecute(const DeviceUtilityContext& context) {
+void TakeScreenshot(const DeviceUtilityContext& context) {
     try {
         if (ScreenshotWindow* open = ShownScreenshotWindow()) {
             open->show();
             open->raise();
             open->activateWindow();
-            open->BtnGetPictureClick();
+            open->readPicture();
             return;
         }
         auto* window = new ScreenshotWindow(context, context.parent);
         window->show();
     } catch (...) {
-        ReportException("MainWindow", "AScreenshotExecute");
+        ReportException("MainWindow", "TakeScreenshot");
     }
 }
 

@@ -94,7 +94,7 @@ std::string ExportValuesCaption() {
     return Tr("Экспорт таблицы значений...", "Export values table...");
 }
 
-ExportValuesOutcome AExportValuesExecute(ExportValuesContext& c) {
+ExportValuesOutcome ExportValues(ExportValuesContext& c) {
     try {
         if (!c.form || !c.store || !c.store->IsOpen()) return ExportValuesOutcome::NotAvailable;
         MainWindow& form = *c.form;
@@ -186,7 +186,7 @@ ExportValuesOutcome AExportValuesExecute(ExportValuesContext& c) {
         Report(form, text);
         return ExportValuesOutcome::Written;
     } catch (...) {
-        ReportException("MainWindow", "AExportValuesExecute");
+        ReportException("MainWindow", "ExportValues");
         return ExportValuesOutcome::Failed;
     }
 }

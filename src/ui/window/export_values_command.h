@@ -44,6 +44,6 @@ std::string ExportValuesCaption();
 // Outcome of one run, for the callers that care (tests).
 enum class ExportValuesOutcome { NotAvailable, Cancelled, Aborted, Failed, Written };
 
-ExportValuesOutcome AExportValuesExecute(ExportValuesContext& context);
+ExportValuesOutcome ExportValues(ExportValuesContext& context);
 
 } // namespace quorvel

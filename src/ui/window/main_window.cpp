@@ -180,17 +180,17 @@ void MainWindow::CreateActions() {
     NewAction("AExit");
     connect(Action("AExit"), &QAction::triggered, this, &QWidget::close);
 
-    connect(Action("ANewFile"), &QAction::triggered, this, &MainWindow::ANewFileExecute);
-    connect(Action("AOpen"), &QAction::triggered, this, &MainWindow::AOpenExecute);
-    connect(Action("ASave"), &QAction::triggered, this, &MainWindow::ASaveExecute);
-    connect(Action("ASaveAs"), &QAction::triggered, this, &MainWindow::ASaveAsExecute);
-    connect(Action("AClose"), &QAction::triggered, this, &MainWindow::ACloseExecute);
-    connect(Action("ADeleteProject"), &QAction::triggered, this, &MainWindow::ADeleteProjectExecute);
-    connect(Action("AReport"), &QAction::triggered, this, &MainWindow::AReportExecute);
-    connect(Action("AHistoryClear"), &QAction::triggered, this, &MainWindow::AHistoryClearExecute);
+    connect(Action("ANewFile"), &QAction::triggered, this, &MainWindow::onNewProject);
+    connect(Action("AOpen"), &QAction::triggered, this, &MainWindow::onOpenProject);
+    connect(Action("ASave"), &QAction::triggered, this, &MainWindow::onSaveProject);
+    connect(Action("ASaveAs"), &QAction::triggered, this, &MainWindow::onSaveProjectAs);
+    connect(Action("AClose"), &QAction::triggered, this, &MainWindow::onCloseProject);
+    connect(Action("ADeleteProject"), &QAction::triggered, this, &MainWindow::onDeleteProject);
+    connect(Action("AReport"), &QAction::triggered, this, &MainWindow::onPrintReport);
+    connect(Action("AHistoryClear"), &QAction::triggered, this, &MainWindow::clearRecentProjects);
     for (int k = 1; k <= 8; ++k)
         connect(Action(QString("itmProject%1").arg(k)), &QAction::triggered, this,
-                [this, k] { itmProjectClick(k); });
+                [this, k] { openRecentProject(k); });
     // The project commands stay off until the project store is given.
     for (const char* name : {"ANewFile", "AOpen", "AHistoryClear", "ASave", "ASaveAs", "AClose",
                              "ADeleteProject", "AReport"})
@@ -204,8 +204,8 @@ void MainWindow::CreateActions() {
     Action("ARedo")->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
     Action("AUndo")->setEnabled(false);
     Action("ARedo")->setEnabled(false);
-    connect(Action("AUndo"), &QAction::triggered, this, &MainWindow::AUndoExecute);
-    connect(Action("ARedo"), &QAction::triggered, this, &MainWindow::ARedoExecute);
+    connect(Action("AUndo"), &QAction::triggered, this, &MainWindow::onUndo);
+    connect(Action("ARedo"), &QAction::triggered, this, &MainWindow::onRedo);
 
     // Instrument: served by the device worker.
     NewAction("AGaugeRead")->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
@@ -218,8 +218,8 @@ void MainWindow::CreateActions() {
     // Parameters.
     NewAction("ALangRus", "itmLangRus")->setIcon(LanguageFlagIcon(kLangRussian));
     NewAction("ALangEng", "itmLangEng")->setIcon(LanguageFlagIcon(kLangEnglish));
-    connect(Action("ALangRus"), &QAction::triggered, this, [this] { ALangRusExecute(true); });
-    connect(Action("ALangEng"), &QAction::triggered, this, [this] { ALangEngExecute(true); });
+    connect(Action("ALangRus"), &QAction::triggered, this, [this] { setRussian(true); });
+    connect(Action("ALangEng"), &QAction::triggered, this, [this] { setEnglish(true); });
 
     auto* skinGroup = new QActionGroup(this);
     for (int i = 0; i < kSkinCount; ++i) {
@@ -228,16 +228,16 @@ void MainWindow::CreateActions() {
         a->setText(kSkinNames[i]);
         a->setCheckable(true);
         skinGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] { itmNewSkinClick(i + 1); });
+        connect(a, &QAction::triggered, this, [this, i] { selectSkin(i + 1); });
     }
     NewAction("itmNoSkin")->setText(kNoSkinName);
     Action("itmNoSkin")->setCheckable(true);
     Action("itmNoSkin")->setChecked(true);
     skinGroup->addAction(Action("itmNoSkin"));
-    connect(Action("itmNoSkin"), &QAction::triggered, this, &MainWindow::itmNoSkinClick);
+    connect(Action("itmNoSkin"), &QAction::triggered, this, &MainWindow::selectNoSkin);
     NewAction("itmExtraBorder")->setCheckable(true);
     connect(Action("itmExtraBorder"), &QAction::triggered, this,
-            [this] { itmExtraBorderClick(true); });
+            [this] { toggleExtraBorder(true); });
 
     auto* seriesGroup = new QActionGroup(this);
     for (const char* name :
@@ -254,10 +254,10 @@ void MainWindow::CreateActions() {
     NewAction("itmConfReportAutoWidth")->setVisible(false);
     NewAction("AClockSynchroAuto", "itmAutoTimeSynchro");
     const std::pair<const char*, void (MainWindow::*)(bool)> toggles[] = {
-        {"itmConfReportAddProjComment", &MainWindow::itmConfReportAddProjCommentClick},
-        {"itmConfReportAddComments", &MainWindow::itmConfReportAddCommentsClick},
-        {"itmConfReportAutoWidth", &MainWindow::itmConfReportAutoWidthClick},
-        {"AClockSynchroAuto", &MainWindow::AClockSynchroAutoExecute}};
+        {"itmConfReportAddProjComment", &MainWindow::toggleReportProjectComment},
+        {"itmConfReportAddComments", &MainWindow::toggleReportComments},
+        {"itmConfReportAutoWidth", &MainWindow::toggleReportAutoWidth},
+        {"AClockSynchroAuto", &MainWindow::toggleClockSynchro}};
     for (const auto& [name, handler] : toggles) {
         Action(name)->setCheckable(true);
         connect(Action(name), &QAction::triggered, this, [this, h = handler] { (this->*h)(true); });
@@ -266,8 +266,8 @@ void MainWindow::CreateActions() {
     // Help.
     NewAction("AHelpChm")->setShortcut(QKeySequence::HelpContents);
     NewAction("AAbout");
-    connect(Action("AHelpChm"), &QAction::triggered, this, &MainWindow::AHelpChmExecute);
-    connect(Action("AAbout"), &QAction::triggered, this, &MainWindow::AAboutExecute);
+    connect(Action("AHelpChm"), &QAction::triggered, this, &MainWindow::showHelp);
+    connect(Action("AAbout"), &QAction::triggered, this, &MainWindow::showAbout);
 
     for (const char* name : kViewActions)
         NewAction(name)->setEnabled(false);
@@ -438,11 +438,11 @@ void MainWindow::CreateStatusLine() {
     Register("sbStatus", statusLine_->HistoryButton());
     Register("sbAbort", statusLine_->AbortButton());
     Register("sbCopyAbort", statusLine_->CopyAbortButton());
-    connect(statusLine_, &StatusLine::historyClicked, this, &MainWindow::sbStatusClick);
-    connect(statusLine_, &StatusLine::abortClicked, this, &MainWindow::sbAbortClick);
+    connect(statusLine_, &StatusLine::historyClicked, this, &MainWindow::toggleStatusHistory);
+    connect(statusLine_, &StatusLine::abortClicked, this, &MainWindow::onAbortReading);
     connect(statusLine_, &StatusLine::relaidOut, this, [this] {
         if (statusHistory_ && statusHistory_->DockCode() != kDockFree)
-            statusHistory_->TimerSaveFormParamTimer();
+            statusHistory_->snapToMainWindow();
     });
 }
 
@@ -542,11 +542,11 @@ void MainWindow::SetSimulatedMeter(bool simulated) {
         simulated ? QString::fromUtf8(Tr("(имитатор прибора)", "(simulated meter)")) : QString());
 }
 
-void MainWindow::sbStatusClick() {
+void MainWindow::toggleStatusHistory() {
     if (statusHistory_) statusHistory_->ToggleFromButton();
 }
 
-void MainWindow::sbAbortClick() {
+void MainWindow::onAbortReading() {
     try {
         PromptRequest q;
         q.text = Tr("Прервать чтение данных?", "Abort data reading?");
@@ -560,7 +560,7 @@ void MainWindow::sbAbortClick() {
             Tr("Чтение данных будет прервано по завершении чтения текущего процесса...",
                "Data reading will be interrupted when the current process completes reading...")));
     } catch (...) {
-        ReportException("MainWindow", "sbAbortClick");
+        ReportException("MainWindow", "onAbortReading");
     }
 }
 
@@ -586,7 +586,7 @@ QString MainWindow::ManualPath() const {
     return {};
 }
 
-void MainWindow::AHelpChmExecute() {
+void MainWindow::showHelp() {
     try {
         QString path = HelpFilePath();
         // Without the help file the manual shipped with the program opens.
@@ -599,11 +599,11 @@ void MainWindow::AHelpChmExecute() {
         }
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     } catch (...) {
-        ReportException("MainWindow", "AHelpChmExecute");
+        ReportException("MainWindow", "showHelp");
     }
 }
 
-void MainWindow::AAboutExecute() {
+void MainWindow::showAbout() {
     const QString name = QString::fromStdString(Msg(0));
     QMessageBox::about(this, QString::fromStdString(Msg(30)).remove("..."),
                        name + "\n" + QString::fromStdString(GetVersionString()));
@@ -643,7 +643,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::FormResize() {
     if (statusHistory_ && statusHistory_->isVisible() && statusHistory_->DockCode() != kDockFree)
-        statusHistory_->TimerSaveFormParamTimer();
+        statusHistory_->snapToMainWindow();
 }
 
 } // namespace quorvel

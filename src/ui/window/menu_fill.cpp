@@ -187,19 +187,19 @@ void MainWindow::ApplyCaptionTable() {
     }
 }
 
-void MainWindow::ALangRusExecute(bool byUser) {
+void MainWindow::setRussian(bool byUser) {
     try {
         ApplyLanguage(kLangRussian, byUser);
     } catch (...) {
-        ReportException("MainWindow", "ALangRusExecute");
+        ReportException("MainWindow", "setRussian");
     }
 }
 
-void MainWindow::ALangEngExecute(bool byUser) {
+void MainWindow::setEnglish(bool byUser) {
     try {
         ApplyLanguage(kLangEnglish, byUser);
     } catch (...) {
-        ReportException("MainWindow", "ALangEngExecute");
+        ReportException("MainWindow", "setEnglish");
     }
 }
 

@@ -175,43 +175,43 @@ void MainWindow::SetOptions(const WindowOptions& options) {
     ShowOptions();
 }
 
-void MainWindow::itmConfReportAddProjCommentClick(bool byUser) {
+void MainWindow::toggleReportProjectComment(bool byUser) {
     try {
         ToggleOption(WindowOption::ReportAddProjComment, byUser);
     } catch (...) {
-        ReportException("MainWindow", "itmConfReportAddProjCommentClick");
+        ReportException("MainWindow", "toggleReportProjectComment");
     }
 }
 
-void MainWindow::itmConfReportAddCommentsClick(bool byUser) {
+void MainWindow::toggleReportComments(bool byUser) {
     try {
         ToggleOption(WindowOption::ReportAddComments, byUser);
     } catch (...) {
-        ReportException("MainWindow", "itmConfReportAddCommentsClick");
+        ReportException("MainWindow", "toggleReportComments");
     }
 }
 
-void MainWindow::itmConfReportAutoWidthClick(bool byUser) {
+void MainWindow::toggleReportAutoWidth(bool byUser) {
     try {
         ToggleOption(WindowOption::ReportAutoWidth, byUser);
     } catch (...) {
-        ReportException("MainWindow", "itmConfReportAutoWidthClick");
+        ReportException("MainWindow", "toggleReportAutoWidth");
     }
 }
 
-void MainWindow::AClockSynchroAutoExecute(bool byUser) {
+void MainWindow::toggleClockSynchro(bool byUser) {
     try {
         ToggleOption(WindowOption::ClockSynchro, byUser);
     } catch (...) {
-        ReportException("MainWindow", "AClockSynchroAutoExecute");
+        ReportException("MainWindow", "toggleClockSynchro");
     }
 }
 
-void MainWindow::itmExtraBorderClick(bool byUser) {
+void MainWindow::toggleExtraBorder(bool byUser) {
     try {
         ToggleOption(WindowOption::Rim, byUser);
     } catch (...) {
-        ReportException("MainWindow", "itmExtraBorderClick");
+        ReportException("MainWindow", "toggleExtraBorder");
     }
 }
 
@@ -222,7 +222,7 @@ void MainWindow::ActivateSkin(int number) {
         ->setChecked(true);
 }
 
-void MainWindow::itmNewSkinClick(int number) {
+void MainWindow::selectSkin(int number) {
     try {
         if (number < 1 || number > kSkinCount) return;
         if (hooks_.undoSave)
@@ -232,11 +232,11 @@ void MainWindow::itmNewSkinClick(int number) {
             QString::fromStdString(Msg(90) + std::string(kSkinNames[number - 1]) + "\""));
         ActivateSkin(number);
     } catch (...) {
-        ReportException("MainWindow", "itmNewSkinClick");
+        ReportException("MainWindow", "selectSkin");
     }
 }
 
-void MainWindow::itmNoSkinClick() {
+void MainWindow::selectNoSkin() {
     try {
         if (hooks_.undoSave)
             hooks_.undoSave(
@@ -244,7 +244,7 @@ void MainWindow::itmNoSkinClick() {
         PrintStatusBarGeneral(QString::fromStdString(Msg(90) + kNoSkinName + "\""));
         ActivateSkin(0);
     } catch (...) {
-        ReportException("MainWindow", "itmNoSkinClick");
+        ReportException("MainWindow", "selectNoSkin");
     }
 }
 

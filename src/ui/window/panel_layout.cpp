@@ -91,7 +91,7 @@ MainWindow::SplitterSizes MainWindow::SplitterPositions() const {
     return out;
 }
 
-void MainWindow::SplitterDblClick(Splitter splitter) {
+void MainWindow::resetSplitter(Splitter splitter) {
     const SplitterPanel& p = kSplitterPanels[static_cast<int>(splitter)];
     auto* s = qobject_cast<QSplitter*>(Named(p.name));
     if (!s) return;
@@ -207,7 +207,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (const SplitterPanel& p : kSplitterPanels) {
             auto* s = qobject_cast<QSplitter*>(Named(p.name));
-            if (s && watched == s->handle(1)) SplitterDblClick(p.splitter);
+            if (s && watched == s->handle(1)) resetSplitter(p.splitter);
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -94,7 +94,7 @@ void ApplyChartChoices(const std::array<ChartsPanel*, 2>& charts, RegChartPanel*
         decr->ChannelClicked(w.decrSelectedChannel);
         decr->SetPointMarkers(w.pointsDecr);
     }
-    if (reg) reg->sbRegChanClick(w.regSelectedChannel);
+    if (reg) reg->selectChannel(w.regSelectedChannel);
 }
 
 void StoreChartChoices(const std::array<ChartsPanel*, 2>& charts, const RegChartPanel* reg,
@@ -234,9 +234,9 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
 
         // The language the settings chose, applied silently; it captions everything.
         if (LanguageFlagFor(loaded_.config.language) == kLangRussian)
-            form.ALangRusExecute(false);
+            form.setRussian(false);
         else
-            form.ALangEngExecute(false);
+            form.setEnglish(false);
         ApplyChartChoices(charts_, regChart_, loaded_.window);
         form.FillLastOpened();
         StartDeviceWorker(usbLibrary);
@@ -309,7 +309,7 @@ void ProgramShell::CreateTablesAndComments() {
         open->setObjectName(QStringLiteral("btnSpectrCalc"));
         if (auto* column = qobject_cast<QBoxLayout*>(bottom->layout()))
             column->insertWidget(0, open);
-        QObject::connect(open, &QPushButton::clicked, &form, [this] { ARegSpectrExecute(); });
+        QObject::connect(open, &QPushButton::clicked, &form, [this] { openRegSpectrumWindow(); });
     }
     for (const char* style :
          {"itmSpectrSeriesTypeHist", "itmSpectrSeriesTypeLine", "itmSpectrSeriesTypeMix"}) {
@@ -364,7 +364,7 @@ void ProgramShell::CreateTablesAndComments() {
                                                         : chosen.toStdString();
         };
         context.writePendingComments = [this] { memos_->WritePendingComments(); };
-        AExportValuesExecute(context);
+        ExportValues(context);
     });
 }
 
@@ -410,9 +410,9 @@ void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
     QAction* screen = form.Action("AScreenshot");
     names->setEnabled(true);
     screen->setEnabled(true);
-    QObject::connect(names, &QAction::triggered, &form, [utility] { AObjectNameExecute(utility); });
+    QObject::connect(names, &QAction::triggered, &form, [utility] { OpenObjectNamesWindow(utility); });
     QObject::connect(screen, &QAction::triggered, &form,
-                     [utility] { AScreenshotExecute(utility); });
+                     [utility] { TakeScreenshot(utility); });
 }
 
 void ProgramShell::ReadFromInstrument() {
@@ -422,10 +422,10 @@ void ProgramShell::ReadFromInstrument() {
     context.store = &store_;
     context.history = history_.get();
     context.events = events_;
-    context.saveAs = [this] { form_->ASaveAsExecute(); };
+    context.saveAs = [this] { form_->onSaveProjectAs(); };
     context.writePendingComment = [this] { memos_->WritePendingComments(); };
     context.clearAllTables = [this] { tables_->ClearAllTables(); };
-    AGaugeReadExecute(context);
+    ReadFromMeter(context);
 }
 
 void ProgramShell::StopDeviceWorker() {
@@ -451,7 +451,7 @@ void ProgramShell::StopRegChartWorker() {
     regChart_->StopWorker([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
-void ProgramShell::ARegSpectrExecute() {
+void ProgramShell::openRegSpectrumWindow() {
     if (!regChart_ || !regSpectr_) return;
     const int row = tables_->CurrentRow(2);
     ResultHeader header;
@@ -465,7 +465,7 @@ void ProgramShell::ARegSpectrExecute() {
     opening->SpectrStyle = form_->SpectrSeriesType();
     opening->Settings = settings_.get();
     opening->Help = [form = QPointer<MainWindow>(form_.get())] {
-        if (form) form->AHelpChmExecute();
+        if (form) form->showHelp();
     };
     regSpectr_->Open(*opening);
 }

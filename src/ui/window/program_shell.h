@@ -78,7 +78,7 @@ public:
     RegSpectrumWindows* RegSpectr() { return regSpectr_; }
     // "Calculating the spectrum": a registration spectrum window on the
     // registration table's current row.
-    void ARegSpectrExecute();
+    void openRegSpectrumWindow();
 
 private:
     void Closing();

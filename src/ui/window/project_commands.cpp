@@ -50,7 +50,7 @@ void MainWindow::ClearAllTables() {
     if (hooks_.clearAllTables) hooks_.clearAllTables();
 }
 
-void MainWindow::ANewFileExecute() {
+void MainWindow::onNewProject() {
     try {
         if (!ProjectReady()) return;
         if (CheckModifyProject(*store_) == 2) return;
@@ -63,11 +63,11 @@ void MainWindow::ANewFileExecute() {
         }
         ClearAllTables();
     } catch (...) {
-        ReportException("MainWindow", "ANewFileExecute");
+        ReportException("MainWindow", "onNewProject");
     }
 }
 
-void MainWindow::AOpenExecute() {
+void MainWindow::onOpenProject() {
     try {
         if (!ProjectReady()) return;
         if (CheckModifyProject(*store_) == 2) return;
@@ -75,7 +75,7 @@ void MainWindow::AOpenExecute() {
         if (!path) return;
         OpenProjectPath(*path);
     } catch (...) {
-        ReportException("MainWindow", "AOpenExecute");
+        ReportException("MainWindow", "onOpenProject");
     }
 }
 
@@ -85,7 +85,7 @@ void MainWindow::CommandString(const QStringList& arguments) {
         // A path with blanks may arrive split into several arguments.
         OpenProjectPath(arguments.join(' ').toStdString());
     } catch (...) {
-        ReportException("MainWindow", "AOpenExecute");
+        ReportException("MainWindow", "onOpenProject");
     }
 }
 
@@ -102,7 +102,7 @@ void MainWindow::OpenProjectPath(const std::string& path) {
     if (hooks_.showReadSummary) hooks_.showReadSummary();
 }
 
-void MainWindow::itmProjectClick(int item) {
+void MainWindow::openRecentProject(int item) {
     try {
         if (!ProjectReady() || item < 1 || item > kRecentItemCount) return;
         std::string path = recent_.Items()[item - 1];
@@ -119,11 +119,11 @@ void MainWindow::itmProjectClick(int item) {
         // Empties the tables and comment boxes only now that a project opens.
         OpenProjectPath(path);
     } catch (...) {
-        ReportException("MainWindow", "itmProjectClick");
+        ReportException("MainWindow", "openRecentProject");
     }
 }
 
-void MainWindow::ASaveExecute() {
+void MainWindow::onSaveProject() {
     try {
         if (!ProjectReady() || store_->ProjectPath.empty()) return;
         store_->Events().WritePendingComments();
@@ -133,11 +133,11 @@ void MainWindow::ASaveExecute() {
         // A failed save has shown its own message; it is not reported as saved.
         if (saved) ReportStatus(Tr("Проект сохранен", "Project saved"));
     } catch (...) {
-        ReportException("MainWindow", "ASaveExecute");
+        ReportException("MainWindow", "onSaveProject");
     }
 }
 
-void MainWindow::ASaveAsExecute() {
+void MainWindow::onSaveProjectAs() {
     try {
         if (!ProjectReady() || store_->ProjectPath.empty()) return;
         store_->Events().WritePendingComments();
@@ -159,11 +159,11 @@ void MainWindow::ASaveAsExecute() {
             ReportStatus(Tr("Проект ", "Project ") + Quoted(oldName) +
                          Tr(" сохранен как ", " saved as ") + Quoted(newName));
     } catch (...) {
-        ReportException("MainWindow", "ASaveAsExecute");
+        ReportException("MainWindow", "onSaveProjectAs");
     }
 }
 
-void MainWindow::ACloseExecute() {
+void MainWindow::onCloseProject() {
     try {
         if (!ProjectReady()) return;
         store_->Events().WritePendingComments();
@@ -178,11 +178,11 @@ void MainWindow::ACloseExecute() {
         NewApplicationTitle();
         ClearAllTables();
     } catch (...) {
-        ReportException("MainWindow", "ACloseExecute");
+        ReportException("MainWindow", "onCloseProject");
     }
 }
 
-void MainWindow::ADeleteProjectExecute() {
+void MainWindow::onDeleteProject() {
     try {
         if (!ProjectReady() || store_->ProjectPath.empty()) return;
         store_->Events().WritePendingComments();
@@ -201,7 +201,7 @@ void MainWindow::ADeleteProjectExecute() {
         NewApplicationTitle();
         ClearAllTables();
     } catch (...) {
-        ReportException("MainWindow", "ADeleteProjectExecute");
+        ReportException("MainWindow", "onDeleteProject");
     }
 }
 
@@ -240,14 +240,14 @@ void MainWindow::DelLastOpened(const std::string& path) {
     }
 }
 
-void MainWindow::AHistoryClearExecute() {
+void MainWindow::clearRecentProjects() {
     try {
         recent_.Clear();
         WriteRecentList();
         ShowRecentItems();
         ReportStatus(Tr("Список открытых проектов очищен", "List of open projects cleared"));
     } catch (...) {
-        ReportException("MainWindow", "AHistoryClearExecute");
+        ReportException("MainWindow", "clearRecentProjects");
     }
 }
 
@@ -271,23 +271,23 @@ void MainWindow::ShowRecentItems() {
     Action("AHistoryClear")->setEnabled(recent_.CanClear() && settings_);
 }
 
-void MainWindow::AUndoExecute() {
+void MainWindow::onUndo() {
     try {
         if (!history_) return;
         history_->Undo();
         NewApplicationTitle();
     } catch (...) {
-        ReportException("MainWindow", "AUndoExecute");
+        ReportException("MainWindow", "onUndo");
     }
 }
 
-void MainWindow::ARedoExecute() {
+void MainWindow::onRedo() {
     try {
         if (!history_) return;
         history_->Redo();
         NewApplicationTitle();
     } catch (...) {
-        ReportException("MainWindow", "ARedoExecute");
+        ReportException("MainWindow", "onRedo");
     }
 }
 

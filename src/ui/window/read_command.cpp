@@ -25,7 +25,7 @@ UndoTexts ReadUndoTexts() {
 
 } // namespace
 
-ReadOutcome AGaugeReadExecute(ReadCommandContext& c) {
+ReadOutcome ReadFromMeter(ReadCommandContext& c) {
     try {
         if (c.writePendingComment) c.writePendingComment();
         if (CheckModifyProject(*c.store) == kModifyCancelled) return ReadOutcome::Cancelled;
@@ -69,7 +69,7 @@ ReadOutcome AGaugeReadExecute(ReadCommandContext& c) {
         return ReadOutcome::Done;
     } catch (...) {
         c.events->ReleaseBusy();
-        ReportException("MainWindow", "AGaugeReadExecute");
+        ReportException("MainWindow", "ReadFromMeter");
         return ReadOutcome::NotAvailable;
     }
 }

@@ -29,6 +29,6 @@ struct ReadCommandContext {
 // Outcome of one Read command.
 enum class ReadOutcome { Cancelled, NotAvailable, Done };
 
-ReadOutcome AGaugeReadExecute(ReadCommandContext& context);
+ReadOutcome ReadFromMeter(ReadCommandContext& context);
 
 } // namespace quorvel

@@ -14,7 +14,7 @@
 
 namespace quorvel {
 
-void MainWindow::AReportExecute() {
+void MainWindow::onPrintReport() {
     try {
         if (!store_ || store_->ProjectPath.empty()) return;
         const auto tab = static_cast<ReportTab>(pageControl_->currentIndex());
@@ -40,7 +40,7 @@ void MainWindow::AReportExecute() {
         ReportPreview preview(run.report->Model(), run.baseName, this);
         preview.exec();
     } catch (...) {
-        ReportException("MainWindow", "AReportExecute");
+        ReportException("MainWindow", "onPrintReport");
     }
 }
 

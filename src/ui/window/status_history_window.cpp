@@ -27,7 +27,7 @@ StatusHistoryWindow::StatusHistoryWindow(QWidget* mainWindow) : QWidget(mainWind
 
     dockTimer_ = new QTimer(this);
     dockTimer_->setInterval(kDockDelayMs);
-    connect(dockTimer_, &QTimer::timeout, this, &StatusHistoryWindow::TimerSaveFormParamTimer);
+    connect(dockTimer_, &QTimer::timeout, this, &StatusHistoryWindow::snapToMainWindow);
 }
 
 void StatusHistoryWindow::AddLine(const QString& line) {
@@ -71,7 +71,7 @@ void StatusHistoryWindow::ToggleFromButton() {
     const QRect sg = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
     const DockPlacement p = PlacementOnOpen(OwnRect(), MainRect(), sg.y() + sg.height());
     dockCode_ = p.dockCode;
-    TimerSaveFormParamTimer();
+    snapToMainWindow();
     raise();
 }
 
@@ -80,7 +80,7 @@ void StatusHistoryWindow::CheckDockedState() {
     dockCode_ = DockCodeFor(OwnRect(), MainRect());
 }
 
-void StatusHistoryWindow::TimerSaveFormParamTimer() {
+void StatusHistoryWindow::snapToMainWindow() {
     if (dockCode_ == kDockFree) return;
     dockTimer_->stop();
     ApplyFrameRect(SnapToMain(dockCode_, OwnRect(), MainRect()));

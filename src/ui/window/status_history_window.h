@@ -34,7 +34,7 @@ public:
     // The window was moved or resized: recompute DockCode, restart the timer.
     void CheckDockedState();
     // Snap to the main window by DockCode (the timer's job, also called directly).
-    void TimerSaveFormParamTimer();
+    void snapToMainWindow();
     // The main window moved by delta.
     void MainWindowMoved(const QPoint& delta);
 

@@ -46,7 +46,7 @@ TEST_F(RegSpectrOpeningTest, TheWindowKeepsItsRegistrationAfterAnotherIsSelected
     panel->StartWorker();
     QSignalSpy finished(panel.get(), &RegChartPanel::fillFinished);
     controller->RequestFill(kFillReg);
-    controller->TimerFillTablesTimer();
+    controller->onFillTimer();
     ASSERT_TRUE(finished.wait(10000));
 
     const std::optional<RegSpectrOpening> opening = OpeningFromRegChart(*panel, first);
@@ -71,7 +71,7 @@ TEST_F(RegSpectrOpeningTest, TheWindowKeepsItsRegistrationAfterAnotherIsSelected
     // showing and analysing its own.
     AddRegistration(2, 5000, 0b0001);
     controller->RequestFill(kFillReg);
-    controller->TimerFillTablesTimer();
+    controller->onFillTimer();
     controller->SelectCell(2, SelectSender::Table, 1, 2);
     ASSERT_TRUE(finished.wait(10000));
     ASSERT_NE(panel->Chart()->Data().get(), shared.get()); // the chart shows the other one

@@ -404,7 +404,7 @@ TEST_F(RegSpectrWindowTest, GridsCopyAsTheMainWindowsTablesDo) {
     w.show();
     ASSERT_TRUE(WaitForResults(w, 1));
 
-    ASSERT_TRUE(w.ARCopyAllSpectrSG());
+    ASSERT_TRUE(w.copySpectrumTable());
     QStringList lines = QApplication::clipboard()->text().split("\r\n");
     ASSERT_EQ(lines.size(), 1 + 800 + 1); // header, lines, the empty end
     EXPECT_EQ(lines[0], "F, Hz\t1\t3\t") << "header cells each followed by a tab";
@@ -413,13 +413,13 @@ TEST_F(RegSpectrWindowTest, GridsCopyAsTheMainWindowsTablesDo) {
     w.SgSpectr()->selectRow(78);
     w.SgSpectr()->selectionModel()->select(w.SgSpectr()->model()->index(80, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    ASSERT_TRUE(w.ARCopySelectSpectrSG());
+    ASSERT_TRUE(w.copySelectedSpectrumRows());
     lines = QApplication::clipboard()->text().split("\r\n");
     ASSERT_EQ(lines.size(), 1 + 3 + 1) << "rows 79 to 81";
     EXPECT_TRUE(lines[1].startsWith("98.75\t"));
     EXPECT_TRUE(lines[3].startsWith("101.25\t"));
 
-    ASSERT_TRUE(w.ARCopyAllInfoSG());
+    ASSERT_TRUE(w.copyInfoTable());
     lines = QApplication::clipboard()->text().split("\r\n");
     ASSERT_EQ(lines.size(), 1 + 3 + 1);
     EXPECT_EQ(lines[0], "Parameter\t1\t3\t");
@@ -469,7 +469,7 @@ TEST_F(RegSpectrWindowTest, ALargeCopyAsksShowsItsProgressAndCanBeStopped) {
     ASSERT_EQ(w.ChartAllSignal()->VisibleLineCount(), 40000u);
 
     prompt.answer = PromptAnswer::No;
-    EXPECT_FALSE(w.ARCopyChartDataAll());
+    EXPECT_FALSE(w.copySignalData());
     ASSERT_EQ(prompt.texts.size(), 1u);
     EXPECT_EQ(prompt.texts[0], Msg(161));
 
@@ -480,7 +480,7 @@ TEST_F(RegSpectrWindowTest, ALargeCopyAsksShowsItsProgressAndCanBeStopped) {
         progressShown = w.findChild<QProgressBar*>("ProgressBar1")->isVisible();
         w.findChild<QToolButton*>("sbCopyAbort")->click();
     });
-    EXPECT_FALSE(w.ARCopyChartDataAll()) << "stopped";
+    EXPECT_FALSE(w.copySignalData()) << "stopped";
     EXPECT_TRUE(waitShown);
     EXPECT_TRUE(progressShown);
     EXPECT_EQ(w.StatusSignal()->text(), "Copying is interrupted");
@@ -490,7 +490,7 @@ TEST_F(RegSpectrWindowTest, ALargeCopyAsksShowsItsProgressAndCanBeStopped) {
     EXPECT_LT(partial.size(), 1000);
     EXPECT_EQ(partial[0], "Time\tChannel 1");
 
-    EXPECT_TRUE(w.ARCopyChartDataAll()) << "a copy run to its end";
+    EXPECT_TRUE(w.copySignalData()) << "a copy run to its end";
     EXPECT_EQ(w.StatusSignal()->text(), "Chart data copied to clipboard");
     const QStringList whole = QApplication::clipboard()->text().split("\r\n");
     ASSERT_EQ(whole.size(), 1 + 40000 + 1);

@@ -88,14 +88,14 @@ TEST_F(DecrProtocolWindowTest, APlaceholderBlocksThePreviewAndAFullFormShowsIt) 
     w.show();
     Fill(w);
     w.Combo(kFieldInitials2)->setEditText("...");
-    EXPECT_FALSE(w.sbtnProtocolPreviewClick());
+    EXPECT_FALSE(w.showPreview());
     ASSERT_EQ(project.prompt.asked.size(), 1u);
     EXPECT_EQ(project.prompt.asked[0], ProtocolTextIn(19, kLangEnglish));
     EXPECT_TRUE(previews.empty());
     EXPECT_TRUE(w.isVisible());
 
     w.Combo(kFieldInitials2)->setEditText("I. Petrov");
-    EXPECT_TRUE(w.sbtnProtocolPreviewClick());
+    EXPECT_TRUE(w.showPreview());
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].Fields[kFieldInitials2], "I. Petrov");
     EXPECT_EQ(previews[0].Fields[kFieldObjectAddr], "text 0");
@@ -201,7 +201,7 @@ TEST_F(DecrProtocolWindowTest, ThePreviewShowsOnePagePerSelectedRow) {
         exportName = preview->DefaultExportName(report::ExportFormat::Pdf);
         preview->reject();
     });
-    EXPECT_TRUE(w.sbtnProtocolPreviewClick());
+    EXPECT_TRUE(w.showPreview());
     EXPECT_EQ(pages, 2);
     EXPECT_EQ(exportName, "Survey.pdf"); // named after the project
     EXPECT_FALSE(w.isVisible());
@@ -214,7 +214,7 @@ TEST_F(DecrProtocolWindowTest, GivenValuesArePrintedUnchangedOnOnePage) {
     c.rows = {2, 4}; // the main window's selection plays no part
     DecrProtocolWindow w(c, &given);
     Fill(w);
-    ASSERT_TRUE(w.sbtnProtocolPreviewClick());
+    ASSERT_TRUE(w.showPreview());
     ASSERT_EQ(previews.size(), 1u);
     ASSERT_EQ(previews[0].Count, 1);
     const ProtocolValues v = previews[0].Values(0);

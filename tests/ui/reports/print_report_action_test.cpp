@@ -49,7 +49,7 @@ protected:
         store.LastProjectDir = root.string() + "/";
         form = std::make_unique<MainWindow>();
         form->SetProjectContext(&store, settings.get(), &dialogs);
-        form->ALangEngExecute(false);
+        form->setEnglish(false);
         MainWindowHooks hooks;
         hooks.openDecrProtocol = [this] { ++protocolOpened; };
         form->SetHooks(hooks);

@@ -436,7 +436,7 @@ TEST_F(ResultTablesControllerTest, RestoredSelectionsSurviveTheRefillThatFollows
     controller->RestoreSelections(saved);
     controller->SelectRestoredRows(saved);
     EXPECT_EQ(controller->MeasTab().Header.Number, 2);
-    controller->TimerFillTablesTimer();
+    controller->onFillTimer();
     EXPECT_EQ(Grid(0).Selection(), (TableSelection{0, 2, 5, 3}));
     EXPECT_EQ(controller->CurrentRow(0), 2);
     EXPECT_EQ(Grid(0).CurrentRow(), 2);

@@ -110,7 +110,7 @@ TEST_F(ObjectNamesWindowTest, WritesEditedNamesToTheMeter) {
     editor->Table()->item(0, 2)->setText("Pump house");
     editor->Table()->item(4, 1)->setText(QString::fromStdString(kSixteenLetters + "ЯЯ"));
     EXPECT_TRUE(editor->NamesChanged());
-    editor->btnToDeviceClick();
+    editor->writeToMeter();
     EXPECT_FALSE(editor->NamesChanged());
 
     const auto table = ReadBytes(Meter() / "objects.bin");
@@ -181,7 +181,7 @@ TEST_F(ObjectNamesWindowTest, SavesAndLoadsNamesFiles) {
     EXPECT_NE(text.find("Name01=Pump house"), std::string::npos);
     EXPECT_NE(text.find("Name20=Noname-20"), std::string::npos);
 
-    editor->ButtonDefaultClick();
+    editor->restoreDefaults();
     EXPECT_EQ(Text(editor, 0, 2), "Noname-1");
     ASSERT_TRUE(editor->LoadNamesFrom(file.string()));
     EXPECT_EQ(Text(editor, 0, 1), "Цех 1");
@@ -227,7 +227,7 @@ TEST_F(ObjectNamesWindowTest, ToFileOffersAProjectNameAgainAndAppendsTheExtensio
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     answer.start(20);
-    editor->btnToFileClick();
+    editor->saveToFile();
     answer.stop();
 
     ASSERT_EQ(proposed.size(), 2u);

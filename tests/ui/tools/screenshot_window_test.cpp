@@ -171,7 +171,7 @@ TEST_F(ScreenshotWindowTest, ReadsTheScreenAndSavesItAutomatically) {
 
     // Deleting asks, then removes every screenshot file.
     prompt_.answer = PromptAnswer::Yes;
-    window->BtnDeleteClick();
+    window->deleteScreenshots();
     EXPECT_TRUE(QDir(data).entryList({"Screenshot*"}, QDir::Files).isEmpty());
     EXPECT_TRUE(QFile::exists(manual));
 

@@ -52,12 +52,12 @@ TEST(QtTranslationsTest, MessageBoxButtonsFollowTheInterfaceLanguage) {
         auto box = BuildMessageBox(r, nullptr, "QUORVEL");
         return box->button(QMessageBox::Cancel)->text();
     };
-    form.ALangRusExecute(false);
+    form.setRussian(false);
     EXPECT_EQ(cancelText(), QString::fromUtf8("Отмена"));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"),
               QStringLiteral("File &name:"))
         << "the file dialogs too";
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
     // A folder without the translation leaves the toolkit's texts English.
     EXPECT_FALSE(ApplyQtTranslations(kLangRussian, QDir::tempPath() + "/quorvel-no-translations"));

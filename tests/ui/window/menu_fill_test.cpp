@@ -148,11 +148,11 @@ protected:
 
 TEST_F(MenuFillTest, CaptionsInBothLanguagesAndBackAgain) {
     MainWindow form;
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     ExpectCaptions(form, kLangEnglish);
-    form.ALangRusExecute(false);
+    form.setRussian(false);
     ExpectCaptions(form, kLangRussian);
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     ExpectCaptions(form, kLangEnglish);
 }
 
@@ -174,9 +174,9 @@ TEST_F(MenuFillTest, TabsAndTableHeaders) {
     };
     for (const Lang& l : langs) {
         if (l.flag == kLangEnglish)
-            form.ALangEngExecute(false);
+            form.setEnglish(false);
         else
-            form.ALangRusExecute(false);
+            form.setRussian(false);
         QStringList tabs;
         for (int i = 0; i < form.PageControl()->count(); ++i)
             tabs << form.PageControl()->tabText(i);
@@ -189,7 +189,7 @@ TEST_F(MenuFillTest, TabsAndTableHeaders) {
 
 TEST_F(MenuFillTest, TablesContextMenusFollowTheLanguage) {
     MainWindow form; // made while the flag is Russian
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     for (const char* kind : {"Meas", "Decr", "Reg"}) {
         auto* grid = qobject_cast<ResultGrid*>(form.Named(QString("sg") + kind));
         ASSERT_NE(grid, nullptr) << kind;
@@ -207,7 +207,7 @@ TEST_F(MenuFillTest, TablesContextMenusFollowTheLanguage) {
         }
         EXPECT_TRUE(form.Action(QString("ACopyAll") + kind)->isEnabled()) << kind;
     }
-    form.ALangRusExecute(false);
+    form.setRussian(false);
     auto* reg = qobject_cast<ResultGrid*>(form.Named("sgReg"));
     EXPECT_EQ(reg->ContextActions()[0]->text(), QString::fromStdString(MsgIn(43, kLangRussian)));
 }
@@ -242,7 +242,7 @@ TEST_F(MenuFillTest, MenuSwitchRecordsUndoInOldLanguageAndReports) {
 
     // Undo, redo and start-up apply a language silently.
     form.StatusBarLine()->SetFieldText(0, "unchanged");
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     EXPECT_EQ(undoSteps.size(), 2u);
     EXPECT_EQ(form.StatusBarLine()->FieldText(0), "unchanged");
     EXPECT_EQ(applied.back(), kLangEnglish);
@@ -265,7 +265,7 @@ TEST_F(MenuFillTest, HelpOpensTheLanguagesFileWithTheDesktopOrSaysItIsMissing) {
     FileOpener opener;
     QDesktopServices::setUrlHandler("file", &opener, "Open");
 
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     EXPECT_EQ(form.HelpFilePath(), folder + "/Help/Quorvel_Eng.chm");
     form.Action("AHelpChm")->trigger();
     EXPECT_TRUE(opener.opened.isEmpty());
@@ -273,12 +273,12 @@ TEST_F(MenuFillTest, HelpOpensTheLanguagesFileWithTheDesktopOrSaysItIsMissing) {
     EXPECT_TRUE(form.StatusBarLine()->FieldText(0).endsWith("Help/Quorvel_Eng.chm"));
 
     // Present: handed to the desktop, in the language shown.
-    form.ALangRusExecute(false);
+    form.setRussian(false);
     QFile chm(folder + "/Help/Quorvel_Rus.chm");
     ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
     chm.close();
     form.StatusBarLine()->SetFieldText(0, "unchanged");
-    form.AHelpChmExecute();
+    form.showHelp();
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(folder + "/Help/Quorvel_Rus.chm"));
     EXPECT_EQ(form.StatusBarLine()->FieldText(0), "unchanged");
@@ -290,10 +290,10 @@ TEST_F(MenuFillTest, HelpOpensTheLanguagesFileWithTheDesktopOrSaysItIsMissing) {
         QFile page(folder + "/manual/" + language + "/index.html");
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     }
-    form.AHelpChmExecute();
+    form.showHelp();
     ASSERT_EQ(opener.opened.size(), 2);
     EXPECT_EQ(opener.opened[1], QUrl::fromLocalFile(folder + "/manual/ru/index.html"));
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     form.Action("AHelpChm")->trigger();
     ASSERT_EQ(opener.opened.size(), 3);
     EXPECT_EQ(opener.opened[2], QUrl::fromLocalFile(folder + "/manual/en/index.html"));

@@ -160,10 +160,10 @@ TEST_F(PanelLayoutTest, DoubleClickBringsTheDefaultBack) {
     stored[static_cast<int>(Splitter::RegTopBottom)] = 50;
     form.SetSplitterPositions(stored);
     Show();
-    form.SplitterDblClick(Splitter::MeasLeftRight);
+    form.resetSplitter(Splitter::MeasLeftRight);
     QSplitter* meas = SplitterNamed(form, "SplitterMeasLeftRight");
     EXPECT_EQ(meas->sizes()[1], Extent(meas) - Extent(meas) / 2);
-    form.SplitterDblClick(Splitter::RegTopBottom);
+    form.resetSplitter(Splitter::RegTopBottom);
     QSplitter* reg = SplitterNamed(form, "SplitterRegTopBottom");
     EXPECT_EQ(reg->sizes()[0], Extent(reg) / 2);
 }

@@ -92,7 +92,7 @@ TEST_F(ProgramShellTest, FirstStartThenRestartFindsEverythingWhereItWas) {
         form.resize(640, 480);
         form.PageControl()->setCurrentIndex(2);
         form.Action("itmSpectrSeriesTypeMix")->trigger();
-        form.itmConfReportAddCommentsClick(true);
+        form.toggleReportComments(true);
         EXPECT_TRUE(form.close());
     }
     const std::string ini = SettingsText();
@@ -128,7 +128,7 @@ TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestar
         decr->TogglePoints();
         // Buttons of channels are enabled by a registration's channels; the
         // choice is kept without one.
-        shell.RegChart()->sbRegChanClick(4);
+        shell.RegChart()->selectChannel(4);
         EXPECT_TRUE(shell.Form().close());
     }
     const std::string ini = SettingsText();
@@ -166,7 +166,7 @@ TEST_F(ProgramShellTest, UndoingAStepTakenOnTheCommentTabBringsTheCommentTabBack
     ASSERT_TRUE(shell.Start({}, false));
     MainWindow& form = shell.Form();
     form.PageControl()->setCurrentIndex(0);
-    form.itmConfReportAddCommentsClick(true);
+    form.toggleReportComments(true);
     form.PageControl()->setCurrentIndex(2);
     ASSERT_TRUE(form.Action("AUndo")->isEnabled());
     form.Action("AUndo")->trigger();
@@ -202,7 +202,7 @@ TEST_F(ProgramShellTest, ProjectNamedOnTheCommandLineOpens) {
     EXPECT_EQ(shell.Form().RecentList().Items()[0], path);
 
     // Opened again from the recent list: the same window follows.
-    shell.Form().itmProjectClick(1);
+    shell.Form().openRecentProject(1);
     answer.stop();
     EXPECT_EQ(countWindows, 2);
     EXPECT_EQ(shell.Store().ProjectPath, path);

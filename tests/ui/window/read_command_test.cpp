@@ -75,7 +75,7 @@ protected:
         store.Observer = history.get();
         form->SetUndoHistory(history.get());
         form->SetProjectContext(&store, settings.get(), &dialogs);
-        form->ALangEngExecute(false);
+        form->setEnglish(false);
 
         bridge = std::make_unique<WindowWorkerObserver>(form.get());
         USBThreadOptions options;
@@ -115,7 +115,7 @@ protected:
         c.store = &store;
         c.history = history.get();
         c.events = events;
-        c.saveAs = [this] { form->ASaveAsExecute(); };
+        c.saveAs = [this] { form->onSaveProjectAs(); };
         c.showInfo = false;
         return c;
     }
@@ -136,7 +136,7 @@ TEST_F(ReadCommandTest, ReadsIntoANewProjectThenOffersSaveAs) {
     const std::string target = (root / "Projects" / "bridge.qrvl").string();
     dialogs.answer = target;
     ReadCommandContext c = Context();
-    ASSERT_EQ(AGaugeReadExecute(c), ReadOutcome::Done);
+    ASSERT_EQ(ReadFromMeter(c), ReadOutcome::Done);
 
     EXPECT_EQ(store.Record.MeasCount, 2u);
     EXPECT_EQ(store.Record.DecrCount, 1u);
@@ -153,15 +153,15 @@ TEST_F(ReadCommandTest, ReadsIntoANewProjectThenOffersSaveAs) {
 TEST_F(ReadCommandTest, TheWholeReadingIsOneUndoStep) {
     ReadCommandContext c = Context();
     ASSERT_TRUE(CreateProject(store, (root / "Projects" / "p.qrvl").string()));
-    ASSERT_EQ(AGaugeReadExecute(c), ReadOutcome::Done);
+    ASSERT_EQ(ReadFromMeter(c), ReadOutcome::Done);
     ASSERT_EQ(store.Record.MeasCount, 2u);
     EXPECT_EQ(dialogs.asked, 0); // the project existed: no Save as
     // Marked modified on the worker's thread, shown in the window's title.
     EXPECT_TRUE(form->windowTitle().endsWith(" *")) << form->windowTitle().toStdString();
-    form->AUndoExecute();
+    form->onUndo();
     EXPECT_EQ(store.Record.MeasCount, 0u);
     EXPECT_EQ(store.Record.RegCount, 0u);
-    form->ARedoExecute();
+    form->onRedo();
     EXPECT_EQ(store.Record.MeasCount, 2u);
     EXPECT_EQ(store.Record.RegCount, 1u);
 }
@@ -169,7 +169,7 @@ TEST_F(ReadCommandTest, TheWholeReadingIsOneUndoStep) {
 TEST_F(ReadCommandTest, NothingHappensWhileAnotherCommandHoldsTheMeter) {
     ASSERT_TRUE(events->TryTakeBusy(true));
     ReadCommandContext c = Context();
-    EXPECT_EQ(AGaugeReadExecute(c), ReadOutcome::NotAvailable);
+    EXPECT_EQ(ReadFromMeter(c), ReadOutcome::NotAvailable);
     EXPECT_FALSE(store.IsOpen());
     events->ReleaseBusy();
 }

@@ -84,7 +84,7 @@ protected:
         windowStatus = std::make_unique<WindowStatusSink>(form.get());
         SetStatus(windowStatus.get());
         form->SetProjectContext(&store, settings.get(), &dialogs);
-        form->ALangEngExecute(false);
+        form->setEnglish(false);
 
         // A saved project of two results, then one more result not yet saved.
         ASSERT_TRUE(CreateProject(store, sitePath));

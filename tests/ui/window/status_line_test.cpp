@@ -118,7 +118,7 @@ TEST_F(StatusLineTest, SimulatedMeterNoteFollowsLanguage) {
     EXPECT_TRUE(form.StatusBarLine()->Note().isEmpty());
     form.SetSimulatedMeter(true);
     EXPECT_EQ(form.StatusBarLine()->Note(), "(simulated meter)");
-    form.ALangRusExecute(false);
+    form.setRussian(false);
     EXPECT_EQ(form.StatusBarLine()->Note(), QString::fromUtf8("(имитатор прибора)"));
     form.SetSimulatedMeter(false);
     EXPECT_TRUE(form.StatusBarLine()->Note().isEmpty());
