@@ -6,6 +6,7 @@
 #include "app/window_settings.h"
 #include "core/messages.h"
 #include "dsp/number_format.h"
+#include "ui/charts/panel_label.h"
 #include "ui/charts/readout_texts.h"
 #include "ui/charts/spectr_status_bar.h"
 #include "ui/charts/spectrum_chart.h"
