@@ -129,7 +129,8 @@ void BM_SelectMeasRows(benchmark::State& state) {
     // The counts window that follows the opening.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* info = qobject_cast<InfoDialog*>(QApplication::activeModalWidget())) info->accept();
+        if (auto* info = qobject_cast<InfoDialog*>(QApplication::activeModalWidget()))
+            info->accept();
     });
     answer.start(10);
     if (!shell.Start({QString::fromStdString(project)}, false))

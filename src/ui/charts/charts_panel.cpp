@@ -256,9 +256,8 @@ void ChartsPanel::UseActions(const ActionLookup& lookup) {
             connect(a, &QAction::triggered, this, [this] { Synthesize(); });
             break;
         case kCopyAllSpectr:
-            connect(a, &QAction::triggered, this, [this] {
-                Guarded("CopyAllSpectr", [this] { tables_->CopyAllSpectr(); });
-            });
+            connect(a, &QAction::triggered, this,
+                    [this] { Guarded("CopyAllSpectr", [this] { tables_->CopyAllSpectr(); }); });
             break;
         case kCopySelectSpectr:
             connect(a, &QAction::triggered, this, [this] {

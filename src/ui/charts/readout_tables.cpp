@@ -19,7 +19,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-
 namespace quorvel {
 
 namespace {

@@ -21,8 +21,7 @@ std::string Value4(float v) {
 }
 
 // The selected channel's partial RMS of one spectrum; nullopt for "All".
-std::optional<float> PartialRms(const MeasTabState& tab, const ChannelBuffers& spectra,
-                                int point) {
+std::optional<float> PartialRms(const MeasTabState& tab, const ChannelBuffers& spectra, int point) {
     const int channel = tab.SelectedChannel;
     if (channel < 1 || channel > kChannelCount) return std::nullopt;
     const LineSpan span = PartialRmsSpan(point);

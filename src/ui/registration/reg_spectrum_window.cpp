@@ -57,8 +57,7 @@ RegSpectrumWindow::RegSpectrumWindow(const RegSpectrOpening& o, QWidget* parent)
     const bool seismic = sel_.Seismic;
     const RegLineChoice choice = RegLineChoices(header_.SampleCount, seismic);
     reportButton_->setVisible(seismic && header_.SampleCount >= 2048);
-    connect(reportButton_, &QPushButton::clicked, this,
-            &RegSpectrumWindow::printProtocol);
+    connect(reportButton_, &QPushButton::clicked, this, &RegSpectrumWindow::printProtocol);
 
     chartSignal_->SetSource(&source_, period_);
     chartSignal_->SetFullExtent(

@@ -94,7 +94,8 @@ void DecrProtocolWindow::FormCreate() {
             erase->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
             erase->setToolTip(Text(18));
             connect(save, &QToolButton::clicked, this, [this, field] { saveFieldToList(field); });
-            connect(erase, &QToolButton::clicked, this, [this, field] { eraseFieldFromList(field); });
+            connect(erase, &QToolButton::clicked, this,
+                    [this, field] { eraseFieldFromList(field); });
             grid->addWidget(caption, line, 0);
             grid->addWidget(box, line, 1);
             grid->addWidget(save, line, 2);
@@ -227,7 +228,7 @@ DecrProtocolDocument DecrProtocolWindow::Document() const {
 }
 
 std::string DecrProtocolWindow::frxReportProtocolGetValue(const std::string& name,
-                                                        const ProtocolValues& values) const {
+                                                          const ProtocolValues& values) const {
     try {
         const DecrProtocolDocument doc = Document();
         return DecrProtocolVariable(name, doc.Fields, values, doc.Lang);

@@ -64,8 +64,7 @@ private:
         worker_.join();
         try {
             if (completed_) {
-                auto* window =
-                    new SynthesisWindow(*param_, signal_, host_.settings, host_.parent);
+                auto* window = new SynthesisWindow(*param_, signal_, host_.settings, host_.parent);
                 window->show();
             }
         } catch (...) {

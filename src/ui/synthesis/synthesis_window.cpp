@@ -23,7 +23,7 @@ QString Q(const std::string& s) {
 } // namespace
 
 SynthesisWindow::SynthesisWindow(const SynthesisParam& param, const SynthesisSignal& signal,
-                                       SettingsFile* settings, QWidget* parent)
+                                 SettingsFile* settings, QWidget* parent)
     : QWidget(parent, Qt::Window), settings_(settings) {
     setObjectName(QStringLiteral("frmSignalSyntesis"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -22,7 +22,7 @@ public:
     // title come from the parameters. The print margins are kept in the
     // section "Graph" of `settings` (none: the defaults, not stored).
     SynthesisWindow(const SynthesisParam& param, const SynthesisSignal& signal,
-                       SettingsFile* settings, QWidget* parent = nullptr);
+                    SettingsFile* settings, QWidget* parent = nullptr);
 
     SynthesisChart* Chart1() const { return chart_; }
     // itmCopyChart, itmCopyChartData, itmPrintChart, itmPointsView.

@@ -63,8 +63,7 @@ ResultTablesController::ResultTablesController(ProjectStore& store,
     timerFillTables_->setObjectName(QStringLiteral("TimerFillTables"));
     timerFillTables_->setSingleShot(true);
     timerFillTables_->setInterval(kFillTimerIntervalMs);
-    connect(timerFillTables_, &QTimer::timeout, this,
-            &ResultTablesController::onFillTimer);
+    connect(timerFillTables_, &QTimer::timeout, this, &ResultTablesController::onFillTimer);
     for (int k = 0; k < 3; ++k) {
         if (!grids_[k]) continue;
         connect(grids_[k], &ResultGrid::rowSelected, this, [this, k](int column, int row) {

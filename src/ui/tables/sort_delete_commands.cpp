@@ -23,8 +23,8 @@ namespace {
 
 constexpr std::array<EventId, 3> kFillEvents{EventId::FillMeas, EventId::FillDecr,
                                              EventId::FillReg};
-constexpr std::array<const char*, 3> kDeleteOperations{
-    "deleteSelectedMeas", "deleteSelectedDecr", "deleteSelectedReg"};
+constexpr std::array<const char*, 3> kDeleteOperations{"deleteSelectedMeas", "deleteSelectedDecr",
+                                                       "deleteSelectedReg"};
 
 QString Text(int w) {
     return QString::fromStdString(MainWindowText(w));

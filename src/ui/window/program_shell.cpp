@@ -410,9 +410,9 @@ void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
     QAction* screen = form.Action("AScreenshot");
     names->setEnabled(true);
     screen->setEnabled(true);
-    QObject::connect(names, &QAction::triggered, &form, [utility] { OpenObjectNamesWindow(utility); });
-    QObject::connect(screen, &QAction::triggered, &form,
-                     [utility] { TakeScreenshot(utility); });
+    QObject::connect(names, &QAction::triggered, &form,
+                     [utility] { OpenObjectNamesWindow(utility); });
+    QObject::connect(screen, &QAction::triggered, &form, [utility] { TakeScreenshot(utility); });
 }
 
 void ProgramShell::ReadFromInstrument() {

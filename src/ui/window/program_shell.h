@@ -104,8 +104,8 @@ private:
     std::shared_ptr<EventSet> events_;
     std::unique_ptr<CommentMemos> memos_;
     std::unique_ptr<ResultTablesController> tables_;
-    std::array<ChartsPanel*, 2> charts_{};  // owned by the window
-    RegChartPanel* regChart_ = nullptr;     // owned by the window
+    std::array<ChartsPanel*, 2> charts_{};    // owned by the window
+    RegChartPanel* regChart_ = nullptr;       // owned by the window
     RegSpectrumWindows* regSpectr_ = nullptr; // owned by the window
     std::unique_ptr<UsbLog> usbLog_;
     std::unique_ptr<WindowWorkerObserver> bridge_;

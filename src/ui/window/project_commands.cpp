@@ -30,7 +30,7 @@ std::string FolderOf(const std::string& path) {
 } // namespace
 
 void MainWindow::SetProjectContext(ProjectStore* store, SettingsFile* settings,
-                               ProjectDialogs* dialogs) {
+                                   ProjectDialogs* dialogs) {
     store_ = store;
     settings_ = settings;
     dialogs_ = dialogs;

@@ -14,7 +14,8 @@ QString HistoryLine(const QTime& time, const QString& text) {
     return time.toString(QStringLiteral("hh:mm:ss,zzz")) + QStringLiteral(": ") + text;
 }
 
-StatusHistoryWindow::StatusHistoryWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), main_(mainWindow) {
+StatusHistoryWindow::StatusHistoryWindow(QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Tool), main_(mainWindow) {
     setObjectName("frmStatus");
     memo_ = new QPlainTextEdit(this);
     memo_->setObjectName("MemoStatus");

@@ -34,7 +34,7 @@ private:
     template <class Fn> void OnWindow(Fn&& fn);
 
     QPointer<MainWindow> form_; // read only on the window's thread
-    QObject gate_;          // on the window's thread; receives the posts
+    QObject gate_;              // on the window's thread; receives the posts
 };
 
 } // namespace quorvel

@@ -43,8 +43,9 @@ void WindowWorkerObserver::ShowStatus(const std::string& text) {
 }
 
 void WindowWorkerObserver::ShowStatusPanel(const std::string& text) {
-    OnWindow(
-        [text](MainWindow& f) { f.StatusBarLine()->SetFieldText(0, QString::fromStdString(text)); });
+    OnWindow([text](MainWindow& f) {
+        f.StatusBarLine()->SetFieldText(0, QString::fromStdString(text));
+    });
 }
 
 void WindowWorkerObserver::LampGreen() {

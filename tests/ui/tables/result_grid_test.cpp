@@ -327,7 +327,6 @@ TEST(GridLook, FixedCellTextIsCentredUnlessTooWide) {
     EXPECT_EQ(FixedCellAlignment(51, 50), Qt::AlignLeft);
 }
 
-
 // Cells are painted on every selection; their text must land on the pixels
 // Qt's own one-line layout gives, in both scripts, at any font size and row
 // height.
