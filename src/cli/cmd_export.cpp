@@ -6,6 +6,7 @@
 #include "cli/cli_input.h"
 #include "cli/commands.h"
 #include "cli/project_session.h"
+#include "dsp/number_format.h"
 #include "dsp/tab_setup.h"
 #include "dsp/tab_spectrum.h"
 #include "store/file_ops.h"
@@ -341,6 +342,7 @@ std::string SpectrumCsv(const Options& o, const std::string& folder, int kind,
     std::vector<const TabBuffer*> lines;
     int count = 0;
     float step = 0.0f;
+    std::string freqFormat; // the tab's own: as many decimals as the step has
     std::unique_ptr<TTabMeasParam> meas;
     std::unique_ptr<TTabDecrParam> decr;
     if (kind == 0) {
@@ -356,6 +358,7 @@ std::string SpectrumCsv(const Options& o, const std::string& folder, int kind,
         }
         count = meas->LineCount;
         step = meas->FreqStep;
+        freqFormat = meas->FreqFormat;
     } else {
         decr = std::make_unique<TTabDecrParam>();
         SetupDecrTab(*decr, h);
@@ -367,10 +370,13 @@ std::string SpectrumCsv(const Options& o, const std::string& folder, int kind,
         }
         count = kDecrLineCount;
         step = decr->FreqStep;
+        freqFormat = decr->FreqFormat;
     }
     out += "\n";
     for (int i = 0; i < count; ++i) {
-        AppendNumber(out, static_cast<float>(i + 1) * step, true);
+        // The line's frequency as the tab shows it ("3.15" at 0.01 Hz), not
+        // the float product's rounding error (3.1499999).
+        out += FormatNumber(static_cast<double>(i + 1) * step, freqFormat);
         for (const TabBuffer* s : lines) {
             out += ",";
             AppendNumber(out, (*s)[static_cast<std::size_t>(i)], true);

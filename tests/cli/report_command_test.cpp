@@ -137,5 +137,39 @@ TEST_F(ReportCommandTest, BadInputGivesOneLineStatus2AndNoFile) {
     }
 }
 
+TEST_F(ReportCommandTest, KindInAnyCase) {
+    const std::string project = MakeProject();
+    for (const char* kind : {"MEAS", "Meas", "REG"}) {
+        const std::string txt = base.path + kind + ".txt";
+        ASSERT_EQ(Run("'" + project + "' --kind " + kind + " -o '" + txt + "'"), 0)
+            << kind << ": " << Err();
+        EXPECT_TRUE(Has(ReadBytes(txt), std::string(kind) == "REG" ? "Vibration Recorder"
+                                                                     : "Vibration measurements"))
+            << kind;
+    }
+}
+
+// A project that is not there is told in the same words by every command
+// that opens one.
+TEST_F(ReportCommandTest, AMissingProjectIsToldAsByTheOtherCommands) {
+    const std::string missing = "'" + base.path + "none.qrvl'";
+    const std::string out = " -o '" + base.path + "x.txt'";
+    const std::vector<std::string> commands = {
+        "report " + missing + " --kind meas" + out,
+        "summary " + missing + " --kind meas",
+        "list " + missing,
+        "info " + missing,
+        "protocol " + missing + " --rows 1:1 --json",
+        "export " + missing + " --format csv --kind meas --row 1" + out,
+    };
+    for (const std::string& args : commands) {
+        const std::string command = std::string("'") + QUORVEL_CLI_PATH + "' " + args + " >/dev/null 2>'" +
+                                    base.path + "err.txt'";
+        const int raw = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << args;
+        EXPECT_EQ(Err(), "The project file was not found\n") << args;
+    }
+}
+
 } // namespace
 } // namespace quorvel::testing
