@@ -92,7 +92,7 @@ private:
 
 bool ParseOptions(const std::vector<std::string>& words, bool wantsProject, DeviceOptions& o,
                   std::ostream& err) {
-    const Args args = SplitOptionValues(words);
+    const cli::Args args = cli::SplitOptionValues(words);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--json") {

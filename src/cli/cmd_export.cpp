@@ -6,6 +6,7 @@
 #include "cli/cli_input.h"
 #include "cli/commands.h"
 #include "cli/project_session.h"
+#include "core/messages.h"
 #include "dsp/number_format.h"
 #include "dsp/tab_setup.h"
 #include "dsp/tab_spectrum.h"
@@ -387,9 +388,14 @@ std::string SpectrumCsv(const Options& o, const std::string& folder, int kind,
 }
 
 int Export(const Options& o) {
+    // The command has no --lang: its messages are English, as its own are.
+    SetLanguageFlag(kLangEnglish);
     std::error_code ec;
-    if (!fs::exists(o.input, ec)) throw BadInput("no such file: " + o.input);
-    if (!fs::is_regular_file(o.input, ec)) throw BadInput(o.input + " is not a file");
+    // A project (--kind and --row) is opened, and told missing, as every
+    // command opens one.
+    if (!o.kind && !fs::exists(o.input, ec)) throw BadInput("no such file: " + o.input);
+    if (fs::exists(o.input, ec) && !fs::is_regular_file(o.input, ec))
+        throw BadInput(o.input + " is not a file");
     ScratchFolder scratch;
 
     std::string container = o.input;

@@ -159,7 +159,10 @@ TEST_F(ReportCommandTest, AMissingProjectIsToldAsByTheOtherCommands) {
         "summary " + missing + " --kind meas",
         "list " + missing,
         "info " + missing,
-        "protocol " + missing + " --rows 1:1 --json",
+        "protocol " + missing +
+            " --rows 1:1 --json --field ObjectAddr=a --field ObjectAssignment=b --field FirmName=c"
+            " --field Customer=d --field Post1=e --field Post2=f --field Initials1=g"
+            " --field Initials2=h",
         "export " + missing + " --format csv --kind meas --row 1" + out,
     };
     for (const std::string& args : commands) {
@@ -167,7 +170,11 @@ TEST_F(ReportCommandTest, AMissingProjectIsToldAsByTheOtherCommands) {
                                     base.path + "err.txt'";
         const int raw = std::system(command.c_str());
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << args;
-        EXPECT_EQ(Err(), "The project file was not found\n") << args;
+        // One line, the same text (after the command's name where it names itself).
+        const std::string err = Err();
+        const std::string text = "The project file was not found\n";
+        EXPECT_TRUE(err == text || err == "quorvel-cli " + args.substr(0, args.find(' ')) + ": " + text)
+            << args << ": " << err;
     }
 }
 

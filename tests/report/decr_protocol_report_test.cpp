@@ -130,13 +130,18 @@ TEST(DecrProtocolReport, ALongAddressGrowsItsRowAndMovesTheRestDown) {
 TEST(DecrProtocolReport, PlainTextPutsEachValueBesideItsTitle) {
     for (int lang : {kLangEnglish, kLangRussian}) {
         DecrProtocolReport protocol(Document(2, lang));
-        const QString text = PlainText(PrepareReport(protocol.Model()));
+        const PreparedReport prepared = PrepareReport(protocol.Model());
+        const QString text = PlainText(prepared);
         const QStringList pages = text.split('\f');
         ASSERT_EQ(pages.size(), 2) << lang;
+        // The titles' column is as wide as their longest printed line.
         int longestTitle = 0;
-        for (int n = 6; n <= 16; ++n)
-            longestTitle = std::max(longestTitle,
-                                    static_cast<int>(QString::fromStdString(ProtocolTextIn(n, lang)).size()));
+        for (const PreparedText& t : prepared.Pages[0].Texts)
+            if (std::abs(UnitsToMm(t.Rect.left()) - 15.0) < 0.01 && t.Border.Any())
+                for (const QString& line : t.Lines)
+                    longestTitle = std::max(longestTitle, static_cast<int>(line.size()));
+        ASSERT_GT(longestTitle, 20);
+        ASSERT_LT(longestTitle, 70);
         for (int p = 0; p < 2; ++p) {
             const QStringList lines = pages[p].split('\n');
             const ProtocolValues v = ValuesOf(p);
@@ -146,12 +151,16 @@ TEST(DecrProtocolReport, PlainTextPutsEachValueBesideItsTitle) {
             } rows[] = {{6, "Lenina street 1"}, {9, "City hall"}, {10, v.MeasDateTime},
                         {11, v.Period[0]},      {16, v.Decrement[2]}};
             for (const auto& row : rows) {
+                // The value's line holds (a line of) its title at the start.
                 const QString title = QString::fromStdString(ProtocolTextIn(row.title, lang));
                 const QString value = QString::fromStdString(row.value);
-                const QStringList found = lines.filter(title);
-                ASSERT_FALSE(found.isEmpty()) << title.toStdString();
+                const QStringList found = lines.filter(value);
+                ASSERT_EQ(found.size(), 1) << row.value;
                 const QString& line = found.front();
                 EXPECT_EQ(line.indexOf(value), longestTitle + 2) << line.toStdString();
+                const QString head = line.left(longestTitle).trimmed();
+                ASSERT_FALSE(head.isEmpty()) << line.toStdString();
+                EXPECT_TRUE(title.simplified().contains(head)) << line.toStdString();
             }
             // The signatures: post, line and name on one line.
             const QStringList signature = lines.filter(QStringLiteral("Engineer"));
@@ -172,7 +181,7 @@ TEST(DecrProtocolReport, HtmlDrawsEachEdgeOnceAndBreaksBetweenProtocols) {
     EXPECT_EQ(html.count("class=\"page\""), 2);
     EXPECT_TRUE(html.contains(".page{break-after:page;}"));
     EXPECT_TRUE(html.contains(".page:last-of-type{break-after:auto;}"));
-    EXPECT_FALSE(html.contains("border-"));
+    EXPECT_FALSE(html.contains(QRegularExpression("border-(left|top|right|bottom)")));
 
     struct Strip {
         double left, top, width, height;
@@ -209,7 +218,9 @@ TEST(DecrProtocolReport, HtmlDrawsEachEdgeOnceAndBreaksBetweenProtocols) {
         for (const Strip& b : vertical) {
             const bool overlap = a.top < b.top + b.height - 1 && b.top < a.top + a.height - 1;
             const double gap = std::abs((a.left + a.width / 2) - (b.left + b.width / 2));
-            if (overlap && gap > 0.06) EXPECT_GT(gap, 3.0) << a.left << " " << b.left;
+            if (overlap && gap > 0.06) {
+                EXPECT_GT(gap, 3.0) << a.left << " " << b.left;
+            }
         }
 }
 

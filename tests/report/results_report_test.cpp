@@ -234,12 +234,14 @@ void ExpectEveryTextOnThePaperAboveTheFooter(const PreparedReport& r) {
         for (const PreparedText& t : page.Texts) {
             const QString what = QStringLiteral("page %1: ").arg(p + 1) + t.Lines.value(0);
             EXPECT_GE(t.Rect.top(), MmToUnits(10) - 1e-6) << what.toStdString();
-            if (&t != &footer)
+            if (&t != &footer) {
                 EXPECT_LE(t.Rect.bottom(), footer.Rect.top() + 1e-6) << what.toStdString();
-            if (!t.Lines.isEmpty())
+            }
+            if (!t.Lines.isEmpty()) {
                 EXPECT_LE(TextHeight(t.Font, static_cast<int>(t.Lines.size())),
                           t.Rect.height() + 1e-6)
                     << what.toStdString();
+            }
         }
     }
 }
