@@ -302,6 +302,29 @@ TEST(ResultsReportLayout, ARowTallerThanAPageRunsOnOverThePages) {
         EXPECT_TRUE(QFileInfo::exists(image)) << image.toStdString();
 }
 
+// The registration table's narrow Signal column, with the comment column
+// beside it: a word that fits the column is never cut.
+TEST(ResultsReportLayout, SignalWordsAreNotCutInANarrowColumn) {
+    ResultsTable table = MeasTable(2);
+    table.ColumnWidths = {70, 60, 90, 40, 80, 80}; // the registration table's own
+    table.CellText = [](int r, int c) {
+        if (c != 3) return QStringLiteral("%1.%2").arg(r).arg(c);
+        return r == 1 ? QStringLiteral("Velocity") : QStringLiteral("Seismic signal");
+    };
+    ResultsReportOptions o = Options(1, true, false);
+    o.Kind = kReportKindReg;
+    ResultsReport rep(table, o, RowRange{1, 2});
+    const PreparedReport r = PrepareReport(rep.Model());
+    QList<QStringList> signal;
+    for (const PreparedText& t : r.Pages[0].Texts)
+        if (t.Band == BandKind::MasterData && std::abs(t.Rect.left() - MmToUnits(20) - 70 * 693 / 560 -
+                                                       60 * 693 / 560 - 90 * 693 / 560) < 1)
+            signal << t.Lines;
+    ASSERT_EQ(signal.size(), 2);
+    EXPECT_EQ(signal[0], QStringList{"Velocity"});
+    EXPECT_EQ(signal[1], (QStringList{"Seismic", "signal"}));
+}
+
 // A project comment longer than a page runs on before the table begins.
 TEST(ResultsReportLayout, ATitleTallerThanAPageRunsOnBeforeTheTable) {
     ResultsReportOptions o = Options(1, false, true);
