@@ -7,6 +7,7 @@
 # the program lists it.
 #   check_cli_docs.sh QUORVEL_CLI SOURCE_DIR
 set -euo pipefail
+export LC_ALL=C
 cli="$1"
 source="$2"
 man="$source/packaging/man/quorvel-cli.1"

@@ -4,6 +4,7 @@
 # option (also written as --option=), and file names for FILE.
 #   check_completion.sh QUORVEL_CLI SOURCE_DIR
 set -uo pipefail
+export LC_ALL=C
 cli="$1"
 source="$2"
 # shellcheck source=/dev/null
@@ -31,7 +32,7 @@ expect() {
   [ "$got" = "$want" ] || { echo "complete [$*]: \"$got\", expected \"$want\""; fail=1; }
 }
 
-commands="$("$cli" --help | sed -n 's/^  \([a-z][a-z-]*\).*/\1/p' | sort | tr '\n' ' ')"
+commands="$("$cli" --help | sed -n 's/^  \([a-z][a-z-]*\).*/\1/p' | sort | tr '\n' ' ' | sed 's/ $//')"
 expect "--help $commands" ""
 expect "read report" "re"
 expect "meas reg" report p.qrvl --kind ""
