@@ -60,9 +60,10 @@ grep -q '\*\.qrvl' "$root/usr/share/mime/packages/quorvel.xml" || { echo "MIME t
 if file "$root/usr/bin/quorvel" | grep -q "not stripped"; then echo "quorvel not stripped"; fail=1; fi
 
 # Dependencies come from the libraries the programs link (dpkg-shlibdeps),
-# plus the run-time loaded libusb 0.1 and Qt platform plugins.
+# plus the run-time loaded libusb 0.1 and Qt platform plugins and the
+# documents' fonts.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for p in libqt6widgets6 libzip4 libc6 libusb-0.1-4 qt6-qpa-plugins; do
+for p in libqt6widgets6 libzip4 libc6 libusb-0.1-4 qt6-qpa-plugins fonts-liberation; do
   grep -q "$p" <<<"$depends" || { echo "Depends lacks $p: $depends"; fail=1; }
 done
 # Qt's own dialogs in Russian come from Qt's translations.
