@@ -23,8 +23,9 @@ QString FrameLines(const QRectF& r, const Frame& f) {
     QString html;
     auto line = [&](double w, double left, double top, double width, double height) {
         if (w <= 0) return;
-        html += QStringLiteral("<div class=\"l\" style=\"left:%1;top:%2;width:%3;height:%4;\"></div>")
-                    .arg(Px(left), Px(top), Px(width), Px(height));
+        html +=
+            QStringLiteral("<div class=\"l\" style=\"left:%1;top:%2;width:%3;height:%4;\"></div>")
+                .arg(Px(left), Px(top), Px(width), Px(height));
     };
     line(f.Left, r.left() - f.Left / 2, r.top() - f.Left / 2, f.Left, r.height() + f.Left);
     line(f.Right, r.right() - f.Right / 2, r.top() - f.Right / 2, f.Right, r.height() + f.Right);

@@ -118,7 +118,8 @@ SplitBand Split(const BandInstance& band, double room, bool atLeastOneLine) {
 
         double restHeight = bottom - room;
         if (!rest.Lines.isEmpty())
-            restHeight = std::max(restHeight, TextHeight(t.Font, static_cast<int>(rest.Lines.size())));
+            restHeight =
+                std::max(restHeight, TextHeight(t.Font, static_cast<int>(rest.Lines.size())));
         rest.Rect = QRectF(t.Rect.left(), 0, t.Rect.width(), restHeight);
         restBottom = std::max(restBottom, restHeight);
         out.Rest.Texts.push_back(std::move(rest));

@@ -144,7 +144,7 @@ TEST_F(ReportCommandTest, KindInAnyCase) {
         ASSERT_EQ(Run("'" + project + "' --kind " + kind + " -o '" + txt + "'"), 0)
             << kind << ": " << Err();
         EXPECT_TRUE(Has(ReadBytes(txt), std::string(kind) == "REG" ? "Vibration Recorder"
-                                                                     : "Vibration measurements"))
+                                                                   : "Vibration measurements"))
             << kind;
     }
 }
@@ -166,14 +166,15 @@ TEST_F(ReportCommandTest, AMissingProjectIsToldAsByTheOtherCommands) {
         "export " + missing + " --format csv --kind meas --row 1" + out,
     };
     for (const std::string& args : commands) {
-        const std::string command = std::string("'") + QUORVEL_CLI_PATH + "' " + args + " >/dev/null 2>'" +
-                                    base.path + "err.txt'";
+        const std::string command = std::string("'") + QUORVEL_CLI_PATH + "' " + args +
+                                    " >/dev/null 2>'" + base.path + "err.txt'";
         const int raw = std::system(command.c_str());
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << args;
         // One line, the same text (after the command's name where it names itself).
         const std::string err = Err();
         const std::string text = "The project file was not found\n";
-        EXPECT_TRUE(err == text || err == "quorvel-cli " + args.substr(0, args.find(' ')) + ": " + text)
+        EXPECT_TRUE(err == text ||
+                    err == "quorvel-cli " + args.substr(0, args.find(' ')) + ": " + text)
             << args << ": " << err;
     }
 }

@@ -148,8 +148,11 @@ TEST(DecrProtocolReport, PlainTextPutsEachValueBesideItsTitle) {
             const struct {
                 int title;
                 std::string value;
-            } rows[] = {{6, "Lenina street 1"}, {9, "City hall"}, {10, v.MeasDateTime},
-                        {11, v.Period[0]},      {16, v.Decrement[2]}};
+            } rows[] = {{6, "Lenina street 1"},
+                        {9, "City hall"},
+                        {10, v.MeasDateTime},
+                        {11, v.Period[0]},
+                        {16, v.Decrement[2]}};
             for (const auto& row : rows) {
                 // The value's line holds (a line of) its title at the start.
                 const QString title = QString::fromStdString(ProtocolTextIn(row.title, lang));
@@ -165,7 +168,8 @@ TEST(DecrProtocolReport, PlainTextPutsEachValueBesideItsTitle) {
             // The signatures: post, line and name on one line.
             const QStringList signature = lines.filter(QStringLiteral("Engineer"));
             ASSERT_EQ(signature.size(), 1);
-            EXPECT_TRUE(signature.front().contains(QRegularExpression("Engineer  _{5,}  A\\. Ivanov$")))
+            EXPECT_TRUE(
+                signature.front().contains(QRegularExpression("Engineer  _{5,}  A\\. Ivanov$")))
                 << signature.front().toStdString();
         }
     }
@@ -189,7 +193,8 @@ TEST(DecrProtocolReport, HtmlDrawsEachEdgeOnceAndBreaksBetweenProtocols) {
     const QString firstPage = html.section(QStringLiteral("id=\"page2\""), 0, 0);
     std::vector<Strip> vertical;
     const QRegularExpression line(
-        "class=\"l\" style=\"left:([-\\d.]+)px;top:([-\\d.]+)px;width:([\\d.]+)px;height:([\\d.]+)px;");
+        "class=\"l\" "
+        "style=\"left:([-\\d.]+)px;top:([-\\d.]+)px;width:([\\d.]+)px;height:([\\d.]+)px;");
     for (auto it = line.globalMatch(firstPage); it.hasNext();) {
         const auto m = it.next();
         const Strip s{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),

@@ -160,10 +160,13 @@ TEST(ReportTextBreaking, BreaksBetweenWordsAndInsideOnlyTooWideWords) {
         QStringList expected;
     } cases[] = {
         {"Velocity", "Velocity", {"Velocity"}},
-        {QStringLiteral("Виброскорость"), QStringLiteral("Виброскорость"), {QStringLiteral("Виброскорость")}},
+        {QStringLiteral("Виброскорость"),
+         QStringLiteral("Виброскорость"),
+         {QStringLiteral("Виброскорость")}},
         {"Seismic signal", "Seismic", {"Seismic", "signal"}},
         {"Vibration velocity, mm/s", "Vibration", {"Vibration", "velocity,", "mm/s"}},
-        {QStringLiteral("Виброскорость мм/с"), QStringLiteral("Виброскорость"),
+        {QStringLiteral("Виброскорость мм/с"),
+         QStringLiteral("Виброскорость"),
          {QStringLiteral("Виброскорость"), QStringLiteral("мм/с")}},
     };
     for (const Case& c : cases) {
@@ -181,7 +184,7 @@ TEST(ReportTextBreaking, BreaksBetweenWordsAndInsideOnlyTooWideWords) {
     // word is cut only where it does not fit.
     for (double width = 20; width < 140; width += 0.25) {
         for (const QString& word : {QStringLiteral("Velocity"), QStringLiteral("Виброскорость"),
-                                   QStringLiteral("Acceleration")}) {
+                                    QStringLiteral("Acceleration")}) {
             const QStringList lines = BreakLines(word, font, width, true);
             const bool fits = metrics.horizontalAdvance(word) <= width;
             if (fits) {

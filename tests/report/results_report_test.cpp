@@ -317,8 +317,9 @@ TEST(ResultsReportLayout, SignalWordsAreNotCutInANarrowColumn) {
     const PreparedReport r = PrepareReport(rep.Model());
     QList<QStringList> signal;
     for (const PreparedText& t : r.Pages[0].Texts)
-        if (t.Band == BandKind::MasterData && std::abs(t.Rect.left() - MmToUnits(20) - 70 * 693 / 560 -
-                                                       60 * 693 / 560 - 90 * 693 / 560) < 1)
+        if (t.Band == BandKind::MasterData &&
+            std::abs(t.Rect.left() - MmToUnits(20) - 70 * 693 / 560 - 60 * 693 / 560 -
+                     90 * 693 / 560) < 1)
             signal << t.Lines;
     ASSERT_EQ(signal.size(), 2);
     EXPECT_EQ(signal[0], QStringList{"Velocity"});
