@@ -81,6 +81,43 @@ TEST_F(ReportCommandTest, BlockOfRowsWithCommentsToPdf) {
     EXPECT_TRUE(Has(text, "1 / 1"));
 }
 
+// A comment of 80 lines on result 2: the PDF holds every line once, row 2's
+// date on the first page, and each page ends with its own page number.
+TEST_F(ReportCommandTest, ACommentLongerThanAPageIsPrintedWhole) {
+    const std::string project = MakeProject();
+    std::string comment;
+    for (int i = 1; i <= 80; ++i)
+        comment += (i > 1 ? "\r\n" : "") + std::string("typed line ") + std::to_string(100 + i);
+    ASSERT_TRUE(WriteResultComment(store, 0, 1, comment));
+    ASSERT_TRUE(SaveProject(store, project));
+    const std::string pdf = base.path + "long.pdf";
+    ASSERT_EQ(Run("'" + project + "' --kind meas --comments -o '" + pdf + "'"), 0) << Err();
+    const std::string all = PdfText(pdf);
+    for (int i = 1; i <= 80; ++i) {
+        const std::string line = "typed line " + std::to_string(100 + i) + "\n";
+        std::size_t count = 0;
+        for (std::size_t at = all.find(line); at != std::string::npos; at = all.find(line, at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << line;
+    }
+    // pdftotext separates pages with a form feed.
+    std::vector<std::string> pages;
+    std::size_t start = 0;
+    for (std::size_t ff = all.find('\f'); ff != std::string::npos; ff = all.find('\f', start)) {
+        pages.push_back(all.substr(start, ff - start));
+        start = ff + 1;
+    }
+    ASSERT_GE(pages.size(), 2u) << all;
+    EXPECT_TRUE(Has(pages[0], "02.05.2023")) << pages[0];
+    EXPECT_TRUE(Has(pages[0], "typed line 101")) << pages[0];
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const std::string footer =
+            std::to_string(p + 1) + " / " + std::to_string(pages.size()) + "\n";
+        ASSERT_GE(pages[p].size(), footer.size());
+        EXPECT_EQ(pages[p].substr(pages[p].size() - footer.size()), footer) << pages[p];
+    }
+}
+
 TEST_F(ReportCommandTest, RussianReportWithProjectCommentAndEveryFormat) {
     const std::string project = MakeProject();
     const std::string pdf = base.path + "ru.pdf";
