@@ -28,6 +28,27 @@ extern "C" void __tsan_release(void* addr);
 
 namespace quorvel {
 
+#ifdef QUORVEL_TSAN_ANNOTATIONS
+// The ordering of one hand-off, carried inside the function object that Qt
+// stores: each copy releases once it is complete (so the stored object is
+// published whole), the run on the window's thread acquires first, and the
+// stored object acquires again when it is destroyed (on the caller's thread
+// after a blocking call), so freeing it follows the window thread's reads.
+class TsanHandOff {
+public:
+    TsanHandOff() : order_(std::make_shared<char>(0)) { Release(); }
+    TsanHandOff(const TsanHandOff& other) : order_(other.order_) { Release(); }
+    TsanHandOff(TsanHandOff&& other) noexcept : order_(other.order_) { Release(); }
+    TsanHandOff& operator=(const TsanHandOff&) = delete;
+    ~TsanHandOff() { Acquire(); }
+    void Acquire() const { __tsan_acquire(order_.get()); }
+    void Release() const { __tsan_release(order_.get()); }
+
+private:
+    std::shared_ptr<char> order_;
+};
+#endif
+
 // Runs fn on context's thread: directly when already there, otherwise posted
 // to it. With wait the caller blocks until fn has run there; the window's
 // thread must then not be blocked waiting for the caller.
@@ -38,26 +59,24 @@ template <class Fn> void RunOnObjectThread(QObject* context, Fn&& fn, bool wait)
     }
 #ifdef QUORVEL_TSAN_ANNOTATIONS
     // What the caller did before the hand-off happens before fn; with wait,
-    // what fn did happens before the caller goes on.
+    // what fn did happens before the caller goes on. The hand-off is the
+    // last capture, so it is copied after the function it guards.
+    const TsanHandOff handOff;
     if (wait) {
-        char order = 0;
-        __tsan_release(&order);
         QMetaObject::invokeMethod(
             context,
-            [&fn, &order] {
-                __tsan_acquire(&order);
+            [&fn, handOff] {
+                handOff.Acquire();
                 fn();
-                __tsan_release(&order);
+                handOff.Release();
             },
             Qt::BlockingQueuedConnection);
-        __tsan_acquire(&order);
+        handOff.Acquire();
     } else {
-        auto order = std::make_shared<char>(0);
-        __tsan_release(order.get());
         QMetaObject::invokeMethod(
             context,
-            [fn = std::forward<Fn>(fn), order]() mutable {
-                __tsan_acquire(order.get());
+            [fn = std::forward<Fn>(fn), handOff]() mutable {
+                handOff.Acquire();
                 fn();
             },
             Qt::QueuedConnection);
