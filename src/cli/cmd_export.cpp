@@ -344,10 +344,10 @@ std::string SpectrumCsv(const Options& o, const std::string& folder, int kind,
     int count = 0;
     float step = 0.0f;
     std::string freqFormat; // the tab's own: as many decimals as the step has
-    std::unique_ptr<TTabMeasParam> meas;
-    std::unique_ptr<TTabDecrParam> decr;
+    std::unique_ptr<MeasTabState> meas;
+    std::unique_ptr<DecrTabState> decr;
     if (kind == 0) {
-        meas = std::make_unique<TTabMeasParam>();
+        meas = std::make_unique<MeasTabState>();
         SetupMeasTab(*meas, h, o.unitItem);
         for (int k : channels) {
             load(k, meas->Signal[k - 1]);
@@ -361,7 +361,7 @@ std::string SpectrumCsv(const Options& o, const std::string& folder, int kind,
         step = meas->FreqStep;
         freqFormat = meas->FreqFormat;
     } else {
-        decr = std::make_unique<TTabDecrParam>();
+        decr = std::make_unique<DecrTabState>();
         SetupDecrTab(*decr, h);
         for (int k : channels) {
             load(k, decr->Signal[k - 1]);
