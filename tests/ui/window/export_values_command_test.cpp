@@ -191,7 +191,7 @@ TEST_F(ExportValuesCommandTest, AFolderAsTheFileIsAFailedSave) {
     context.savePath = [&](const std::string&, const std::string&) {
         return std::optional<std::string>(folder);
     };
-    EXPECT_EQ(AExportValuesExecute(context), ExportValuesOutcome::Failed);
+    EXPECT_EQ(ExportValues(context), ExportValuesOutcome::Failed);
     ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_EQ(answers.asked[0], "Can't save file \"" + folder + "\"");
     EXPECT_TRUE(std::filesystem::is_directory(folder));
