@@ -6,6 +6,8 @@
 #include "cli/cli_input.h"
 #include "cli/commands.h"
 #include "cli/project_session.h"
+#include "core/messages.h"
+#include "dsp/number_format.h"
 #include "dsp/tab_setup.h"
 #include "dsp/tab_spectrum.h"
 #include "store/file_ops.h"
@@ -16,8 +18,8 @@
 #include "store/zip_archive.h"
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -341,6 +343,7 @@ std::string SpectrumCsv(const Options& o, const std::string& folder, int kind,
     std::vector<const TabBuffer*> lines;
     int count = 0;
     float step = 0.0f;
+    std::string freqFormat; // the tab's own: as many decimals as the step has
     std::unique_ptr<MeasTabState> meas;
     std::unique_ptr<DecrTabState> decr;
     if (kind == 0) {
@@ -356,6 +359,7 @@ std::string SpectrumCsv(const Options& o, const std::string& folder, int kind,
         }
         count = meas->LineCount;
         step = meas->FreqStep;
+        freqFormat = meas->FreqFormat;
     } else {
         decr = std::make_unique<DecrTabState>();
         SetupDecrTab(*decr, h);
@@ -367,10 +371,13 @@ std::string SpectrumCsv(const Options& o, const std::string& folder, int kind,
         }
         count = kDecrLineCount;
         step = decr->FreqStep;
+        freqFormat = decr->FreqFormat;
     }
     out += "\n";
     for (int i = 0; i < count; ++i) {
-        AppendNumber(out, static_cast<float>(i + 1) * step, true);
+        // The line's frequency as the tab shows it ("3.15" at 0.01 Hz), not
+        // the float product's rounding error (3.1499999).
+        out += FormatNumber(static_cast<double>(i + 1) * step, freqFormat);
         for (const TabBuffer* s : lines) {
             out += ",";
             AppendNumber(out, (*s)[static_cast<std::size_t>(i)], true);
@@ -381,9 +388,14 @@ std::string SpectrumCsv(const Options& o, const std::string& folder, int kind,
 }
 
 int Export(const Options& o) {
+    // The command has no --lang: its messages are English, as its own are.
+    SetLanguageFlag(kLangEnglish);
     std::error_code ec;
-    if (!fs::exists(o.input, ec)) throw BadInput("no such file: " + o.input);
-    if (!fs::is_regular_file(o.input, ec)) throw BadInput(o.input + " is not a file");
+    // A project (--kind and --row) is opened, and told missing, as every
+    // command opens one.
+    if (!o.kind && !fs::exists(o.input, ec)) throw BadInput("no such file: " + o.input);
+    if (fs::exists(o.input, ec) && !fs::is_regular_file(o.input, ec))
+        throw BadInput(o.input + " is not a file");
     ScratchFolder scratch;
 
     std::string container = o.input;
