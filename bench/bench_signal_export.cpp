@@ -12,6 +12,8 @@
 #include "store/result_header.h"
 #include "store/signal_export.h"
 #include "store/signal_file.h"
+#include "store/text_codec.h"
+#include "store/working_folder.h"
 #include "store/zip_archive.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,9 @@
 #include "store/text_codec.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace quorvel {
 
@@ -17,7 +19,8 @@ namespace {
 constexpr int kValuesPerLine = 6;
 
 // Fortran E13.5 as UFF writers print it: "  1.23450E+00", " -4.56780E-03".
-void AppendE13(std::string& out, double value) {
+// The general way, for any value.
+void AppendE13Slow(std::string& out, double value) {
     char buffer[32];
     const auto r =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 5);
@@ -26,6 +29,66 @@ void AppendE13(std::string& out, double value) {
     for (const char* p = buffer; p != r.ptr; ++p)
         out.push_back(*p == 'e' ? 'E' : *p);
 }
+
+// Exact powers of ten 10^0 .. 10^22, and 10^-22 .. 10^22 for comparisons.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPow10Signed[] = {1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14,
+                                   1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,
+                                   1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,
+                                   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+                                   1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
+
+} // namespace
+
+// The same for a float, many times faster: a registration's dataset has tens
+// of millions of values. The six digits come from one multiplication or
+// division by an exact power of ten, rounded half to even as printf does.
+void AppendUffNumber(std::string& out, float value) {
+    const double a = std::fabs(static_cast<double>(value));
+    if (!(a >= 1e-16 && a < 1e21)) { // beyond the table of exact powers
+        AppendE13Slow(out, value);
+        return;
+    }
+    // Decimal exponent: from the binary one, then set right by comparison.
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    const int binary = static_cast<int>((bits >> 23) & 0xFF) - 127; // a normal float here
+    int e = (binary * 1233) >> 12; // binary * log10(2), rounded down
+    while (e < 21 && a >= kPow10Signed[e + 23])
+        ++e;
+    while (e > -16 && a < kPow10Signed[e + 22])
+        --e;
+    const auto digits = [&](int exponent) {
+        const int k = 5 - exponent;
+        const double x = k >= 0 ? a * kPow10[k] : a / kPow10[-k];
+        // Rounded half to even by the addition (x < 2^51).
+        constexpr double kRound = 6755399441055744.0; // 1.5 * 2^52
+        return static_cast<std::int64_t>((x + kRound) - kRound);
+    };
+    std::int64_t m = digits(e);
+    if (m >= 1000000) { // rounded up to the next power of ten
+        m = 100000;
+        ++e;
+    }
+    const int ae = e < 0 ? -e : e;
+    char b[13];
+    b[0] = ' ';
+    b[1] = std::signbit(value) ? '-' : ' ';
+    b[2] = static_cast<char>('0' + m / 100000);
+    b[3] = '.';
+    for (int i = 8; i >= 4; --i) {
+        b[i] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    }
+    b[9] = 'E';
+    b[10] = e < 0 ? '-' : '+';
+    b[11] = static_cast<char>('0' + ae / 10);
+    b[12] = static_cast<char>('0' + ae % 10);
+    out.append(b, 13);
+}
+
+namespace {
 
 // An ID line: printable ASCII only, at most 80 characters, "NONE" if empty.
 std::string IdLine(const std::string& text) {
@@ -106,9 +169,9 @@ public:
                     node, direction, "NONE", 0, 0);
         // Record 7: Format(3I10,3E13.5); ordinate type 2 (real single), even spacing.
         t += Printf("%10d%10llu%10d", 2, static_cast<unsigned long long>(d_->frames), 1);
-        AppendE13(t, 0.0);
-        AppendE13(t, 1.0 / d_->rate);
-        AppendE13(t, 0.0);
+        AppendE13Slow(t, 0.0);
+        AppendE13Slow(t, 1.0 / d_->rate);
+        AppendE13Slow(t, 0.0);
         t += "\n";
         t += AxisRecord(17, 0, "Time", "s");
         t += AxisRecord(y.dataType, y.lengthExponent, y.label, y.unit);
@@ -122,7 +185,7 @@ public:
         text_.clear();
         text_.reserve(block[0].size() * 14 + 16);
         for (float v : block[0]) {
-            AppendE13(text_, v);
+            AppendUffNumber(text_, v);
             if (++column_ == kValuesPerLine) {
                 text_ += '\n';
                 column_ = 0;

@@ -56,6 +56,10 @@ public:
     virtual void End() {}
 };
 
+// Appends a value as UFF's Fortran E13.5 ("  1.23450E+00"), the digits those
+// of printf's "%13.5E".
+void AppendUffNumber(std::string& out, float value);
+
 std::unique_ptr<SignalWriter> MakeCsvSignalWriter();
 std::unique_ptr<SignalWriter> MakeWavSignalWriter();
 std::unique_ptr<SignalWriter> MakeMseedSignalWriter();

@@ -6,6 +6,7 @@
 #include "store/mseed_codes.h"
 #include "store/signal_export.h"
 #include "store/signal_file.h"
+#include "store/signal_writers.h"
 #include "store/text_codec.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -439,6 +441,30 @@ TEST_F(ExportFixture, UffOrdinateFollowsWhatTheSamplesAre) {
     const auto sets = ParseUff(Slurp(folder + "d.uff"));
     EXPECT_EQ(Field(sets.at(0).record7, 43, 13), "  4.88281E-02");
     EXPECT_EQ(Trimmed(sets[0].ids[4]), "sample rate 20.48 Hz");
+}
+
+TEST(UffNumbers, AreThoseOfPrintfE13Point5) {
+    std::vector<float> values = {0.0f,      -0.0f,     1.0f,         -1.0f,     0.1f,
+                                 9.999995f, 9.999994f, 99999.95f,    1e-30f,    3.4e38f,
+                                 1.4e-45f,  123456.5f, -0.00012345f, 1234565.0f};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::uint32_t> bits(0, 0xFFFFFFFFu);
+    while (values.size() < 200000) {
+        const std::uint32_t b = bits(random);
+        float v;
+        std::memcpy(&v, &b, 4);
+        if (std::isfinite(v)) values.push_back(v);
+        values.push_back(static_cast<float>(static_cast<std::int16_t>(b)) * 0.0012207031f);
+    }
+    int differ = 0;
+    for (float v : values) {
+        std::string ours;
+        AppendUffNumber(ours, v);
+        char want[32];
+        std::snprintf(want, sizeof want, "%13.5E", static_cast<double>(v));
+        if (ours != want && ++differ < 5) ADD_FAILURE() << ours << " != " << want;
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 // ---------------------------------------------------------------- failures
