@@ -1,7 +1,9 @@
 // Signal export of a long registration: 4 channels x 10 000 000 samples at
 // 2560 Hz written as miniSEED, CSV, UFF 58 and WAV. Goal: under 2 s and
 // under 100 MB of memory. "of_goal" is the wall time as a fraction of 2 s,
-// "mem_of_goal" the peak resident memory as a fraction of 100 MB.
+// "cpu_of_goal" the CPU time (user and system) as a fraction of 2 s (the
+// figure to compare on a machine shared with other work), "mem_of_goal" the
+// peak resident memory as a fraction of 100 MB.
 //
 // BM_ExportSignals: the store's ExportSignals from the unpacked signal files,
 // in this process (peak memory: VmHWM after resetting it).
@@ -90,6 +92,18 @@ LongRegistration& Long() {
 void ResetPeakResident() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+double CpuSeconds(const rusage& u) {
+    return Seconds(u.ru_utime) + Seconds(u.ru_stime);
+}
+double ProcessCpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return CpuSeconds(u);
+}
+
 double PeakResidentBytes() {
     std::ifstream in("/proc/self/status");
     for (std::string line; std::getline(in, line);)
@@ -102,14 +116,16 @@ void BM_ExportSignals(benchmark::State& state) {
     const SignalFormatInfo& f = SignalFormats()[static_cast<std::size_t>(state.range(0))];
     state.SetLabel(f.title);
     const std::string out = r.base + "out" + f.extension;
-    double seconds = 0, peak = 0;
+    double seconds = 0, cpu = 0, peak = 0;
     for (auto _ : state) {
         ResetPeakResident();
+        const double c0 = ProcessCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         SignalExportOptions o;
         o.format = f.format;
         const auto st = ExportSignals({r.folder, 2, r.header, {1, 2, 3, 4}}, out, o);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu += ProcessCpuSeconds() - c0;
         peak = std::max(peak, PeakResidentBytes());
         if (!st.ok()) {
             state.SkipWithError(SignalExportErrorText(st, out).c_str());
@@ -119,6 +135,7 @@ void BM_ExportSignals(benchmark::State& state) {
         fs::remove(out);
     }
     state.counters["of_goal"] = seconds / static_cast<double>(state.iterations()) / kGoalSeconds;
+    state.counters["cpu_of_goal"] = cpu / static_cast<double>(state.iterations()) / kGoalSeconds;
     state.counters["peak_MB"] = peak / 1e6;
     state.counters["mem_of_goal"] = peak / kGoalBytes;
 }
@@ -133,7 +150,7 @@ void BM_CliExport(benchmark::State& state) {
     const SignalFormatInfo& f = SignalFormats()[static_cast<std::size_t>(state.range(0))];
     state.SetLabel(f.title);
     const std::string out = r.base + "cli" + f.extension;
-    double seconds = 0, peak = 0;
+    double seconds = 0, cpu = 0, peak = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const pid_t pid = ::fork();
@@ -147,6 +164,7 @@ void BM_CliExport(benchmark::State& state) {
         ::wait4(pid, &status, 0, &usage);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         peak = std::max(peak, static_cast<double>(usage.ru_maxrss) * 1024.0);
+        cpu += CpuSeconds(usage);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("quorvel-cli export failed");
             return;
@@ -154,6 +172,7 @@ void BM_CliExport(benchmark::State& state) {
         fs::remove(out);
     }
     state.counters["of_goal"] = seconds / static_cast<double>(state.iterations()) / kGoalSeconds;
+    state.counters["cpu_of_goal"] = cpu / static_cast<double>(state.iterations()) / kGoalSeconds;
     state.counters["peak_MB"] = peak / 1e6;
     state.counters["mem_of_goal"] = peak / kGoalBytes;
 }
