@@ -7,6 +7,7 @@
 #include "store/signal_export.h"
 #include "ui/window/export_signals_command.h"
 #include "ui/window/export_signals_dialog.h"
+#include "ui/window/main_window.h"
 #include "ui/window/status_line.h"
 
 #include "result_tables_fixture.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -109,6 +111,23 @@ protected:
     TableSelection selection{0, 1, 5, 3};
     std::string out;
 };
+
+TEST_F(ExportSignalsCommandTest, FileMenuEntryFollowsTheValuesTableInBothLanguages) {
+    TForm1 form;
+    QAction* a = form.Action("AExportSignals");
+    ASSERT_NE(a, nullptr);
+    const QList<QAction*> entries = form.Menu("itmFile")->actions();
+    const auto at = entries.indexOf(a);
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(entries[at - 1], form.Action("AExportValues"));
+    form.ALangEngExecute(false);
+    EXPECT_EQ(a->text(), "Export signals...");
+    EXPECT_EQ(a->toolTip(), "Export signals...");
+    form.ALangRusExecute(false);
+    EXPECT_EQ(a->text(), QString::fromUtf8("Экспорт сигналов..."));
+    EXPECT_EQ(a->statusTip(), QString::fromUtf8("Экспорт сигналов..."));
+    SetLanguageFlag(kLangEnglish);
+}
 
 TEST_F(ExportSignalsCommandTest, TheDialogWritesOneMiniSeedFilePerRowAndRemembersItsCodes) {
     WhenDialogShown([this](ExportSignalsDialog& d) {
