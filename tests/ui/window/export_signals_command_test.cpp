@@ -5,9 +5,13 @@
 
 #include "app/settings_file.h"
 #include "store/signal_export.h"
+#include "ui/tables/result_grid.h"
+#include "ui/tables/result_tables_controller.h"
+#include "ui/tools/info_dialog.h"
 #include "ui/window/export_signals_command.h"
 #include "ui/window/export_signals_dialog.h"
 #include "ui/window/main_window.h"
+#include "ui/window/program_shell.h"
 #include "ui/window/status_line.h"
 
 #include "result_tables_fixture.h"
@@ -19,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -300,6 +305,34 @@ TEST_F(ExportSignalsCommandTest, AResultThatCannotBeExportedIsNamedAndTheOthersA
     SetLanguageFlag(kLangEnglish);
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_NE(prompt.asked[0].find("файл результата отсутствует"), std::string::npos);
+}
+
+TEST_F(ExportSignalsCommandTest, TheWindowExportsTheSelectedRowsOfTheShownTable) {
+    ASSERT_TRUE(SaveProject(store, store.ProjectPath));
+    for (const char* sub : {"prog", "docs", "home", "tmp"})
+        testing::fs::create_directories(base + sub);
+    ProgramShell shell(
+        {base + "prog/", base + "docs/", base + "home/", base + "tmp/"},
+        [] { return std::optional<int>(kLangEnglish); }, false);
+    QTimer answer; // the counts window shown on opening
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* info = qobject_cast<TfrmInfo*>(QApplication::activeModalWidget())) info->accept();
+    });
+    answer.start(10);
+    ASSERT_TRUE(shell.Start(QStringList{QString::fromStdString(store.ProjectPath)}, false));
+    answer.stop();
+    shell.Form().PageControl()->setCurrentIndex(2); // the Decr table
+    shell.Tables().FillStringGrid(1);
+    shell.Tables().Grid(1)->SetSelection({0, 2, 5, 3});
+    shell.Tables().Grid(1)->ApplyPendingSelection();
+    WhenDialogShown([this](ExportSignalsDialog& d) {
+        d.FormatBox()->setCurrentIndex(d.FormatBox()->findText("CSV"));
+        Type(d.FolderEdit(), QString::fromStdString(out));
+        d.OkButton()->click();
+    });
+    shell.Form().Action("AExportSignals")->trigger();
+    EXPECT_EQ(FileNames(out), (std::vector<std::string>{"D00002_2023_05_02_14_03_09_1000.csv",
+                                                        "D00003_2023_05_03_14_03_09_1000.csv"}));
 }
 
 } // namespace
