@@ -50,10 +50,10 @@ std::string SpectrumCsv(const std::string& folder, int kind, const ResultHeader&
     std::vector<const TabBuffer*> lines;
     int count = 0;
     float step = 0.0f;
-    std::unique_ptr<TTabMeasParam> meas;
-    std::unique_ptr<TTabDecrParam> decr;
+    std::unique_ptr<MeasTabState> meas;
+    std::unique_ptr<DecrTabState> decr;
     if (kind == 0) {
-        meas = std::make_unique<TTabMeasParam>();
+        meas = std::make_unique<MeasTabState>();
         SetupMeasTab(*meas, h, unitItem);
         for (int k : channels) {
             load(k, meas->Signal[k - 1]);
@@ -66,7 +66,7 @@ std::string SpectrumCsv(const std::string& folder, int kind, const ResultHeader&
         count = meas->LineCount;
         step = meas->FreqStep;
     } else {
-        decr = std::make_unique<TTabDecrParam>();
+        decr = std::make_unique<DecrTabState>();
         SetupDecrTab(*decr, h);
         for (int k : channels) {
             load(k, decr->Signal[k - 1]);

@@ -118,17 +118,17 @@ protected:
 };
 
 TEST_F(ExportSignalsCommandTest, FileMenuEntryFollowsTheValuesTableInBothLanguages) {
-    TForm1 form;
+    MainWindow form;
     QAction* a = form.Action("AExportSignals");
     ASSERT_NE(a, nullptr);
     const QList<QAction*> entries = form.Menu("itmFile")->actions();
     const auto at = entries.indexOf(a);
     ASSERT_GT(at, 0);
     EXPECT_EQ(entries[at - 1], form.Action("AExportValues"));
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     EXPECT_EQ(a->text(), "Export signals...");
     EXPECT_EQ(a->toolTip(), "Export signals...");
-    form.ALangRusExecute(false);
+    form.setRussian(false);
     EXPECT_EQ(a->text(), QString::fromUtf8("Экспорт сигналов..."));
     EXPECT_EQ(a->statusTip(), QString::fromUtf8("Экспорт сигналов..."));
     SetLanguageFlag(kLangEnglish);
@@ -316,7 +316,7 @@ TEST_F(ExportSignalsCommandTest, TheWindowExportsTheSelectedRowsOfTheShownTable)
         [] { return std::optional<int>(kLangEnglish); }, false);
     QTimer answer; // the counts window shown on opening
     QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* info = qobject_cast<TfrmInfo*>(QApplication::activeModalWidget())) info->accept();
+        if (auto* info = qobject_cast<InfoDialog*>(QApplication::activeModalWidget())) info->accept();
     });
     answer.start(10);
     ASSERT_TRUE(shell.Start(QStringList{QString::fromStdString(store.ProjectPath)}, false));
