@@ -316,7 +316,8 @@ TEST_F(ExportSignalsCommandTest, TheWindowExportsTheSelectedRowsOfTheShownTable)
         [] { return std::optional<int>(kLangEnglish); }, false);
     QTimer answer; // the counts window shown on opening
     QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* info = qobject_cast<InfoDialog*>(QApplication::activeModalWidget())) info->accept();
+        if (auto* info = qobject_cast<InfoDialog*>(QApplication::activeModalWidget()))
+            info->accept();
     });
     answer.start(10);
     ASSERT_TRUE(shell.Start(QStringList{QString::fromStdString(store.ProjectPath)}, false));
