@@ -390,6 +390,9 @@ int AnalyseReg(const Options& o, const ResultHeader& h) {
     if (o.lines) {
         if (seismic && *o.lines != kRegSeismicLineCount)
             throw BadInput("a seismic registration is analysed at 1000 lines only");
+        if (!seismic && *o.lines == kRegSeismicLineCount)
+            throw BadInput("1000 lines are for seismic registrations only; this registration is "
+                           "analysed at 200, 400, 800, 1600, 3200, 6400 or 12800 lines");
         if (std::find(choice.LineCounts.begin(), choice.LineCounts.end(), *o.lines) ==
             choice.LineCounts.end())
             throw BadInput(std::to_string(*o.lines) + " lines need " +

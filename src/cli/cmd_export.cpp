@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/export_spectrum.h"
 #include "cli/project_session.h"
+#include "core/messages.h"
 #include "dsp/tab_setup.h"
 #include "store/file_ops.h"
 #include "store/mseed_codes.h"
@@ -212,9 +213,14 @@ void PlaceChannelCodes(Options& o, const std::vector<int>& channels) {
 }
 
 int Export(Options o) {
+    // The command has no --lang: its messages are English, as its own are.
+    SetLanguageFlag(kLangEnglish);
     std::error_code ec;
-    if (!fs::exists(o.input, ec)) throw BadInput("no such file: " + o.input);
-    if (!fs::is_regular_file(o.input, ec)) throw BadInput(o.input + " is not a file");
+    // A project (--kind and --row) is opened, and told missing, as every
+    // command opens one.
+    if (!o.kind && !fs::exists(o.input, ec)) throw BadInput("no such file: " + o.input);
+    if (fs::exists(o.input, ec) && !fs::is_regular_file(o.input, ec))
+        throw BadInput(o.input + " is not a file");
     ScratchFolder scratch;
 
     std::string container = o.input;

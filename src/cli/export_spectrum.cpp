@@ -1,6 +1,7 @@
 #include "cli/export_spectrum.h"
 
 #include "cli/cli_input.h"
+#include "dsp/number_format.h"
 #include "dsp/tab_setup.h"
 #include "dsp/tab_spectrum.h"
 #include "store/signal_export.h"
@@ -50,6 +51,7 @@ std::string SpectrumCsv(const std::string& folder, int kind, const ResultHeader&
     std::vector<const TabBuffer*> lines;
     int count = 0;
     float step = 0.0f;
+    std::string freqFormat; // the tab's own: as many decimals as the step has
     std::unique_ptr<MeasTabState> meas;
     std::unique_ptr<DecrTabState> decr;
     if (kind == 0) {
@@ -65,6 +67,7 @@ std::string SpectrumCsv(const std::string& folder, int kind, const ResultHeader&
         }
         count = meas->LineCount;
         step = meas->FreqStep;
+        freqFormat = meas->FreqFormat;
     } else {
         decr = std::make_unique<DecrTabState>();
         SetupDecrTab(*decr, h);
@@ -76,10 +79,13 @@ std::string SpectrumCsv(const std::string& folder, int kind, const ResultHeader&
         }
         count = kDecrLineCount;
         step = decr->FreqStep;
+        freqFormat = decr->FreqFormat;
     }
     out += "\n";
     for (int i = 0; i < count; ++i) {
-        AppendShortestNumber(out, static_cast<float>(i + 1) * step, true);
+        // The line's frequency as the tab shows it ("3.15" at 0.01 Hz), not
+        // the float product's rounding error (3.1499999).
+        out += FormatNumber(static_cast<double>(i + 1) * step, freqFormat);
         for (const TabBuffer* s : lines) {
             out += ",";
             AppendShortestNumber(out, (*s)[static_cast<std::size_t>(i)], true);

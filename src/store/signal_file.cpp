@@ -24,8 +24,8 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string FolderOf(const std::string& path) {
     std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty()) folder = ".";
-    if (folder.back() != '/') folder += '/';
+    if (folder.empty()) return "./";
+    if (folder.back() != '/') folder.push_back('/');
     return folder;
 }
 

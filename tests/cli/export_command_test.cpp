@@ -12,6 +12,7 @@
 #include <libmseed.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -173,6 +174,13 @@ TEST_F(ExportCommand, SpectrumLinesAreThoseOfTheTab) {
         EXPECT_EQ(static_cast<float>(Number(rows[line + 1][1])), tab->SpectrP[0][line]) << line;
     }
     EXPECT_EQ(Number(rows[150][1]), 1.0); // the 1.5 Hz peak, normalised
+    // Each frequency as the 0.01 Hz step writes it, never a float's rounding
+    // error (315 × 0.01f is 3.1499999).
+    for (std::size_t line = 0; line < 1000; ++line) {
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%zu.%02zu", (line + 1) / 100, (line + 1) % 100);
+        ASSERT_EQ(rows[line + 1][0], expected) << line;
+    }
 
     // Meas spectrum in velocity: 800 lines at 1.25 Hz.
     const CliResult m = Run("export '" + path +
@@ -184,6 +192,9 @@ TEST_F(ExportCommand, SpectrumLinesAreThoseOfTheTab) {
     ASSERT_EQ(mrows.size(), 801u);
     EXPECT_EQ(mrows[0][1], "Channel 1, mm/s");
     EXPECT_EQ(Number(mrows[80][0]), 100.0);
+    EXPECT_EQ(mrows[1][0], "1.25");
+    EXPECT_EQ(mrows[2][0], "2.50");
+    EXPECT_EQ(mrows[80][0], "100.00");
 }
 
 TEST_F(ExportCommand, BadInputIsOneLineExitTwoAndNoOutput) {
