@@ -127,7 +127,7 @@ ResultHeader ReadHeader(const std::string& path) {
 
 // Physical values of the first samples of a channel (sample * channel scale).
 void LoadChannel(const std::string& path, const ResultHeader& h, int channel, TabBuffer& out) {
-    const std::string entry = "TmpSignal" + std::to_string(channel) + ".wav";
+    const std::string entry = SignalFileName(channel);
     const std::size_t needed = kWavHeaderSize + 2ull * h.SampleCount;
     const auto bytes = ReadEntry(path, entry,
                                  "channel " + std::to_string(channel) + " is marked present but " +
@@ -351,7 +351,7 @@ int AnalyseDecr(const Options& o, const ResultHeader& h) {
 
 // Every sample of a registration channel as a physical value.
 std::vector<float> LoadRegChannel(const std::string& path, const ResultHeader& h, int channel) {
-    const std::string entry = "TmpSignal" + std::to_string(channel) + ".wav";
+    const std::string entry = SignalFileName(channel);
     if (h.SampleCount > kMaxRegSampleCount)
         throw BadInput("a registration cannot hold " + std::to_string(h.SampleCount) +
                        " samples per channel");

@@ -45,6 +45,11 @@ bool ReadChunk(std::FILE* in, std::uint32_t count, float scale, float* out) {
 
 } // namespace
 
+std::string SignalFileName(int channel) {
+    if (channel < 1 || channel > 4) return {};
+    return "TmpSignal" + std::to_string(channel) + ".wav";
+}
+
 std::uint32_t WavRateField(int kind, const ResultHeader& h, bool seismicRegistration) {
     const bool millihertz = kind == static_cast<int>(ResultKind::Decr) ||
                             (kind == static_cast<int>(ResultKind::Reg) && seismicRegistration);
