@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace quorvel {
 
@@ -13,12 +15,34 @@ SpectrogramSummary::SpectrogramSummary(const WelchPlan& plan, double topDb)
         ready_[s].store(0, std::memory_order_relaxed);
 }
 
+namespace {
+
+// log2 of a positive normal float: the exponent plus the natural logarithm
+// of the mantissa as a quartic, over ln 2 (error below 1e-4, that is below
+// 0.001 dB).
+inline float FastLog2(float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    const float e = static_cast<float>(static_cast<int>((bits >> 23) & 0xFF) - 127);
+    bits = (bits & 0x007FFFFF) | 0x3F800000;
+    float m;
+    std::memcpy(&m, &bits, 4);
+    const float p =
+        -1.7417939f + m * (2.8212026f + m * (-1.4699568f + m * (0.44717955f - 0.056570851f * m)));
+    return e + p * 1.4426950409f;
+}
+
+} // namespace
+
 std::uint8_t SpectrogramSummary::Quantise(float density) const {
-    if (!(density > 0.0f)) return 0;
-    const double steps = (10.0 * std::log10(static_cast<double>(density)) - FloorDb()) / kStepDb;
-    if (steps <= 0.0) return 0;
+    // Levels: 10 log10(d) / step - floor / step = log2(d) * 10 log10(2) / step - ...
+    constexpr float kPerOctave = static_cast<float>(3.0102999566398120 / kStepDb);
+    if (!(density >= std::numeric_limits<float>::min())) return 0;
+    if (density > std::numeric_limits<float>::max()) return kLevels - 1;
+    const float steps = FastLog2(density) * kPerOctave - static_cast<float>(FloorDb() / kStepDb);
+    if (!(steps > 0.0f)) return 0;
     if (steps >= kLevels - 1) return kLevels - 1;
-    return static_cast<std::uint8_t>(std::lround(steps));
+    return static_cast<std::uint8_t>(steps + 0.5f);
 }
 
 void SpectrogramSummary::Store(std::size_t segment, std::span<const float> density) {
@@ -114,6 +138,18 @@ WelchStatus ComputeSpectrogram(std::span<const float> samples, SpectrogramSummar
     return ForEachSegmentDensity(
         summary.Plan(), samples, first, count,
         [&](std::size_t s, std::span<const float> row) { summary.Store(s, row); }, control);
+}
+
+WelchStatus ComputeSpectrogramSparse(std::span<const float> samples, SpectrogramSummary& summary,
+                                     std::size_t first, std::size_t last, std::size_t columns,
+                                     const WelchControl& control) {
+    last = std::min(last, summary.Plan().Segments);
+    if (first >= last) return WelchStatus::Ok;
+    const std::size_t count = last - first;
+    const std::size_t stride = std::max<std::size_t>(1, count / std::max<std::size_t>(columns, 1));
+    return ForEachSegmentDensity(
+        summary.Plan(), samples, first, (count - 1) / stride + 1,
+        [&](std::size_t s, std::span<const float> row) { summary.Store(s, row); }, control, stride);
 }
 
 } // namespace quorvel

@@ -42,7 +42,9 @@ public:
     double TopDb() const { return topDb_; }
     double FloorDb() const { return topDb_ - (kLevels - 1) * kStepDb; }
     // Level of a density: 0 at or below the floor (and for 0), 255 at or
-    // above the top, else the nearest step.
+    // above the top, else the nearest step (the logarithm is a polynomial
+    // approximation good to 0.001 dB: storing is on the spectrogram's
+    // critical path).
     std::uint8_t Quantise(float density) const;
     // The decibels a level stands for.
     double LevelDb(int level) const { return FloorDb() + level * kStepDb; }
@@ -91,5 +93,13 @@ double SpectrogramTopDb(const WelchPlan& plan, float peakAbs);
 WelchStatus ComputeSpectrogram(std::span<const float> samples, SpectrogramSummary& summary,
                                std::size_t first, std::size_t count,
                                const WelchControl& control = {});
+
+// The first picture of a long view: about `columns` segments spread evenly
+// over [first, last), so that every pixel column has a segment to show
+// before the rest is computed with ComputeSpectrogram (which leaves the
+// segments already stored as they are).
+WelchStatus ComputeSpectrogramSparse(std::span<const float> samples, SpectrogramSummary& summary,
+                                     std::size_t first, std::size_t last, std::size_t columns,
+                                     const WelchControl& control = {});
 
 } // namespace quorvel

@@ -334,9 +334,11 @@ WelchStatus
 ForEachSegmentDensity(const WelchPlan& plan, std::span<const float> samples, std::size_t first,
                       std::size_t count,
                       const std::function<void(std::size_t, std::span<const float>)>& sink,
-                      const WelchControl& control) {
+                      const WelchControl& control, std::size_t stride) {
     const std::span<const float> channels[] = {samples};
-    if (!SpansCover(plan, channels) || first > plan.Segments || count > plan.Segments - first)
+    if (stride == 0 || !SpansCover(plan, channels) || first > plan.Segments)
+        return WelchStatus::BadInput;
+    if (count > 0 && (first >= plan.Segments || (count - 1) * stride > plan.Segments - 1 - first))
         return WelchStatus::BadInput;
     const int n = plan.FftSize, lines = plan.Lines();
     const HannWindow window(n);
@@ -350,7 +352,7 @@ ForEachSegmentDensity(const WelchPlan& plan, std::span<const float> samples, std
         std::vector<float> row(lines);
         std::size_t sinceReport = 0;
         for (std::size_t r = from; r < to; ++r) {
-            const std::size_t s = first + r;
+            const std::size_t s = first + r * stride;
             const fftwf_complex* X =
                 transform.Run(samples.data() + plan.SegmentStart(s), window.w.data());
             for (int k = 0; k < lines; ++k)

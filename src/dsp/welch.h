@@ -116,11 +116,13 @@ WelchStatus SegmentDensities(const WelchPlan& plan, std::span<const float> sampl
 
 // As SegmentDensities, but hands each segment's row to sink(segment, row)
 // instead of storing it (sink is called from the computing threads, for
-// distinct segments at once, in no particular order).
+// distinct segments at once, in no particular order). With stride > 1 only
+// the segments first, first + stride, ... (count of them) are computed: a
+// sparse first pass over a long view.
 WelchStatus
 ForEachSegmentDensity(const WelchPlan& plan, std::span<const float> samples, std::size_t first,
                       std::size_t count,
                       const std::function<void(std::size_t, std::span<const float>)>& sink,
-                      const WelchControl& control = {});
+                      const WelchControl& control = {}, std::size_t stride = 1);
 
 } // namespace quorvel

@@ -31,12 +31,41 @@ TEST(SpectrogramSummary, LevelsAreHalfDecibelStepsBelowTheTop) {
     const SpectrogramSummary s(p, 40.0);
     EXPECT_DOUBLE_EQ(s.FloorDb(), 40.0 - 127.5);
     for (double db : {40.0, 39.5, 0.0, -30.25, -87.0})
-        EXPECT_NEAR(s.LevelDb(s.Quantise(static_cast<float>(std::pow(10.0, db / 10)))), db, 0.25)
+        EXPECT_NEAR(s.LevelDb(s.Quantise(static_cast<float>(std::pow(10.0, db / 10)))), db, 0.251)
             << db << " dB";
     EXPECT_EQ(s.Quantise(0.0f), 0);
     EXPECT_EQ(s.Quantise(-1.0f), 0);
     EXPECT_EQ(s.Quantise(1e-20f), 0);
     EXPECT_EQ(s.Quantise(1e20f), 255);
+}
+
+TEST(SpectrogramSummary, QuantisingAgreesWithTheExactDecibels) {
+    const SpectrogramSummary s(Plan(4096, 800, 2560.0), 20.0);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> db(s.FloorDb() + 0.5, s.TopDb() - 0.5);
+    for (int i = 0; i < 100000; ++i) {
+        const double d = db(rng);
+        const auto density = static_cast<float>(std::pow(10.0, d / 10));
+        const double exact = 10 * std::log10(static_cast<double>(density));
+        ASSERT_LE(std::abs(s.LevelDb(s.Quantise(density)) - exact), 0.251) << d;
+    }
+}
+
+// The sparse first pass gives every pixel column of a long view a segment.
+TEST(SpectrogramSummary, SparsePassFillsEveryColumnFirst) {
+    const auto x = Noise(1'000'000, 1.0, 6);
+    const WelchPlan p = Plan(x.size(), 800, 2560.0); // 975 segments
+    SpectrogramSummary s(p, SpectrogramTopDb(p, 6.0f));
+    ASSERT_EQ(ComputeSpectrogramSparse(x, s, 100, p.Segments, 50), WelchStatus::Ok);
+    EXPECT_GE(s.ReadyCount(), 50u);
+    EXPECT_LE(s.ReadyCount(), 60u);
+    const auto [first, last] =
+        std::make_pair(p.SegmentCentre(100), p.SegmentCentre(p.Segments - 1));
+    const auto cells = s.Render(first, last, 0.0, 1000.0, 50, 1);
+    for (int c = 0; c < 50; ++c)
+        EXPECT_GE(cells[c], 0) << c;
+    ASSERT_EQ(ComputeSpectrogram(x, s, 0, p.Segments), WelchStatus::Ok);
+    EXPECT_TRUE(s.Complete());
 }
 
 // At most one byte per sample of the signal, for every line count.
