@@ -71,6 +71,11 @@ void SpectrogramPane::SetData(RegSignalDataPtr data, int channel, float fullScal
         if (r.Ok()) {
             summary_ = std::make_shared<SpectrogramSummary>(
                 r.Plan, SpectrogramTopDb(r.Plan, std::max(fullScale, 1e-6f)));
+            {
+                std::lock_guard lock(mutex_);
+                wanted_ = {t0_, t1_}; // the view shown now comes first
+                viewChanged_ = true;
+            }
             worker_ = std::thread(&SpectrogramPane::Work, this, data_, channel, summary_);
             repaint_->start();
         }
@@ -79,7 +84,7 @@ void SpectrogramPane::SetData(RegSignalDataPtr data, int channel, float fullScal
 }
 
 void SpectrogramPane::SetView(double t0, double t1) {
-    if (!(t1 > t0)) return;
+    if (!(t1 > t0) || (t0 == t0_ && t1 == t1_ && summary_)) return;
     t0_ = t0;
     t1_ = t1;
     {
@@ -92,6 +97,7 @@ void SpectrogramPane::SetView(double t0, double t1) {
 }
 
 void SpectrogramPane::SetPlotMargins(int left, int right) {
+    if (left == left_ && right == right_) return;
     left_ = left;
     right_ = right;
     columns_ = std::max(1, PlotArea().width());
