@@ -8,8 +8,9 @@ namespace quorvel {
 std::pair<std::size_t, std::size_t> AveragedSpectrumStretch(double t0, double t1, double rate,
                                                             std::size_t total) {
     if (!(rate > 0.0) || !(t1 > t0)) return {0, 0};
-    const double a = std::clamp(std::floor(t0 * rate), 0.0, static_cast<double>(total));
-    const double b = std::clamp(std::ceil(t1 * rate), a, static_cast<double>(total));
+    // The ends to the nearest sample (the stored period is a 32-bit float).
+    const double a = std::clamp(std::round(t0 * rate), 0.0, static_cast<double>(total));
+    const double b = std::clamp(std::round(t1 * rate), a, static_cast<double>(total));
     const auto start = static_cast<std::size_t>(a);
     const auto length = static_cast<std::size_t>(b - a);
     if (length >= total) return {0, 0};
