@@ -45,7 +45,7 @@ struct AxisBuffers {
 
 // Period and decrement of one channel; false when its signal file cannot be
 // had.
-bool ComputeAxis(const std::string& container, const ResultHeader& h, const TTabDecrParam& rates,
+bool ComputeAxis(const std::string& container, const ResultHeader& h, const DecrTabState& rates,
                  int channel, const std::string& workFolder, const BandRange& range, AxisBuffers& b,
                  DecrementResult& out) {
     const std::string entry = "TmpSignal" + std::to_string(channel) + ".wav";
@@ -133,7 +133,7 @@ DecrProtocolNumbers ComputeDecrProtocol(const ProjectStore& store, int index,
     numbers.MeasDateTime = DateText(h) + ", " + TimeText(h);
 
     // The sample rate and frequency step exactly as the Decr tab derives them.
-    auto rates = std::make_unique<TTabDecrParam>();
+    auto rates = std::make_unique<DecrTabState>();
     SetupDecrTab(*rates, h);
 
     EnsureFolder(workFolder);

@@ -25,9 +25,9 @@ class UsbLog;
 class WindowWorkerObserver;
 class QtProjectDialogs;
 class RegChartPanel;
-class RegSpectrWindows;
+class RegSpectrumWindows;
 class RegAnalysisCommands;
-class TForm1;
+class MainWindow;
 class UndoHistory;
 class WindowStatusSink;
 class WindowUndoClient;
@@ -60,7 +60,7 @@ public:
     bool Start(const QStringList& arguments, bool simulatedMeter,
                const std::string& usbLibrary = {});
 
-    TForm1& Form() { return *form_; }
+    MainWindow& Form() { return *form_; }
     ProjectStore& Store() { return store_; }
     SettingsFile& Settings() { return *settings_; }
     const std::string& DataFolder() const { return dataFolder_; }
@@ -76,12 +76,12 @@ public:
     ChartsPanel* Charts(int kind) { return charts_[kind]; }
     // The registration chart of the Reg tab with its worker.
     RegChartPanel* RegChart() { return regChart_; }
-    RegSpectrWindows* RegSpectr() { return regSpectr_; }
+    RegSpectrumWindows* RegSpectr() { return regSpectr_; }
     // Averaged spectrum windows and the spectrogram pane of the Reg tab.
     RegAnalysisCommands* RegAnalysis() { return regAnalysis_; }
     // "Calculating the spectrum": a registration spectrum window on the
     // registration table's current row.
-    void ARegSpectrExecute();
+    void openRegSpectrumWindow();
 
 private:
     void Closing();
@@ -98,7 +98,7 @@ private:
     AppSettings loaded_;
     ProjectStore store_;
     std::unique_ptr<SettingsFile> settings_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
     std::unique_ptr<MessageBoxPrompt> prompt_;
     std::unique_ptr<WindowStatusSink> sink_;
     std::unique_ptr<WindowUndoClient> undoClient_;
@@ -109,7 +109,7 @@ private:
     std::unique_ptr<ResultTablesController> tables_;
     std::array<ChartsPanel*, 2> charts_{};       // owned by the window
     RegChartPanel* regChart_ = nullptr;          // owned by the window
-    RegSpectrWindows* regSpectr_ = nullptr;      // owned by the window
+    RegSpectrumWindows* regSpectr_ = nullptr;    // owned by the window
     RegAnalysisCommands* regAnalysis_ = nullptr; // owned by the window
     std::unique_ptr<UsbLog> usbLog_;
     std::unique_ptr<WindowWorkerObserver> bridge_;
