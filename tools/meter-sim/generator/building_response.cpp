@@ -18,6 +18,7 @@ std::vector<BuildingMode> DefaultBuildingModes() {
 
 bool ParseBuildingModes(const std::string& text, std::vector<BuildingMode>& modes) {
     std::vector<BuildingMode> out;
+    if (text.empty() || text.back() == ',') return false;
     std::stringstream list(text);
     std::string item;
     while (std::getline(list, item, ',')) {
