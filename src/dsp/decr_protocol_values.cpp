@@ -2,7 +2,9 @@
 
 #include "core/protocol_texts.h"
 #include "dsp/cell_format.h"
+#include "dsp/decay_decrement.h"
 #include "dsp/number_format.h"
+#include "dsp/result_summary.h"
 #include "dsp/spectrum_ops.h"
 #include "dsp/tab_setup.h"
 #include "dsp/window.h"
@@ -41,13 +43,21 @@ void ClearLines(float* p, long long from, long long to) {
 struct AxisBuffers {
     TabBuffer Re{};
     TabBuffer Im{};
+    TabBuffer Signal{};
+};
+
+struct AxisNumbers {
+    DecrementResult Spectrum;
+    float HalfPowerWidthLines = 0.0f;
+    DecayDecrementResult Decay;
 };
 
 // Period and decrement of one channel; false when its signal file cannot be
 // had.
 bool ComputeAxis(const std::string& container, const ResultHeader& h, const TTabDecrParam& rates,
                  int channel, const std::string& workFolder, const BandRange& range, AxisBuffers& b,
-                 DecrementResult& out) {
+                 AxisNumbers& numbers) {
+    DecrementResult& out = numbers.Spectrum;
     const std::string entry = "TmpSignal" + std::to_string(channel) + ".wav";
     if (ExtractOneFromZip(container, entry, workFolder) != 0) return false;
     b.Re.fill(0.0f);
@@ -55,6 +65,7 @@ bool ComputeAxis(const std::string& container, const ResultHeader& h, const TTab
     if (SignalWavToFloat(workFolder + entry, h, channel, b.Re.data(), kTabBufferSize) !=
         kWavToFloatDone)
         return false;
+    b.Signal = b.Re;
     if (!CalcSpectrum(b.Re.data(), b.Im.data(), kTabBufferSize, rates.SampleRate, h.CutoffFreq,
                       h.Window))
         return false;
@@ -62,6 +73,15 @@ bool ComputeAxis(const std::string& container, const ResultHeader& h, const TTab
     SquareSpectrum(b.Re.data(), kDecrLineCount);
     NormalizeToPeak(b.Re.data(), kDecrLineCount);
     out = DecrementBySpectrum(b.Re.data(), kDecrLineCount, kTabBufferSize, rates.FreqStep);
+    const int peak = MaxIndex(b.Re.data(), kDecrLineCount);
+    if (peak != 0) {
+        const HalfPowerCrossings x =
+            HalfPowerCrossingsAt(b.Re.data(), kDecrLineCount, kTabBufferSize, peak);
+        numbers.HalfPowerWidthLines = x.Right - x.Left;
+    }
+    if (out.Period > 0.0f)
+        numbers.Decay = DecayDecrement(std::span<const float>(b.Signal.data(), kTabBufferSize),
+                                       rates.SampleRate, 1.0 / out.Period);
     return true;
 }
 
@@ -144,10 +164,16 @@ DecrProtocolNumbers ComputeDecrProtocol(const ProjectStore& store, int index,
     auto buffers = std::make_unique<AxisBuffers>();
     for (int k = 1; k <= kProtocolAxisCount; ++k) {
         if (!h.HasChannel(k)) continue;
-        DecrementResult d;
+        AxisNumbers d;
         if (!ComputeAxis(container, h, *rates, k, workFolder, range, *buffers, d)) continue;
-        numbers.Period[k - 1] = d.Period;
-        numbers.Decrement[k - 1] = d.Decrement;
+        numbers.Period[k - 1] = d.Spectrum.Period;
+        numbers.Decrement[k - 1] = d.Spectrum.Decrement;
+        numbers.HalfPowerWidthLines[k - 1] = d.HalfPowerWidthLines;
+        numbers.Resolved[k - 1] = d.HalfPowerWidthLines >= kResolvedWidthLines;
+        if (d.Decay.Valid) {
+            numbers.DecayDecrement[k - 1] = static_cast<float>(d.Decay.Decrement);
+            numbers.DecayCycles[k - 1] = d.Decay.Cycles;
+        }
     }
     DeleteFilesFromFolder(workFolder);
     return numbers;

@@ -63,6 +63,15 @@ struct DecrProtocolNumbers {
     std::string MeasDateTime;                          // DateText + ", " + TimeText
     std::array<float, kProtocolAxisCount> Period{};    // s
     std::array<float, kProtocolAxisCount> Decrement{}; // only meaningful with a period
+    // Distance of the half-power crossings in lines, and whether the spectrum
+    // resolves it (at least kResolvedWidthLines; false for an axis not
+    // computed).
+    std::array<float, kProtocolAxisCount> HalfPowerWidthLines{};
+    std::array<bool, kProtocolAxisCount> Resolved{};
+    // The decrement of the free decay in time (decay_decrement.h); cycles 0
+    // when there is none.
+    std::array<float, kProtocolAxisCount> DecayDecrement{};
+    std::array<int, kProtocolAxisCount> DecayCycles{};
 };
 
 // One printing of protocols: the eight field texts, the language of the

@@ -1,6 +1,7 @@
 #include "dsp/result_summary.h"
 
 #include "dsp/cell_format.h"
+#include "dsp/decay_decrement.h"
 #include "dsp/spectrum_ops.h"
 #include "dsp/tab_setup.h"
 #include "dsp/tab_spectrum.h"
@@ -155,6 +156,15 @@ std::string ComputeDecrRow(TTabDecrParam& tab, const ResultHeader& h, const std:
             v.HalfPowerWidthLines = x.Right - x.Left;
         }
         v.Resolved = v.HalfPowerWidthLines >= kResolvedWidthLines;
+        const DecayDecrementResult decay = DecayDecrement(
+            std::span<const float>(
+                tab.Signal[k - 1].data(),
+                std::min<std::size_t>(h.SampleCount, static_cast<std::size_t>(kTabBufferSize))),
+            tab.SampleRate, tab.PeakFreq[k - 1]);
+        if (decay.Valid) {
+            v.DecayDecrement = static_cast<float>(decay.Decrement);
+            v.DecayCycles = decay.Cycles;
+        }
         out.push_back(v);
     }
     return {};

@@ -44,6 +44,11 @@ struct ChannelValues {
     float Period = 0.0f;              // s
     float HalfPowerWidthLines = 0.0f; // distance of the half-power crossings
     bool Resolved = false;            // width of at least kResolvedWidthLines
+    // The decrement of the free decay in time (decay_decrement.h) and the
+    // cycles it spans; DecayCycles 0 and no value when fewer than 3 peaks.
+    float DecayDecrement = 0.0f;
+    int DecayCycles = 0;
+    bool HasDecayDecrement() const { return DecayCycles > 0; }
 };
 
 struct SummaryRow {
