@@ -1,7 +1,6 @@
 #include "dsp/result_summary.h"
 
 #include "dsp/cell_format.h"
-#include "dsp/decay_decrement.h"
 #include "dsp/spectrum_ops.h"
 #include "dsp/tab_setup.h"
 #include "dsp/tab_spectrum.h"
@@ -142,29 +141,16 @@ std::string ComputeDecrRow(TTabDecrParam& tab, const ResultHeader& h, const std:
     ComputeDecrReadouts(tab);
     for (int k = 1; k <= kChannelCount; ++k) {
         if (!h.HasChannel(k)) continue;
-        const TabBuffer& p = tab.SpectrP[k - 1];
         ChannelValues v;
         v.Channel = k;
         v.PeakFreq = tab.PeakFreq[k - 1];
         v.Decrement = tab.Decrement[k - 1];
         v.Period = tab.Period[k - 1];
-        // The crossings the decrement is taken from; a peak at line 0 has none.
-        const int peak = MaxIndex(p.data(), kDecrLineCount);
-        if (peak != 0) {
-            const HalfPowerCrossings x =
-                HalfPowerCrossingsAt(p.data(), kDecrLineCount, kTabBufferSize, peak);
-            v.HalfPowerWidthLines = x.Right - x.Left;
-        }
-        v.Resolved = v.HalfPowerWidthLines >= kResolvedWidthLines;
-        const DecayDecrementResult decay = DecayDecrement(
-            std::span<const float>(
-                tab.Signal[k - 1].data(),
-                std::min<std::size_t>(h.SampleCount, static_cast<std::size_t>(kTabBufferSize))),
-            tab.SampleRate, tab.PeakFreq[k - 1]);
-        if (decay.Valid) {
-            v.DecayDecrement = static_cast<float>(decay.Decrement);
-            v.DecayCycles = decay.Cycles;
-        }
+        const DecrResolution r = DecrChannelResolution(tab, k);
+        v.HalfPowerWidthLines = r.HalfPowerWidthLines;
+        v.Resolved = r.Resolved;
+        v.DecayDecrement = r.DecayDecrement;
+        v.DecayCycles = r.DecayCycles;
         out.push_back(v);
     }
     return {};

@@ -8,6 +8,7 @@
 // spectra are computed into tab records that every computing thread
 // allocates once and reuses.
 
+#include "dsp/decr_resolution.h"
 #include "dsp/tab_state.h"
 #include "store/project.h"
 
@@ -17,10 +18,6 @@
 #include <vector>
 
 namespace quorvel {
-
-// A half-power width below this many spectrum lines is narrower than the
-// spectrum resolves: the decrement is then an upper bound.
-inline constexpr float kResolvedWidthLines = 4.0f;
 
 struct SummaryRequest {
     int Kind = 0;     // 0 Meas, 1 Decr
