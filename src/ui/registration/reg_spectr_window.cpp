@@ -11,6 +11,7 @@
 #include "ui/charts/readout_texts.h"
 #include "ui/charts/spectr_status_bar.h"
 #include "ui/charts/spectrum_chart.h"
+#include "ui/registration/modes_window.h"
 #include "ui/registration/reg_spectrum_model.h"
 #include "ui/registration/reg_stretch_chart.h"
 #include "ui/reports/decr_protocol_window.h"
@@ -306,6 +307,8 @@ void TfrmRegSpectr::BuildControls() {
         if (settings_) SavePrintSettings(*settings_, "FormRegSpectr", print);
     });
     signalMenu->addAction(Q(Msg(55)), this, [this] { chartSignal_->StretchZoom(); });
+    signalMenu->addSeparator();
+    signalMenu->addAction(ModesCommandText() + "...", this, [this] { itmModesClick(); });
     QMenu* spectrMenu = chartSpectr_->PopupMenu();
     spectrMenu->addAction(Q(Msg(50)), chartSpectr_, &ChartBase::CopyImage);
     spectrMenu->addAction(Q(Msg(51)), this, [this] { ARCopyChartDataSpectr(); });
@@ -823,6 +826,22 @@ bool TfrmRegSpectr::ARCopyChartDataAll() {
                  : QString::fromUtf8(Tr("Копирование прервано", "Copying is interrupted")));
     if (closeAfterCopy_) QTimer::singleShot(0, this, &QWidget::close);
     return complete;
+}
+
+void TfrmRegSpectr::itmModesClick() {
+    ModesOpening o;
+    o.Header = header_;
+    o.Source = source_;
+    o.SampleRate = 1.0 / period_;
+    o.Settings = settings_;
+    std::size_t count = 0;
+    for (const RegChannelSamples& c : source_.Samples)
+        count = std::max(count, c.Count);
+    const AxisRange view = chartSignal_->Range();
+    std::tie(o.Start, o.Length) = StretchOfView(view.Min, view.Max, period_, count);
+    auto* w = new ModesWindow(std::move(o), this);
+    w->setAttribute(Qt::WA_DeleteOnClose, true);
+    w->show();
 }
 
 void TfrmRegSpectr::itmSignalSyntClick() {

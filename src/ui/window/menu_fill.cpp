@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/user_prompt.h"
+#include "ui/registration/modes_window.h"
 #include "ui/tables/result_grid.h"
 #include "ui/window/export_values_command.h"
 #include "ui/window/flag_icons.h"
@@ -184,6 +185,11 @@ void TForm1::ApplyCaptionTable() {
         const QString text = QString::fromStdString(ExportValuesCaption());
         SetCaption(o, text, pageControl_);
         SetHint(o, text);
+    }
+    // The Reg tab's "Modes" button is placed by the program shell.
+    if (auto* o = findChild<QAbstractButton*>(QStringLiteral("btnModes"))) {
+        SetCaption(o, ModesCommandText(), pageControl_);
+        SetHint(o, ModesCommandHint());
     }
 }
 
