@@ -244,8 +244,7 @@ void ModesWindow::Retranslate() {
                            "A click adds a peak at the nearest maximum or removes the peak under "
                            "the mouse"));
     spectra_->xAxis->setLabel(T("Частота, Гц", "Frequency, Hz"));
-    spectra_->yAxis->setLabel(
-        T("Сингулярные числа спектральной матрицы", "Singular values of the spectral matrix"));
+    spectra_->yAxis->setLabel(T("Сингулярные числа", "Singular values"));
     bell_->xAxis->setLabel(T("Частота, Гц", "Frequency, Hz"));
     bell_->yAxis->setLabel(T("Колокол формы (MAC ≥ 0,8)", "Bell of the mode (MAC ≥ 0.8)"));
     decay_->xAxis->setLabel(T("Время, с", "Time, s"));

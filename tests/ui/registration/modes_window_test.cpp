@@ -222,7 +222,7 @@ TEST_F(ModesWindowTest, RussianTextsAndTooFewChannels) {
     EXPECT_EQ(w.ProtocolButton()->text(), "Протокол");
     EXPECT_EQ(w.Table()->horizontalHeaderItem(1)->text(), "Частота, Гц");
     EXPECT_EQ(w.Table()->horizontalHeaderItem(6)->text(), "Канал 1");
-    EXPECT_EQ(w.SpectraChart()->yAxis->label(), "Сингулярные числа спектральной матрицы");
+    EXPECT_EQ(w.SpectraChart()->yAxis->label(), "Сингулярные числа");
     SetLanguageFlag(kLangEnglish);
     w.Retranslate();
     EXPECT_EQ(w.ProtocolButton()->text(), "Protocol");
