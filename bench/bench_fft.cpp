@@ -97,7 +97,7 @@ BENCHMARK(BM_FftwComplexFloat)->Arg(2048)->Arg(32768);
 
 // Four channels of an 800-line acceleration measurement, Blackman window.
 void BM_CalcSpectrMeasFourChannels(benchmark::State& state) {
-    auto tab = std::make_unique<TTabMeasParam>();
+    auto tab = std::make_unique<MeasTabState>();
     ResultHeader h;
     h.SampleRate = 2560;
     h.LineCount = 800;

@@ -5,7 +5,7 @@
 // of that goal. Runs on the offscreen platform.
 // Run: bench_reg_spectrum_windows --benchmark_counters_tabular=true
 
-#include "ui/registration/reg_spectr_window.h"
+#include "ui/registration/reg_spectrum_window.h"
 #include "ui/registration/reg_window_source.h"
 
 #include <QApplication>
@@ -38,7 +38,7 @@ QApplication& App() {
     return app;
 }
 
-void WaitForResult(const TfrmRegSpectr& w) {
+void WaitForResult(const RegSpectrumWindow& w) {
     QElapsedTimer t;
     t.start();
     while (w.Worker().RecalcCount() < 1 && t.elapsed() < 10000)
@@ -71,11 +71,11 @@ void BM_FurtherWindowMemory(benchmark::State& state) {
     o.Source = SourceFromRegSignalData(data);
 
     for (auto _ : state) {
-        std::vector<std::unique_ptr<TfrmRegSpectr>> windows;
+        std::vector<std::unique_ptr<RegSpectrumWindow>> windows;
         double second = 0, tenth = 0;
         for (int i = 1; i <= 10; ++i) {
             const double before = ResidentMb();
-            windows.push_back(std::make_unique<TfrmRegSpectr>(o));
+            windows.push_back(std::make_unique<RegSpectrumWindow>(o));
             windows.back()->show();
             WaitForResult(*windows.back());
             const double added = ResidentMb() - before;

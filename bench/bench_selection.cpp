@@ -129,13 +129,14 @@ void BM_SelectMeasRows(benchmark::State& state) {
     // The counts window that follows the opening.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* info = qobject_cast<TfrmInfo*>(QApplication::activeModalWidget())) info->accept();
+        if (auto* info = qobject_cast<InfoDialog*>(QApplication::activeModalWidget()))
+            info->accept();
     });
     answer.start(10);
     if (!shell.Start({QString::fromStdString(project)}, false))
         return state.SkipWithError("the program did not start");
     answer.stop();
-    TForm1& form = shell.Form();
+    MainWindow& form = shell.Form();
     form.resize(1400, 900);
     form.show();
     form.PageControl()->setCurrentIndex(1);

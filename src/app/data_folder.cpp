@@ -50,7 +50,7 @@ bool CheckAndCreateFolder(const std::string& path) {
             }
         }
     } catch (...) {
-        ReportException("TForm1", "CheckAndCreateFolder");
+        ReportException("MainWindow", "CheckAndCreateFolder");
         return false;
     }
 }
@@ -85,7 +85,7 @@ std::string CheckAndCreateMyDoc(const DataFolderPlaces& places) {
         }
         MoveOldSettingsFile(places.programFolder, dataFolder);
     } catch (...) {
-        ReportException("TForm1", "CheckAndCreateMyDoc");
+        ReportException("MainWindow", "CheckAndCreateMyDoc");
     }
     return dataFolder;
 }

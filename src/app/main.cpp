@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     // The first-start language question forwards its help key to the main
     // window's help; it is asked while the shell starts, once it exists.
     quorvel::ProgramShell shell(quorvel::DefaultShellPlaces(), [&shell] {
-        return quorvel::AskFirstLanguage([&shell] { shell.Form().AHelpChmExecute(); });
+        return quorvel::AskFirstLanguage([&shell] { shell.Form().showHelp(); });
     });
     // "--usb-library PATH" names the libusb 0.1 library (the meter simulator,
     // for one); every other argument is part of a project path.

@@ -233,7 +233,7 @@ void PrintTable(const char* title, int rows, float freqStep, const std::string& 
 }
 
 int AnalyseMeas(const Options& o, const ResultHeader& h) {
-    auto tab = std::make_unique<TTabMeasParam>();
+    auto tab = std::make_unique<MeasTabState>();
     SetupMeasTab(*tab, h, o.unitItem);
     for (int ch = 1; ch <= kChannelCount; ++ch)
         if (h.HasChannel(ch)) LoadChannel(o.container, h, ch, tab->Signal[ch - 1]);
@@ -294,7 +294,7 @@ int AnalyseMeas(const Options& o, const ResultHeader& h) {
 }
 
 int AnalyseDecr(const Options& o, const ResultHeader& h) {
-    auto tab = std::make_unique<TTabDecrParam>();
+    auto tab = std::make_unique<DecrTabState>();
     SetupDecrTab(*tab, h);
     for (int ch = 1; ch <= kChannelCount; ++ch)
         if (h.HasChannel(ch)) LoadChannel(o.container, h, ch, tab->Signal[ch - 1]);

@@ -341,10 +341,10 @@ std::string SpectrumCsv(const Options& o, const std::string& folder, int kind,
     std::vector<const TabBuffer*> lines;
     int count = 0;
     float step = 0.0f;
-    std::unique_ptr<TTabMeasParam> meas;
-    std::unique_ptr<TTabDecrParam> decr;
+    std::unique_ptr<MeasTabState> meas;
+    std::unique_ptr<DecrTabState> decr;
     if (kind == 0) {
-        meas = std::make_unique<TTabMeasParam>();
+        meas = std::make_unique<MeasTabState>();
         SetupMeasTab(*meas, h, o.unitItem);
         for (int k : channels) {
             load(k, meas->Signal[k - 1]);
@@ -357,7 +357,7 @@ std::string SpectrumCsv(const Options& o, const std::string& folder, int kind,
         count = meas->LineCount;
         step = meas->FreqStep;
     } else {
-        decr = std::make_unique<TTabDecrParam>();
+        decr = std::make_unique<DecrTabState>();
         SetupDecrTab(*decr, h);
         for (int k : channels) {
             load(k, decr->Signal[k - 1]);

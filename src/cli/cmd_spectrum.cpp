@@ -9,6 +9,7 @@
 #include "cli/record_signals.h"
 #include "cli/whole_record_options.h"
 #include "dsp/welch.h"
+#include "dsp/welch_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -126,29 +127,14 @@ std::string Json(const Options& o, const RecordSignals& r, const Result& res) {
 }
 
 std::string Csv(const Options& o, const RecordSignals& r, const Result& res) {
-    const std::string unit = DensityUnit(r.Header.Quantity);
-    std::string out = "\"Frequency, Hz\"";
-    for (int k : r.Channels)
-        out += ",\"Channel " + std::to_string(k) + ", " + unit + "\"";
-    if (o.coherence)
-        out += ",\"Coherence " + std::to_string(o.coherence->first) + "-" +
-               std::to_string(o.coherence->second) + "\"";
-    out += "\n";
-    for (int k = 0; k < res.plan.Lines(); ++k) {
-        out += Number(res.plan.Frequency(k));
-        for (const auto& p : res.psd)
-            out += "," + Number(p[k]);
-        if (o.coherence) out += "," + Number(res.coherence[k]);
-        out += "\n";
-    }
-    return out;
+    return AveragedSpectrumCsv(res.plan, r.Channels, res.psd, DensityUnit(r.Header.Quantity),
+                               o.coherence, res.coherence);
 }
 
 // Amplitude unit of the record's quantity, for the RMS of the text output.
 std::string AmplitudeUnit(int quantity) {
-    const std::string d = DensityUnit(quantity);
-    if (d == "1/Hz") return "";
-    return " " + d.substr(1, d.find(')') - 1);
+    const std::string u = AmplitudeUnitText(quantity);
+    return u.empty() ? u : " " + u;
 }
 
 std::string Text(const Options& o, const RecordSignals& r, const Result& res) {

@@ -2,6 +2,7 @@
 
 #include "cli/cli_input.h"
 #include "cli/project_session.h"
+#include "dsp/welch_text.h"
 #include "store/results_archive.h"
 #include "store/signal_file.h"
 #include "store/zip_archive.h"
@@ -175,17 +176,7 @@ RecordSignals LoadRecordSignals(const RecordSource& source, const std::vector<in
 }
 
 std::string DensityUnit(int quantity) {
-    switch (quantity) {
-    case kDisplacement:
-    case kVelocity:
-        return "(mm/s)^2/Hz";
-    case kVoltage:
-        return "(mV)^2/Hz";
-    case kAcceleration:
-        return "(m/s2)^2/Hz";
-    default:
-        return "1/Hz";
-    }
+    return DensityUnitText(quantity);
 }
 
 } // namespace quorvel::cli

@@ -1,5 +1,7 @@
 #include "core/user_prompt.h"
 
+#include "core/messages.h"
+
 #include <atomic>
 #include <cstdio>
 
@@ -41,11 +43,22 @@ PromptAnswer AskYesNoCancel(const std::string& text, PromptAnswer defaultAnswer)
         {text, {}, PromptButtons::YesNoCancel, defaultAnswer, PromptIcon::Question});
 }
 
-void ReportException(const std::string& owner, const std::string& operation) {
-    std::string text = "exception in ";
+namespace {
+std::string ExceptionText(const char* prefix, const std::string& owner,
+                          const std::string& operation) {
+    std::string text = prefix;
     if (!owner.empty()) text += owner + "::";
-    text += operation + "()";
-    ShowMessage(text, PromptIcon::Error);
+    return text + operation + "()";
+}
+} // namespace
+
+void ReportException(const std::string& owner, const std::string& operation) {
+    ShowMessage(ExceptionText("exception in ", owner, operation), PromptIcon::Error);
+}
+
+void ReportExceptionInLanguage(const std::string& owner, const std::string& operation) {
+    ShowMessage(ExceptionText(Tr("Исключение в ", "exception in "), owner, operation),
+                PromptIcon::Error);
 }
 
 } // namespace quorvel

@@ -50,5 +50,9 @@ PromptAnswer AskYesNoCancel(const std::string& text,
 // "exception in " + owner + "::" + operation + "()" (owner may be empty:
 // "exception in " + operation + "()"), shown as an error message.
 void ReportException(const std::string& owner, const std::string& operation);
+// The same report for the print and synthesis commands of the chart windows,
+// whose prefix follows the interface language: "Исключение в " in Russian,
+// "exception in " in English.
+void ReportExceptionInLanguage(const std::string& owner, const std::string& operation);
 
 } // namespace quorvel

@@ -55,7 +55,7 @@ struct AxisNumbers {
 
 // Period and decrement of one channel; false when its signal file cannot be
 // had.
-bool ComputeAxis(const std::string& container, const ResultHeader& h, const TTabDecrParam& rates,
+bool ComputeAxis(const std::string& container, const ResultHeader& h, const DecrTabState& rates,
                  int channel, const std::string& workFolder, const BandRange& range, AxisBuffers& b,
                  AxisNumbers& numbers) {
     DecrementResult& out = numbers.Spectrum;
@@ -149,7 +149,7 @@ DecrProtocolNumbers ComputeDecrProtocol(const ProjectStore& store, int index,
     numbers.MeasDateTime = DateText(h) + ", " + TimeText(h);
 
     // The sample rate and frequency step exactly as the Decr tab derives them.
-    auto rates = std::make_unique<TTabDecrParam>();
+    auto rates = std::make_unique<DecrTabState>();
     SetupDecrTab(*rates, h);
 
     EnsureFolder(workFolder);

@@ -17,7 +17,7 @@ float HalfPowerWidthLines(const float* p) {
     return x.Right - x.Left;
 }
 
-DecrResolution DecrChannelResolution(const TTabDecrParam& tab, int channel) {
+DecrResolution DecrChannelResolution(const DecrTabState& tab, int channel) {
     DecrResolution r;
     if (channel < 1 || channel > kChannelCount) return r;
     const std::size_t k = static_cast<std::size_t>(channel - 1);

@@ -28,7 +28,7 @@ struct DecrResolution {
 
 // Channel (1..4) of a Decr tab whose spectra and readouts are computed
 // (SpectrP, PeakFreq, Signal, SampleRate).
-DecrResolution DecrChannelResolution(const TTabDecrParam& tab, int channel);
+DecrResolution DecrChannelResolution(const DecrTabState& tab, int channel);
 
 // The half-power width of a normalised power spectrum of kDecrLineCount lines
 // (in a buffer of kTabBufferSize values); 0 for a peak at line 0.

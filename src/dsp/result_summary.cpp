@@ -69,8 +69,8 @@ struct Reasons {
 
 // One computing thread's reused records.
 struct Worker {
-    std::unique_ptr<TTabMeasParam> meas;
-    std::unique_ptr<TTabDecrParam> decr;
+    std::unique_ptr<MeasTabState> meas;
+    std::unique_ptr<DecrTabState> decr;
 };
 
 // Loads the present channels of the container into signals (tab.Signal),
@@ -107,7 +107,7 @@ std::string LoadSignals(const std::string& container, const std::string& contain
     return {};
 }
 
-std::string ComputeMeasRow(TTabMeasParam& tab, const ResultHeader& h, const std::string& container,
+std::string ComputeMeasRow(MeasTabState& tab, const ResultHeader& h, const std::string& container,
                            const std::string& containerName, const SummaryRequest& request,
                            std::vector<ChannelValues>& out, const Reasons& why) {
     SetupMeasTab(tab, h, request.UnitItem);
@@ -130,7 +130,7 @@ std::string ComputeMeasRow(TTabMeasParam& tab, const ResultHeader& h, const std:
     return {};
 }
 
-std::string ComputeDecrRow(TTabDecrParam& tab, const ResultHeader& h, const std::string& container,
+std::string ComputeDecrRow(DecrTabState& tab, const ResultHeader& h, const std::string& container,
                            const std::string& containerName, const SummaryRequest& request,
                            std::vector<ChannelValues>& out, const Reasons& why) {
     SetupDecrTab(tab, h);
@@ -177,10 +177,10 @@ void ComputeRow(Worker& worker, const ProjectStore& store, const SummaryRequest&
     const std::string name = row.RecordFileName + ".zip";
     const std::string container = store.Folder.Path() + name;
     if (request.Kind == 0) {
-        if (!worker.meas) worker.meas = std::make_unique<TTabMeasParam>();
+        if (!worker.meas) worker.meas = std::make_unique<MeasTabState>();
         row.Error = ComputeMeasRow(*worker.meas, h, container, name, request, row.Channels, why);
     } else {
-        if (!worker.decr) worker.decr = std::make_unique<TTabDecrParam>();
+        if (!worker.decr) worker.decr = std::make_unique<DecrTabState>();
         row.Error = ComputeDecrRow(*worker.decr, h, container, name, request, row.Channels, why);
     }
     if (!row.Error.empty()) row.Channels.clear();

@@ -17,7 +17,7 @@ struct Line {
     float amplitude;
 };
 
-std::vector<Line> NonZeroLines(const TSyntesisParam& p) {
+std::vector<Line> NonZeroLines(const SynthesisParam& p) {
     std::vector<Line> lines;
     const std::uint32_t count = std::min<std::uint32_t>(p.PointCount, kSynthesisMaxLines + 1);
     for (std::uint32_t i = 1; i < count; ++i)
@@ -45,7 +45,7 @@ constexpr std::size_t kChunk = 64; // points between progress reports and abort 
 
 } // namespace
 
-void SetSyntesisSpectrum(TSyntesisParam& param, const std::vector<double>& barValues) {
+void SetSyntesisSpectrum(SynthesisParam& param, const std::vector<double>& barValues) {
     param.Amplitude.fill(0.0f);
     const std::size_t count = std::min<std::size_t>(barValues.size(), kSynthesisMaxLines + 1);
     param.PointCount = static_cast<std::uint32_t>(count);
@@ -53,11 +53,11 @@ void SetSyntesisSpectrum(TSyntesisParam& param, const std::vector<double>& barVa
         param.Amplitude[i - 1] = static_cast<float>(barValues[i]);
 }
 
-std::uint64_t SynthesisCost(const TSyntesisParam& param) {
+std::uint64_t SynthesisCost(const SynthesisParam& param) {
     return (static_cast<std::uint64_t>(param.SampleCount) + 1) * NonZeroLines(param).size();
 }
 
-bool SynthesizeSignal(const TSyntesisParam& param, SynthesisSignal& out, SynthesisControl* control,
+bool SynthesizeSignal(const SynthesisParam& param, SynthesisSignal& out, SynthesisControl* control,
                       int threads) {
     const std::size_t points = static_cast<std::size_t>(param.SampleCount) + 1;
     const std::vector<Line> lines = NonZeroLines(param);

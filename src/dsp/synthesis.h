@@ -17,7 +17,7 @@ namespace quorvel {
 // registration spectrum 12800).
 inline constexpr int kSynthesisMaxLines = 32768;
 
-struct TSyntesisParam {
+struct SynthesisParam {
     // Samples of the source signal; the synthesised signal has one more point.
     std::uint32_t SampleCount = 0;
     // Points of the spectrum's bar series, its leading (0, 0) included.
@@ -33,7 +33,7 @@ struct TSyntesisParam {
 // PointCount and Amplitude from the y values of a spectrum chart's bar
 // series, the leading (0, 0) point included. An empty series leaves
 // PointCount 0: there is nothing to synthesise.
-void SetSyntesisSpectrum(TSyntesisParam& param, const std::vector<double>& barValues);
+void SetSyntesisSpectrum(SynthesisParam& param, const std::vector<double>& barValues);
 
 // The synthesised points: Time[k] and Value[k], k = 0 .. SampleCount.
 struct SynthesisSignal {
@@ -43,7 +43,7 @@ struct SynthesisSignal {
 
 // Sine evaluations a synthesis costs: (SampleCount + 1) times the non-zero
 // lines.
-std::uint64_t SynthesisCost(const TSyntesisParam& param);
+std::uint64_t SynthesisCost(const SynthesisParam& param);
 
 // Progress and abort of a synthesis that runs on other threads.
 struct SynthesisControl {
@@ -59,7 +59,7 @@ struct SynthesisControl {
 // The points are split over `threads` threads; every point depends only on
 // its angle, so the result is the same for any split. False, with `out`
 // incomplete, when control->abort was set.
-bool SynthesizeSignal(const TSyntesisParam& param, SynthesisSignal& out,
+bool SynthesizeSignal(const SynthesisParam& param, SynthesisSignal& out,
                       SynthesisControl* control = nullptr, int threads = 1);
 
 } // namespace quorvel

@@ -61,7 +61,7 @@ std::string ViewHeaderProblem(int kind, const ResultHeader& h) {
     return Tr("Результат нельзя показать: ", "The result cannot be shown: ") + why;
 }
 
-void SetupMeasTab(TTabMeasParam& tab, const ResultHeader& h, int unitItem) {
+void SetupMeasTab(MeasTabState& tab, const ResultHeader& h, int unitItem) {
     tab.Clear();
     tab.Header = h;
     tab.SampleCount = h.SampleCount;
@@ -88,7 +88,7 @@ void SetupMeasTab(TTabMeasParam& tab, const ResultHeader& h, int unitItem) {
     SetChannelColumns(tab.ChannelColumn, tab.ChannelMask);
 }
 
-void SetupDecrTab(TTabDecrParam& tab, const ResultHeader& h) {
+void SetupDecrTab(DecrTabState& tab, const ResultHeader& h) {
     tab.Clear();
     tab.Header = h;
     tab.SampleCount = h.SampleCount;

@@ -27,9 +27,9 @@ std::string ViewHeaderProblem(int kind, const ResultHeader& h);
 
 // Clears the record and fills it from the header. A line count of 0 gives the
 // fallback step of 1.25 Hz with formats "0.00" / "0.000".
-void SetupMeasTab(TTabMeasParam& tab, const ResultHeader& h, int unitItem = kUnitItemA);
+void SetupMeasTab(MeasTabState& tab, const ResultHeader& h, int unitItem = kUnitItemA);
 // Clears the record and fills it from the header: 20.48 Hz and 0.01 Hz for a
 // header rate of 256, else 204.8 Hz and 0.1 Hz.
-void SetupDecrTab(TTabDecrParam& tab, const ResultHeader& h);
+void SetupDecrTab(DecrTabState& tab, const ResultHeader& h);
 
 } // namespace quorvel

@@ -29,7 +29,7 @@ void CopyLines(const TabBuffer& from, TabBuffer& to, int count) {
 
 } // namespace
 
-int CalcSpectrMeas(TTabMeasParam& tab, int channel, const BandRange& range) {
+int CalcSpectrMeas(MeasTabState& tab, int channel, const BandRange& range) {
     if (channel < 1 || channel > kChannelCount) return kCalcSpectrumFailed;
     try {
         const int n = tab.LineCount * 256 / 100;
@@ -66,12 +66,12 @@ int CalcSpectrMeas(TTabMeasParam& tab, int channel, const BandRange& range) {
         tab.Sam[k] = RmsFromSpectrum(tab.SpectrS[k].data(), lines) * kSqrt2;
         return 0;
     } catch (...) {
-        ReportException("TForm1", "CalcSpectrMeas");
+        ReportException("MainWindow", "CalcSpectrMeas");
         return kCalcSpectrumFailed;
     }
 }
 
-int CalcSpectrDecr(TTabDecrParam& tab, int channel, const BandRange& range) {
+int CalcSpectrDecr(DecrTabState& tab, int channel, const BandRange& range) {
     if (channel < 1 || channel > kChannelCount) return kCalcSpectrumFailed;
     try {
         constexpr int n = kTabBufferSize;
@@ -91,12 +91,12 @@ int CalcSpectrDecr(TTabDecrParam& tab, int channel, const BandRange& range) {
         tab.Period[k] = d.Period;
         return 0;
     } catch (...) {
-        ReportException("TForm1", "CalcSpectrDecr");
+        ReportException("MainWindow", "CalcSpectrDecr");
         return kCalcSpectrumFailed;
     }
 }
 
-const TabBuffer& ShownSpectrum(const TTabMeasParam& tab, int channelIndex) {
+const TabBuffer& ShownSpectrum(const MeasTabState& tab, int channelIndex) {
     switch (tab.ShownParam) {
     case kShowDisplacement:
         return tab.SpectrS[channelIndex];
@@ -107,7 +107,7 @@ const TabBuffer& ShownSpectrum(const TTabMeasParam& tab, int channelIndex) {
     }
 }
 
-void ComputeMeasReadouts(TTabMeasParam& tab) {
+void ComputeMeasReadouts(MeasTabState& tab) {
     tab.MaxPeakAmp = 0.0f;
     tab.MaxPeakChannel = 0;
     tab.PeakFreq.fill(0.0f);
@@ -130,7 +130,7 @@ void ComputeMeasReadouts(TTabMeasParam& tab) {
     }
 }
 
-void ComputeDecrReadouts(TTabDecrParam& tab) {
+void ComputeDecrReadouts(DecrTabState& tab) {
     tab.MaxPeakAmp = 0.0f;
     tab.MaxPeakChannel = 0;
     for (int k = 0; k < kChannelCount; ++k) {

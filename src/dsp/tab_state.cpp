@@ -9,7 +9,7 @@ void ZeroBuffers(ChannelBuffers& b) {
 }
 } // namespace
 
-void TTabMeasParam::Clear() {
+void MeasTabState::Clear() {
     Header = ResultHeader{};
     SignalKind = ShownParam = 0;
     SampleCount = 0;
@@ -33,7 +33,7 @@ void TTabMeasParam::Clear() {
     ZeroBuffers(SpectrS);
 }
 
-void TTabDecrParam::Clear() {
+void DecrTabState::Clear() {
     Header = ResultHeader{};
     SampleCount = 0;
     Duration = 0.0f;

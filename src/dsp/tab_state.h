@@ -31,7 +31,7 @@ enum ShownQuantity : std::uint8_t {
     kShowAcceleration = 4,
 };
 
-struct TTabMeasParam {
+struct MeasTabState {
     ResultHeader Header;
     std::uint8_t SignalKind = 0; // 1 velocity, 3 voltage, 4 acceleration, 0 none
     std::uint8_t ShownParam = 0; // 0 S, 1 V, 3 voltage, 4 A
@@ -64,7 +64,7 @@ struct TTabMeasParam {
     void Clear();
 };
 
-struct TTabDecrParam {
+struct DecrTabState {
     ResultHeader Header;
     std::uint32_t SampleCount = 0;
     float Duration = 0.0f;

@@ -335,11 +335,17 @@ ForEachSegmentDensity(const WelchPlan& plan, std::span<const float> samples, std
                       std::size_t count,
                       const std::function<void(std::size_t, std::span<const float>)>& sink,
                       const WelchControl& control, std::size_t stride) {
-    const std::span<const float> channels[] = {samples};
-    if (stride == 0 || !SpansCover(plan, channels) || first > plan.Segments)
+    // Only the segments asked for must lie in the samples: a registration
+    // still being read has the later ones yet to come.
+    if (stride == 0 || plan.FftSize < 2 || !(plan.SampleRate > 0.0) || first > plan.Segments)
         return WelchStatus::BadInput;
-    if (count > 0 && (first >= plan.Segments || (count - 1) * stride > plan.Segments - 1 - first))
-        return WelchStatus::BadInput;
+    if (count > 0) {
+        if (first >= plan.Segments || (count - 1) * stride > plan.Segments - 1 - first)
+            return WelchStatus::BadInput;
+        const std::size_t last = first + (count - 1) * stride;
+        if (samples.size() < plan.SegmentStart(last) + static_cast<std::size_t>(plan.FftSize))
+            return WelchStatus::BadInput;
+    }
     const int n = plan.FftSize, lines = plan.Lines();
     const HannWindow window(n);
     const fftwf_plan fft = RealPlan(n);

@@ -109,7 +109,9 @@ double PeakFrequency(const WelchPlan& plan, std::span<const double> psd);
 
 // The density of every segment s in [first, first + count) of one signal,
 // not averaged: out receives count rows of LineCount + 1 floats, row r being
-// segment first + r. out must hold count * (LineCount + 1) values.
+// segment first + r. out must hold count * (LineCount + 1) values. Only
+// these segments must lie within samples (a registration being read may
+// hold fewer samples than the plan covers).
 WelchStatus SegmentDensities(const WelchPlan& plan, std::span<const float> samples,
                              std::size_t first, std::size_t count, std::span<float> out,
                              const WelchControl& control = {});

@@ -85,12 +85,12 @@ std::string GetCommentMeas(const ProjectStore& store, int index) {
 }
 
 std::string GetCommentDecr(const ProjectStore& store, int index) {
-    return Guarded("TForm1", "GetCommentDecr", std::string{},
+    return Guarded("MainWindow", "GetCommentDecr", std::string{},
                    [&] { return GetResultComment(store, 1, index); });
 }
 
 std::string GetCommentReg(const ProjectStore& store, int index) {
-    return Guarded("TForm1", "GetCommentReg", std::string{},
+    return Guarded("MainWindow", "GetCommentReg", std::string{},
                    [&] { return GetResultComment(store, 2, index); });
 }
 
@@ -129,7 +129,7 @@ UndoTexts CommentUndoTexts(int kind) {
 }
 
 bool CommitCommentEdit(ProjectStore& store, int kind, int index, const std::string& text) {
-    return Guarded("TForm1", "TimerWriteCommentTimer", false, [&] {
+    return Guarded("MainWindow", "onWriteCommentTimer", false, [&] {
         if (!store.Folder.IsSet()) return false;
         if (kind == -1) {
             store.Events().UndoSave(CommentUndoTexts(-1));

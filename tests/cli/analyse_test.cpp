@@ -186,7 +186,7 @@ TEST_F(Analyse, MeasJsonCarriesTheLibraryValues) {
     EXPECT_EQ(r.err, "");
 
     // The same computation in process.
-    auto tab = std::make_unique<TTabMeasParam>();
+    auto tab = std::make_unique<MeasTabState>();
     ResultHeader h;
     h.SampleCount = f.sampleCount;
     h.SampleRate = f.sampleRate;

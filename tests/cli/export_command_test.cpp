@@ -160,7 +160,7 @@ TEST_F(ExportCommand, SpectrumLinesAreThoseOfTheTab) {
     ASSERT_EQ(rows.size(), 1001u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"Frequency, Hz", "Channel 1"}));
 
-    auto tab = std::make_unique<TTabDecrParam>();
+    auto tab = std::make_unique<DecrTabState>();
     SetupDecrTab(*tab, decr);
     const std::vector<float> ch1 = Values(decr, 1, 1);
     std::copy(ch1.begin(), ch1.end(), tab->Signal[0].begin());

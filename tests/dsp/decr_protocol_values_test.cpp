@@ -24,8 +24,8 @@ using testing::DecrProject;
 using testing::DecrResultSpec;
 
 // What the Decr tab shows for a result: its period and decrement per channel.
-std::unique_ptr<TTabDecrParam> TabOf(const DecrProject& p, int index, const BandRange& range = {}) {
-    auto tab = std::make_unique<TTabDecrParam>();
+std::unique_ptr<DecrTabState> TabOf(const DecrProject& p, int index, const BandRange& range = {}) {
+    auto tab = std::make_unique<DecrTabState>();
     ResultHeader h;
     EXPECT_EQ(HeaderRead(p.store, 1, index, h), 0);
     SetupDecrTab(*tab, h);

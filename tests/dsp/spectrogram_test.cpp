@@ -163,6 +163,20 @@ TEST(SpectrogramSummary, ZoomedInColumnsTakeTheNearestSegmentAndMissingOnesStayE
     EXPECT_EQ(whole[90], -1); // not computed yet
 }
 
+// While a registration is being read only the segments its samples hold
+// can be computed; asking for one beyond them is refused.
+TEST(SpectrogramSummary, ComputesTheSegmentsOfTheSamplesReadSoFar) {
+    const auto x = Noise(100'000, 1.0, 7);
+    const WelchPlan p = Plan(x.size(), 800, 2560.0); // 96 segments
+    SpectrogramSummary s(p, SpectrogramTopDb(p, 6.0f));
+    const std::span<const float> readSoFar(x.data(), 50'000); // 47 whole segments
+    ASSERT_EQ(WelchSegmentCount(readSoFar.size(), p.FftSize), 47u);
+    EXPECT_EQ(ComputeSpectrogram(readSoFar, s, 0, 47), WelchStatus::Ok);
+    EXPECT_EQ(ComputeSpectrogram(readSoFar, s, 47, 1), WelchStatus::BadInput);
+    EXPECT_EQ(ComputeSpectrogramSparse(readSoFar, s, 0, 47, 10), WelchStatus::Ok);
+    EXPECT_EQ(s.ReadyCount(), 47u);
+}
+
 TEST(SpectrogramSummary, AbortStopsTheComputation) {
     const auto x = Noise(2'000'000, 1.0, 5);
     const WelchPlan p = Plan(x.size(), 800, 2560.0);

@@ -20,8 +20,8 @@ namespace {
 
 // A Meas spectrum of 800 lines (2048 samples at 2560 Hz, step 1.25 Hz) with
 // the given lines set.
-std::unique_ptr<TSyntesisParam> MeasSpectrum(std::initializer_list<std::pair<int, float>> lines) {
-    auto p = std::make_unique<TSyntesisParam>();
+std::unique_ptr<SynthesisParam> MeasSpectrum(std::initializer_list<std::pair<int, float>> lines) {
+    auto p = std::make_unique<SynthesisParam>();
     std::vector<double> bars(801, 0.0); // the leading (0, 0) and 800 lines
     for (auto [line, value] : lines)
         bars[line + 1] = value;
@@ -63,7 +63,7 @@ TEST(Synthesis, LineOfValueTwoGivesASineOfAmplitudeTwo) {
 TEST(Synthesis, AngleBeyondTwoPiIsBroughtBackByWholeTurns) {
     // At k = 512 line 1599 (i = 1600) turns 400 times: sin stays near 0 only
     // when the turns are taken off before the float sine.
-    auto p = std::make_unique<TSyntesisParam>();
+    auto p = std::make_unique<SynthesisParam>();
     std::vector<double> bars(1601, 0.0);
     bars[1600] = 1.0;
     SetSyntesisSpectrum(*p, bars);
@@ -96,7 +96,7 @@ TEST(Synthesis, ZeroLinesCostNothingAndChangeNothing) {
 
 TEST(Synthesis, SameFloatsOnAnyNumberOfThreads) {
     // A registration-like spectrum: 3200 lines of 8192 samples, random values.
-    auto p = std::make_unique<TSyntesisParam>();
+    auto p = std::make_unique<SynthesisParam>();
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> value(0.0, 3.0);
     std::vector<double> bars(3201, 0.0);
@@ -115,7 +115,7 @@ TEST(Synthesis, SameFloatsOnAnyNumberOfThreads) {
 }
 
 TEST(Synthesis, AbortStopsTheWork) {
-    auto p = std::make_unique<TSyntesisParam>();
+    auto p = std::make_unique<SynthesisParam>();
     std::vector<double> bars(12801, 1.0);
     SetSyntesisSpectrum(*p, bars);
     p->SampleCount = 32768;
@@ -139,7 +139,7 @@ TEST(Synthesis, AbortStopsTheWork) {
 }
 
 TEST(Synthesis, SpectrumPointsAfterTheLeadingOne) {
-    TSyntesisParam p;
+    SynthesisParam p;
     SetSyntesisSpectrum(p, {0.0, 0.5, 0.25, 2.0});
     EXPECT_EQ(p.PointCount, 4u);
     EXPECT_EQ(p.Amplitude[0], 0.5f);

@@ -30,7 +30,7 @@ void FillSine(TabBuffer& signal, int count, double amplitude, double freq, doubl
 
 class MeasTab : public ::testing::Test {
 protected:
-    std::unique_ptr<TTabMeasParam> tab = std::make_unique<TTabMeasParam>();
+    std::unique_ptr<MeasTabState> tab = std::make_unique<MeasTabState>();
 };
 
 struct MeasSineCase {
@@ -113,7 +113,7 @@ TEST_F(MeasTab, RangeLimitsTheSpectrumBeforeTheValues) {
 }
 
 TEST(TabSetup, MeasStepFormatsAndFallback) {
-    auto tab = std::make_unique<TTabMeasParam>();
+    auto tab = std::make_unique<MeasTabState>();
     SetupMeasTab(*tab, MeasHeader(4, 800, 0, 0b0101));
     EXPECT_EQ(tab->FreqStep, 1.25f);
     EXPECT_EQ(tab->FreqFormat, "0.00");
@@ -135,7 +135,7 @@ TEST(TabSetup, MeasStepFormatsAndFallback) {
 
 class DecrTab : public ::testing::Test {
 protected:
-    std::unique_ptr<TTabDecrParam> tab = std::make_unique<TTabDecrParam>();
+    std::unique_ptr<DecrTabState> tab = std::make_unique<DecrTabState>();
     ResultHeader Header(std::uint16_t rate) {
         ResultHeader h;
         h.SampleRate = rate;
@@ -195,7 +195,7 @@ namespace {
 // A header from a damaged file may carry any line count; the readouts must
 // stay inside the 2048-value spectra whatever it says.
 TEST(MeasReadouts, ALineCountBeyondTheBuffersLeavesThemEmpty) {
-    auto tab = std::make_unique<TTabMeasParam>();
+    auto tab = std::make_unique<MeasTabState>();
     ResultHeader h = MeasHeader(4, 800, 0, 0x0F);
     h.SampleCount = 2048;
     for (const int lines : {65535, 2049, 1600, 0}) {

@@ -1,4 +1,5 @@
 #include "dsp/welch.h"
+#include "dsp/welch_text.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,23 @@ TEST(Welch, SineGivesBandRmsOfAmplitudeOverRootTwo) {
             << c.freq << " Hz";
         EXPECT_NEAR(PeakFrequency(p, psd[0]), c.freq, p.FreqStep() / 2) << c.freq << " Hz";
     }
+}
+
+// The amplitude spectrum shows a sine on a line at its RMS value; the rate of
+// a stored 32-bit period is the meter's exact rate.
+TEST(WelchText, AmplitudeSpectrumAndRates) {
+    const double fs = 2560.0;
+    const auto x = Sine(100'000, 4.0, 250.0, fs); // line 200 at 1.25 Hz
+    const WelchPlan p = Plan(x.size(), 800, fs);
+    const auto a = AmplitudeSpectrum(p, Psd(p, {x})[0]);
+    EXPECT_NEAR(a[200], 4.0 / std::sqrt(2.0), 1e-3);
+    EXPECT_LT(a[190], 1e-3);
+    for (double rate : {25600.0, 2560.0, 256.0, 204.8, 20.48})
+        EXPECT_EQ(RateOfPeriod(static_cast<float>(1.0 / rate)), rate) << rate;
+    EXPECT_NEAR(RateOfPeriod(1.0 / 1000.0), 1000.0, 1e-9);
+    EXPECT_EQ(DensityUnitText(1), "(mm/s)^2/Hz");
+    EXPECT_EQ(DensityUnitText(2), "1/Hz");
+    EXPECT_EQ(AmplitudeUnitText(4), "m/s2");
 }
 
 TEST(Welch, WhiteNoiseIsFlatAtVarianceOverHalfTheRate) {

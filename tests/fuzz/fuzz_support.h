@@ -63,7 +63,7 @@ inline std::string SignalWavPath(const std::string& folder, int channel) {
 // header, each present channel's signal, the spectra and, when they could be
 // computed, the readouts; then the whole signals the charts draw.
 inline void ComputeMeasView(const ResultHeader& h, const std::string& folder, int unitItem) {
-    static auto tab = std::make_unique<TTabMeasParam>();
+    static auto tab = std::make_unique<MeasTabState>();
     if (!ViewHeaderProblem(0, h).empty()) return;
     SetupMeasTab(*tab, h, unitItem);
     for (int k = 1; k <= kChannelCount; ++k) {
@@ -81,7 +81,7 @@ inline void ComputeMeasView(const ResultHeader& h, const std::string& folder, in
 }
 
 inline void ComputeDecrView(const ResultHeader& h, const std::string& folder) {
-    static auto tab = std::make_unique<TTabDecrParam>();
+    static auto tab = std::make_unique<DecrTabState>();
     if (!ViewHeaderProblem(1, h).empty()) return;
     SetupDecrTab(*tab, h);
     for (int k = 1; k <= kChannelCount; ++k) {

@@ -41,7 +41,7 @@ protected:
     // Refills tables the way the program does: their events and the timer.
     void FillNow(unsigned requests) {
         controller->RequestFill(requests);
-        controller->TimerFillTablesTimer();
+        controller->onFillTimer();
     }
     // A registration with signals (40 Hz on channel 1, its multiples on the
     // others) added to the project.

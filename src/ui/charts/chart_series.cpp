@@ -78,11 +78,11 @@ SpectrumSeries SpectrumSeriesOf(Tab& tab, int lines, Pick spectrum) {
 
 } // namespace
 
-std::array<SeriesPoints, kChannelCount> MeasSignalSeries(const TTabMeasParam& tab) {
+std::array<SeriesPoints, kChannelCount> MeasSignalSeries(const MeasTabState& tab) {
     return SignalSeriesOf(tab);
 }
 
-std::array<SeriesPoints, kChannelCount> MeasSignalSeriesFromFiles(const TTabMeasParam& tab,
+std::array<SeriesPoints, kChannelCount> MeasSignalSeriesFromFiles(const MeasTabState& tab,
                                                                   const std::string& folder) {
     std::array<SeriesPoints, kChannelCount> out = SignalSeriesOf(tab);
     std::vector<float> values;
@@ -105,16 +105,16 @@ std::array<SeriesPoints, kChannelCount> MeasSignalSeriesFromFiles(const TTabMeas
     return out;
 }
 
-std::array<SeriesPoints, kChannelCount> DecrSignalSeries(const TTabDecrParam& tab) {
+std::array<SeriesPoints, kChannelCount> DecrSignalSeries(const DecrTabState& tab) {
     return SignalSeriesOf(tab);
 }
 
-SpectrumSeries MeasSpectrumSeries(TTabMeasParam& tab) {
+SpectrumSeries MeasSpectrumSeries(MeasTabState& tab) {
     return SpectrumSeriesOf(tab, tab.LineCount,
                             [&tab](int k) -> const TabBuffer& { return ShownSpectrum(tab, k); });
 }
 
-SpectrumSeries DecrSpectrumSeries(TTabDecrParam& tab) {
+SpectrumSeries DecrSpectrumSeries(DecrTabState& tab) {
     return SpectrumSeriesOf(tab, kDecrLineCount,
                             [&tab](int k) -> const TabBuffer& { return tab.SpectrP[k]; });
 }

@@ -20,14 +20,14 @@ struct SeriesPoints {
 // The four channel signals of a tab; an absent channel has no points. Times
 // start at 0 and grow by SamplePeriod per sample, accumulated in a float.
 // At most the samples the tab's buffers hold are drawn.
-std::array<SeriesPoints, kChannelCount> MeasSignalSeries(const TTabMeasParam& tab);
+std::array<SeriesPoints, kChannelCount> MeasSignalSeries(const MeasTabState& tab);
 // The same for a Meas result whose signals are longer than the tab buffers
 // hold (up to 10240 samples): every sample, read from the unpacked signal
 // files "TmpSignal1.wav" … in folder. A channel whose file cannot be read
 // falls back to the buffer.
-std::array<SeriesPoints, kChannelCount> MeasSignalSeriesFromFiles(const TTabMeasParam& tab,
+std::array<SeriesPoints, kChannelCount> MeasSignalSeriesFromFiles(const MeasTabState& tab,
                                                                   const std::string& folder);
-std::array<SeriesPoints, kChannelCount> DecrSignalSeries(const TTabDecrParam& tab);
+std::array<SeriesPoints, kChannelCount> DecrSignalSeries(const DecrTabState& tab);
 
 // A spectrum chart's content: the leading (0, 0) and one point per line at
 // (i + 1) · FreqStep (accumulated in a float), and the single bar that marks
@@ -41,8 +41,8 @@ struct SpectrumSeries {
 // The spectrum of the selected channel (the shown quantity for Meas), or for
 // "All" the line-by-line maximum over the present channels with the peak of
 // the channel holding the largest peak. WorkIm receives the envelope.
-SpectrumSeries MeasSpectrumSeries(TTabMeasParam& tab);
-SpectrumSeries DecrSpectrumSeries(TTabDecrParam& tab);
+SpectrumSeries MeasSpectrumSeries(MeasTabState& tab);
+SpectrumSeries DecrSpectrumSeries(DecrTabState& tab);
 
 // Left-axis titles in the current language.
 std::string MeasSpectrumAxisTitle(int shownParam);

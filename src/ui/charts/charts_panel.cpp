@@ -45,7 +45,7 @@ template <typename F> void Guarded(const char* name, F&& f) {
     try {
         f();
     } catch (...) {
-        ReportException("TForm1", name);
+        ReportException("ChartsPanel", name);
     }
 }
 
@@ -256,18 +256,17 @@ void ChartsPanel::UseActions(const ActionLookup& lookup) {
             connect(a, &QAction::triggered, this, [this] { Synthesize(); });
             break;
         case kCopyAllSpectr:
-            connect(a, &QAction::triggered, this, [this] {
-                Guarded("ACopyAllSpectrSGExecute", [this] { tables_->CopyAllSpectr(); });
-            });
+            connect(a, &QAction::triggered, this,
+                    [this] { Guarded("CopyAllSpectr", [this] { tables_->CopyAllSpectr(); }); });
             break;
         case kCopySelectSpectr:
             connect(a, &QAction::triggered, this, [this] {
-                Guarded("ACopySelectSpectrExecute", [this] { tables_->CopySelectSpectr(); });
+                Guarded("CopySelectSpectr", [this] { tables_->CopySelectSpectr(); });
             });
             break;
         case kCopyAllInfo:
             connect(a, &QAction::triggered, this, [this] {
-                Guarded("ACopyAllSgInfoExecute", [this] {
+                Guarded("CopyAllInfo", [this] {
                     if (ResultGrid* grid = controller_.Grid(kind_))
                         tables_->CopyAllInfo(*grid, controller_.CurrentRow(kind_));
                 });
@@ -307,7 +306,7 @@ void ChartsPanel::Retranslate() {
     tables_->Retranslate();
     if (kind_ == 0) {
         unit_->setToolTip(Q(Msg(118 + unit_->currentIndex())));
-        const TTabMeasParam& tab = controller_.MeasTab();
+        const MeasTabState& tab = controller_.MeasTab();
         if (hasResult_) {
             spectrum_->SetLeftTitle(Q(MeasSpectrumAxisTitle(tab.ShownParam)));
             std::string caption, hint, axis;
@@ -420,7 +419,7 @@ void ChartsPanel::OnTabViewChanged(int kind) {
 
 void ChartsPanel::OnCurrentResultChanged(int kind, bool /*resetZoom*/) {
     if (kind != kind_) return;
-    Guarded(N(kind_, "sgMeasSelectCell", "sgDecrSelectCell"), [this] {
+    Guarded("OnCurrentResultChanged", [this] {
         hasResult_ = true;
         // The controller computes the full band; the strip may limit it.
         if (Range().Enabled) RecomputeSpectra();
@@ -448,12 +447,12 @@ void ChartsPanel::RecomputeSpectra() {
     // rather than values read from a half-filled buffer.
     bool ok = true;
     if (kind_ == 0) {
-        TTabMeasParam& tab = controller_.MeasTab();
+        MeasTabState& tab = controller_.MeasTab();
         for (int k = 1; k <= kChannelCount; ++k)
             if (tab.Header.HasChannel(k) && CalcSpectrMeas(tab, k, range) != 0) ok = false;
         if (ok) ComputeMeasReadouts(tab);
     } else {
-        TTabDecrParam& tab = controller_.DecrTab();
+        DecrTabState& tab = controller_.DecrTab();
         for (int k = 1; k <= kChannelCount; ++k)
             if (tab.Header.HasChannel(k) && CalcSpectrDecr(tab, k, range) != 0) ok = false;
         if (ok) ComputeDecrReadouts(tab);
@@ -471,9 +470,9 @@ void ChartsPanel::FillTables() {
 
 void ChartsPanel::DrawSignal() {
     if (!hasResult_) return;
-    Guarded(N(kind_, "DrawSignalMeas", "DrawSignalDecr"), [this] {
+    Guarded("DrawSignal", [this] {
         if (kind_ == 0) {
-            const TTabMeasParam& tab = controller_.MeasTab();
+            const MeasTabState& tab = controller_.MeasTab();
             // A record longer than the tab buffers is drawn whole from its files.
             const bool longRecord = tab.Header.SampleCount > kTabBufferSize;
             signal_->Draw(
@@ -483,7 +482,7 @@ void ChartsPanel::DrawSignal() {
             signal_->SetFullExtent(
                 SignalExtent(tab.Header.SampleCount, tab.Header.SampleRate, tab.Header.Quantity));
         } else {
-            const TTabDecrParam& tab = controller_.DecrTab();
+            const DecrTabState& tab = controller_.DecrTab();
             signal_->SetLeftTitle(Q(DecrSignalAxisTitle()));
             signal_->Draw(DecrSignalSeries(tab), tab.Duration, tab.SelectedChannel);
             signal_->SetFullExtent(
@@ -494,13 +493,13 @@ void ChartsPanel::DrawSignal() {
 
 void ChartsPanel::DrawSpectr() {
     if (!hasResult_) return;
-    Guarded(N(kind_, "DrawSpectrMeas", "DrawSpectrDecr"), [this] {
+    Guarded("DrawSpectr", [this] {
         if (kind_ == 0) {
-            TTabMeasParam& tab = controller_.MeasTab();
+            MeasTabState& tab = controller_.MeasTab();
             spectrum_->SetLeftTitle(Q(MeasSpectrumAxisTitle(tab.ShownParam)));
             spectrum_->Draw(MeasSpectrumSeries(tab), tab.FreqStep);
         } else {
-            TTabDecrParam& tab = controller_.DecrTab();
+            DecrTabState& tab = controller_.DecrTab();
             spectrum_->SetLeftTitle(Q(DecrSpectrumAxisTitle()));
             spectrum_->Draw(DecrSpectrumSeries(tab), tab.FreqStep);
         }
@@ -516,13 +515,13 @@ void ChartsPanel::ChartSpectrMaxZoom() {
         const std::array<std::int32_t, kChannelCount>* bins = nullptr;
         const std::array<float, kChannelCount>* peaks = nullptr;
         if (kind_ == 0) {
-            const TTabMeasParam& tab = controller_.MeasTab();
+            const MeasTabState& tab = controller_.MeasTab();
             selected = tab.SelectedChannel;
             maxChannel = tab.MaxPeakChannel;
             bins = &tab.PeakBin;
             peaks = &tab.PeakFreq;
         } else {
-            const TTabDecrParam& tab = controller_.DecrTab();
+            const DecrTabState& tab = controller_.DecrTab();
             selected = tab.SelectedChannel;
             maxChannel = tab.MaxPeakChannel;
             bins = &tab.PeakBin;
@@ -540,7 +539,7 @@ void ChartsPanel::ChartSpectrMaxZoom() {
 // ---- Controls ----------------------------------------------------------------
 
 void ChartsPanel::ChannelClicked(int channel) {
-    Guarded(N(kind_, "sbMeasChanClick", "sbDecrChanClick"), [this, channel] {
+    Guarded("ChannelClicked", [this, channel] {
         if (channel < 0 || channel > 4) return;
         QWidget* focused = spectrum_->hasFocus() ? static_cast<QWidget*>(spectrum_)
                            : signal_->hasFocus() ? static_cast<QWidget*>(signal_)
@@ -555,13 +554,13 @@ void ChartsPanel::ChannelClicked(int channel) {
 
 void ChartsPanel::UnitItemChanged(int item) {
     if (kind_ != 0) return;
-    Guarded("cbMeasParamChange", [this, item] {
+    Guarded("UnitItemChanged", [this, item] {
         if (item < 0 || item > 2) return;
         unitItem_ = item;
         unit_->setToolTip(Q(Msg(118 + item)));
         controller_.SetMeasUnitItem(item);
         if (!hasResult_) return;
-        TTabMeasParam& tab = controller_.MeasTab();
+        MeasTabState& tab = controller_.MeasTab();
         tab.ShownParam = ShownParamForItem(tab.SignalKind, item);
         ComputeMeasReadouts(tab);
         FillTables();
@@ -597,20 +596,20 @@ void ChartsPanel::TrackBarChanged(const char* name, const std::function<void(int
 }
 
 void ChartsPanel::TrackBarMinChanged(int value) {
-    TrackBarChanged("sTrackBarMinChange", [this, value](int gap) {
+    TrackBarChanged("TrackBarMinChanged", [this, value](int gap) {
         if (trackMax_->value() < value + gap) trackMax_->setValue(value + gap);
     });
 }
 
 void ChartsPanel::TrackBarMaxChanged(int value) {
-    TrackBarChanged("sTrackBarMaxChange", [this, value](int gap) {
+    TrackBarChanged("TrackBarMaxChanged", [this, value](int gap) {
         if (value - gap < trackMin_->value()) trackMin_->setValue(value - gap);
     });
 }
 
 void ChartsPanel::RangeClicked() {
     if (updating_) return;
-    Guarded("cbRangeClick", [this] {
+    Guarded("RangeClicked", [this] {
         if (!hasResult_) return;
         RecomputeSpectra();
         ShowNewResult();
@@ -620,7 +619,7 @@ void ChartsPanel::RangeClicked() {
 // ---- Commands ------------------------------------------------------------------
 
 void ChartsPanel::CopyChartImage(bool spectrum) {
-    Guarded("ACopyChartExecute", [this, spectrum] {
+    Guarded("CopyChartImage", [this, spectrum] {
         if (spectrum)
             spectrum_->CopyImage();
         else
@@ -630,10 +629,7 @@ void ChartsPanel::CopyChartImage(bool spectrum) {
 }
 
 void ChartsPanel::CopyChartData(bool spectrum) {
-    const char* name =
-        spectrum ? N(kind_, "ACopyChartDataMeasSpectrExecute", "ACopyChartDataDecrSpectrExecute")
-                 : N(kind_, "ACopyChartDataMeasSignalExecute", "ACopyChartDataDecrSignalExecute");
-    Guarded(name, [this, spectrum] {
+    Guarded("CopyChartData", [this, spectrum] {
         const bool copied = spectrum ? spectrum_->CopyData() : signal_->CopyData();
         if (copied) Status().PrintStatusBarGeneral(Msg(150));
     });
@@ -649,19 +645,19 @@ void ChartsPanel::PrintChart(bool spectrum) {
         chart->PrintWithPreview(title, print);
         if (settings_) SavePrintSettings(*settings_, kSectionGraph, print);
     } catch (...) {
-        ShowMessage("Исключение в TForm1::APrintChartExecute", PromptIcon::Error);
+        ReportExceptionInLanguage("ChartsPanel", "PrintChart");
     }
 }
 
 void ChartsPanel::Synthesize() {
-    Guarded(N(kind_, "itmSignalSyntMeasClick", "itmSignalSyntDecrClick"), [this] {
+    Guarded("Synthesize", [this] {
         const SeriesPoints& bars = spectrum_->Series().Lines;
         if (!hasResult_ || bars.Size() == 0) return;
-        auto param = std::make_unique<TSyntesisParam>();
+        auto param = std::make_unique<SynthesisParam>();
         SetSyntesisSpectrum(*param, bars.Y);
         const ResultHeader* header;
         if (kind_ == 0) {
-            const TTabMeasParam& tab = controller_.MeasTab();
+            const MeasTabState& tab = controller_.MeasTab();
             header = &tab.Header;
             // The transform's size, not the record's: line i - 1 lies at
             // i / (N * SamplePeriod) only for the N the spectrum came from.
@@ -669,7 +665,7 @@ void ChartsPanel::Synthesize() {
             param->FreqStep = tab.FreqStep;
             param->SamplePeriod = tab.SamplePeriod;
         } else {
-            const TTabDecrParam& tab = controller_.DecrTab();
+            const DecrTabState& tab = controller_.DecrTab();
             header = &tab.Header;
             param->SampleCount = kTabBufferSize;
             param->FreqStep = tab.FreqStep;
@@ -684,7 +680,7 @@ void ChartsPanel::Synthesize() {
 }
 
 void ChartsPanel::TogglePoints() {
-    Guarded(N(kind_, "APointsMeasExecute", "APointsDecrExecute"), [this] {
+    Guarded("TogglePoints", [this] {
         SetPointMarkers(!points_);
         if (settings_)
             WritePoints(*settings_, kind_ == 0 ? ResultTable::Meas : ResultTable::Decr, points_);
@@ -693,7 +689,7 @@ void ChartsPanel::TogglePoints() {
 
 void ChartsPanel::ShowCursor(double x, bool inside) {
     if (!hasResult_) return;
-    Guarded(N(kind_, "ChartMeasSpectrMouseMove", "ChartDecrSpectrMouseMove"), [this, x, inside] {
+    Guarded("ShowCursor", [this, x, inside] {
         const SeriesPoints& lines = spectrum_->Series().Lines;
         if (kind_ == 0)
             tables_->ShowPanels(MeasCursorPanels(controller_.MeasTab(), lines, x, inside));

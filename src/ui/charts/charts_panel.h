@@ -144,7 +144,7 @@ public:
     void CopyChartData(bool spectrum);
     void PrintChart(bool spectrum);
     void TogglePoints();
-    // itmSignalSyntMeasClick / itmSignalSyntDecrClick: a synthesis window of
+    // The synthesis command of either tab: a synthesis window of
     // the spectrum on the screen; nothing when the chart is empty.
     void Synthesize();
 

@@ -122,7 +122,7 @@ void ReadoutTables::SetChannelHeaders(std::uint8_t mask) {
     }
 }
 
-void ReadoutTables::FillMeas(const TTabMeasParam& tab) {
+void ReadoutTables::FillMeas(const MeasTabState& tab) {
     RunReadout("FillStringGridSpectrMeas", false, [&] {
         FillMeasGrids(tab);
         return true;
@@ -151,7 +151,7 @@ void ReadoutTables::LayoutChannelColumns() {
     }
 }
 
-void ReadoutTables::FillMeasGrids(const TTabMeasParam& tab) {
+void ReadoutTables::FillMeasGrids(const MeasTabState& tab) {
     const int lines = std::min<int>(tab.LineCount, kTabBufferSize);
     spectr_->setUpdatesEnabled(false);
     // Every cell of the new rows and columns is written below: the items
@@ -191,14 +191,14 @@ void ReadoutTables::FillMeasGrids(const TTabMeasParam& tab) {
     spectr_->setUpdatesEnabled(true);
 }
 
-void ReadoutTables::FillDecr(const TTabDecrParam& tab) {
+void ReadoutTables::FillDecr(const DecrTabState& tab) {
     RunReadout("FillStringGridSpectrDecr", false, [&] {
         FillDecrGrids(tab);
         return true;
     });
 }
 
-void ReadoutTables::FillDecrGrids(const TTabDecrParam& tab) {
+void ReadoutTables::FillDecrGrids(const DecrTabState& tab) {
     spectr_->setUpdatesEnabled(false);
     SetChannelHeaders(tab.ChannelMask);
     spectr_->setRowCount(kDecrLineCount);

@@ -46,8 +46,8 @@ public:
     PanelLabel* StatusPanel(int i) const;
 
     // FillStringGridSpectrMeas / FillStringGridSpectrDecr.
-    void FillMeas(const TTabMeasParam& tab);
-    void FillDecr(const TTabDecrParam& tab);
+    void FillMeas(const MeasTabState& tab);
+    void FillDecr(const DecrTabState& tab);
     // Empties both tables (the row titles stay) and the status bar.
     void Clear();
     // Header cells and row titles in the current language; the status
@@ -93,8 +93,8 @@ private:
     // share the rest of the spectrum table's client width (the information
     // table's channel columns take the same widths).
     void LayoutChannelColumns();
-    void FillMeasGrids(const TTabMeasParam& tab);
-    void FillDecrGrids(const TTabDecrParam& tab);
+    void FillMeasGrids(const MeasTabState& tab);
+    void FillDecrGrids(const DecrTabState& tab);
     void SetChannelHeaders(std::uint8_t mask);
     void SetCell(QTableWidget* table, int row, int column, const std::string& text);
 

@@ -21,8 +21,7 @@ std::string Value4(float v) {
 }
 
 // The selected channel's partial RMS of one spectrum; nullopt for "All".
-std::optional<float> PartialRms(const TTabMeasParam& tab, const ChannelBuffers& spectra,
-                                int point) {
+std::optional<float> PartialRms(const MeasTabState& tab, const ChannelBuffers& spectra, int point) {
     const int channel = tab.SelectedChannel;
     if (channel < 1 || channel > kChannelCount) return std::nullopt;
     const LineSpan span = PartialRmsSpan(point);
@@ -54,10 +53,10 @@ LineSpan PartialRmsSpan(int point) {
 }
 
 void ReportReadoutException(const char* operation) {
-    ReportException("TForm1", operation);
+    ReportException("MainWindow", operation);
 }
 
-std::string GetTextVrms(const TTabMeasParam& tab, int point) {
+std::string GetTextVrms(const MeasTabState& tab, int point) {
     return RunReadout("GetTextVrms", std::string(), [&]() -> std::string {
         const std::optional<float> v = PartialRms(tab, tab.SpectrV, point);
         if (!v) return {};
@@ -65,7 +64,7 @@ std::string GetTextVrms(const TTabMeasParam& tab, int point) {
     });
 }
 
-std::string GetTextSam(const TTabMeasParam& tab, int point) {
+std::string GetTextSam(const MeasTabState& tab, int point) {
     return RunReadout("GetTextSam", std::string(), [&]() -> std::string {
         const std::optional<float> v = PartialRms(tab, tab.SpectrS, point);
         if (!v) return {};
@@ -84,7 +83,7 @@ std::optional<int> NearestSpectrumPoint(const SeriesPoints& lines, double x) {
     return std::clamp(a, 0, static_cast<int>(lines.Size()) - 1);
 }
 
-StatusPanels MeasCursorPanels(const TTabMeasParam& tab, const SeriesPoints& lines, double x,
+StatusPanels MeasCursorPanels(const MeasTabState& tab, const SeriesPoints& lines, double x,
                               bool inside) {
     const StatusPanels cleared{std::string(), std::string(), std::string(), std::string()};
     if (lines.Size() < 2) return {};
@@ -118,7 +117,7 @@ StatusPanels MeasCursorPanels(const TTabMeasParam& tab, const SeriesPoints& line
     return p;
 }
 
-StatusPanels DecrCursorPanels(const TTabDecrParam& tab, const SeriesPoints& lines, double x,
+StatusPanels DecrCursorPanels(const DecrTabState& tab, const SeriesPoints& lines, double x,
                               bool inside) {
     if (lines.Size() < 2) return {};
     const std::optional<int> a = inside ? NearestSpectrumPoint(lines, x) : std::nullopt;

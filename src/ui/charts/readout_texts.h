@@ -19,7 +19,7 @@ inline constexpr int kPartialRmsLines = 10; // on either side of the cursor line
 void ReportReadoutException(const char* operation);
 
 // Runs one readout operation; an exception is reported under the
-// operation's own name ("exception in TForm1::GetTextVrms()") and `failed`
+// operation's own name ("exception in MainWindow::GetTextVrms()") and `failed`
 // is returned instead.
 template <typename R, typename F> R RunReadout(const char* operation, R failed, F&& body) {
     try {
@@ -33,8 +33,8 @@ template <typename R, typename F> R RunReadout(const char* operation, R failed, 
 // Partial RMS of the selected channel over the lines within 10 of the line
 // under point `point` of the bar series (point 0 is the leading (0, 0)).
 // Empty with "All" selected.
-std::string GetTextVrms(const TTabMeasParam& tab, int point); // "Vrms=1.125mm/s"
-std::string GetTextSam(const TTabMeasParam& tab, int point);  // "Sam=…um"
+std::string GetTextVrms(const MeasTabState& tab, int point); // "Vrms=1.125mm/s"
+std::string GetTextSam(const MeasTabState& tab, int point);  // "Sam=…um"
 // First line and line count the partial RMS covers.
 struct LineSpan {
     int First = 0;
@@ -50,10 +50,10 @@ std::optional<int> NearestSpectrumPoint(const SeriesPoints& lines, double x);
 using StatusPanels = std::array<std::optional<std::string>, 4>;
 // Cursor at bottom-axis value x inside the plotting area (inside = false:
 // outside it). Outside, or off the series, every panel is cleared.
-StatusPanels MeasCursorPanels(const TTabMeasParam& tab, const SeriesPoints& lines, double x,
+StatusPanels MeasCursorPanels(const MeasTabState& tab, const SeriesPoints& lines, double x,
                               bool inside);
 // Decr: panels 0 and 1 only; 2 and 3 are cleared only when leaving.
-StatusPanels DecrCursorPanels(const TTabDecrParam& tab, const SeriesPoints& lines, double x,
+StatusPanels DecrCursorPanels(const DecrTabState& tab, const SeriesPoints& lines, double x,
                               bool inside);
 
 // Captions and hints of the status bar panels (kind 0 Meas, 1 Decr) in a

@@ -47,7 +47,7 @@ template <typename F> void Guarded(const char* name, F&& f) {
     try {
         f();
     } catch (...) {
-        ReportException("TForm1", name);
+        ReportException("RegChartPanel", name);
     }
 }
 
@@ -142,8 +142,8 @@ void RegChartPanel::Connect() {
             &RegChartPanel::OnCleared);
     for (int channel = 0; channel <= 4; ++channel)
         connect(buttons_[channel], &QToolButton::clicked, this,
-                [this, channel] { sbRegChanClick(channel); });
-    connect(scroll_, &QScrollBar::valueChanged, this, &RegChartPanel::ScrollBarPositionChange);
+                [this, channel] { selectChannel(channel); });
+    connect(scroll_, &QScrollBar::valueChanged, this, &RegChartPanel::onScrollPosition);
     connect(chart_, &ChartBase::rangeChangedByUser, this, &RegChartPanel::SetNewScrollBarPosition);
     connect(refresh_, &QTimer::timeout, this, &RegChartPanel::RefreshWhileFilling);
 }
@@ -175,13 +175,13 @@ void RegChartPanel::UseActions(const ActionLookup& lookup) {
         QAction* a = actions_[role];
         switch (role) {
         case kCopyImage:
-            connect(a, &QAction::triggered, this, &RegChartPanel::ACopyChartExecute);
+            connect(a, &QAction::triggered, this, &RegChartPanel::copyChartImage);
             break;
         case kCopyData:
-            connect(a, &QAction::triggered, this, &RegChartPanel::ACopyChartDataRegSignalExecute);
+            connect(a, &QAction::triggered, this, &RegChartPanel::copyChartData);
             break;
         case kPrint:
-            connect(a, &QAction::triggered, this, &RegChartPanel::APrintChartExecute);
+            connect(a, &QAction::triggered, this, &RegChartPanel::printChart);
             break;
         default:
             break;
@@ -201,7 +201,7 @@ void RegChartPanel::Retranslate() {
     chart_->SetBottomTitle(Q(Msg(164)));
     for (int role = 0; role < kRoleCount; ++role)
         if (ownAction_[role]) actions_[role]->setText(Q(Msg(kActionNames[role].message)));
-    const TTabRegParam& tab = controller_.RegTab();
+    const RegTabState& tab = controller_.RegTab();
     std::string caption, hint, axis;
     if (tab.Signal && OriginTexts(kRegKind, tab.Header.Quantity, caption, hint, axis)) {
         origin_->setText(Q(caption));
@@ -312,7 +312,7 @@ RegFillFiles RegChartPanel::BeginFill() {
     wait_->show();
     wait_->raise();
     scroll_->setEnabled(false);
-    TTabRegParam& tab = controller_.RegTab();
+    RegTabState& tab = controller_.RegTab();
     tab.RegChartReady = false;
     tab.Signal = nullptr;
     chart_->ClearSeries();
@@ -341,7 +341,7 @@ AxisRange StartRange(AxisRange now, double window, bool fromStart) {
 } // namespace
 
 void RegChartPanel::ShowData(RegSignalDataPtr data) {
-    TTabRegParam& tab = controller_.RegTab();
+    RegTabState& tab = controller_.RegTab();
     tab.Signal = data;
     tab.SamplePeriod = static_cast<float>(data->SamplePeriod());
     chart_->SetData(data);
@@ -354,7 +354,7 @@ void RegChartPanel::ShowData(RegSignalDataPtr data) {
 void RegChartPanel::EndFill(RegFillOutcome /*outcome*/) {
     refresh_->stop();
     filling_ = false;
-    TTabRegParam& tab = controller_.RegTab();
+    RegTabState& tab = controller_.RegTab();
     const double window = kRegDefaultWindowSamples * static_cast<double>(tab.SamplePeriod);
     if (tab.Signal && window > 0) chart_->SetRange(StartRange(chart_->Range(), window, resetZoom_));
     chart_->Refresh();
@@ -393,9 +393,9 @@ void RegChartPanel::SetScrollBarPosition(int maximum, int largeChange, int posit
     scrollBusy_ = false;
 }
 
-void RegChartPanel::ScrollBarPositionChange(int position) {
+void RegChartPanel::onScrollPosition(int position) {
     if (scrollBusy_) return;
-    Guarded("ScrollBarPositionChange", [this, position] {
+    Guarded("onScrollPosition", [this, position] {
         const double period = chart_->SamplePeriod();
         if (!(period > 0)) return;
         const double width = chart_->Range().Width();
@@ -406,8 +406,8 @@ void RegChartPanel::ScrollBarPositionChange(int position) {
 
 // ---- Channel buttons and commands -------------------------------------------------
 
-void RegChartPanel::sbRegChanClick(int channel) {
-    Guarded("sbRegChanClick", [this, channel] {
+void RegChartPanel::selectChannel(int channel) {
+    Guarded("selectChannel", [this, channel] {
         if (channel < 0 || channel > 4) return;
         const bool hadFocus = chart_->hasFocus();
         buttons_[channel]->setChecked(true);
@@ -418,15 +418,15 @@ void RegChartPanel::sbRegChanClick(int channel) {
     });
 }
 
-void RegChartPanel::ACopyChartExecute() {
-    Guarded("ACopyChartExecute", [this] {
+void RegChartPanel::copyChartImage() {
+    Guarded("copyChartImage", [this] {
         chart_->CopyImage();
         Status().PrintStatusBarGeneral(Msg(149));
     });
 }
 
-void RegChartPanel::ACopyChartDataRegSignalExecute() {
-    Guarded("ACopyChartDataRegSignalExecute", [this] {
+void RegChartPanel::copyChartData() {
+    Guarded("copyChartData", [this] {
         const RegSignalDataPtr data = chart_->Data();
         if (!data || !(data->SamplePeriod() > 0)) return;
         std::vector<int> channels;
@@ -473,7 +473,7 @@ void RegChartPanel::ACopyChartDataRegSignalExecute() {
     });
 }
 
-void RegChartPanel::APrintChartExecute() {
+void RegChartPanel::printChart() {
     try {
         QString title = comment_ ? comment_() : QString();
         if (title.isEmpty()) title = chart_->LeftTitle();
@@ -482,7 +482,7 @@ void RegChartPanel::APrintChartExecute() {
         chart_->PrintWithPreview(title, print);
         if (settings_) SavePrintSettings(*settings_, kSectionGraph, print);
     } catch (...) {
-        ShowMessage("Исключение в TForm1::APrintChartExecute", PromptIcon::Error);
+        ReportExceptionInLanguage("RegChartPanel", "printChart");
     }
 }
 

@@ -79,16 +79,16 @@ public:
     QAction* ActionOf(ActionRole role) const { return actions_[role]; }
 
     // Handlers, callable as the user would trigger them.
-    void sbRegChanClick(int channel); // 1..4, 0 "All"
-    void ScrollBarPositionChange(int position);
+    void selectChannel(int channel); // 1..4, 0 "All"
+    void onScrollPosition(int position);
     // The scroll bar from the chart's visible range.
     void SetNewScrollBarPosition();
     void SetScrollBarPosition(int maximum, int largeChange, int position);
     // The pressed channel button: 1..4, 0 "All".
     int PressedChannel() const;
-    void ACopyChartExecute();
-    void ACopyChartDataRegSignalExecute();
-    void APrintChartExecute();
+    void copyChartImage();
+    void copyChartData();
+    void printChart();
 
     // RegChartFillView (interface thread).
     RegFillFiles BeginFill() override;

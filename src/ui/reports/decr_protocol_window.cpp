@@ -29,7 +29,7 @@
 namespace quorvel {
 namespace {
 
-constexpr const char* kOwner = "TfrmDecrProtocol";
+constexpr const char* kOwner = "DecrProtocolWindow";
 
 // Object names of the boxes, after the fields' variables.
 constexpr const char* kComboNames[kProtocolFieldCount] = {
@@ -49,7 +49,7 @@ std::string BaseNameOf(const ProjectStore* store) {
 
 } // namespace
 
-TfrmDecrProtocol::TfrmDecrProtocol(DecrProtocolContext context, const ProtocolValues* given)
+DecrProtocolWindow::DecrProtocolWindow(DecrProtocolContext context, const ProtocolValues* given)
     : QDialog(context.parent), context_(std::move(context)) {
     if (given) {
         given_ = *given;
@@ -58,7 +58,7 @@ TfrmDecrProtocol::TfrmDecrProtocol(DecrProtocolContext context, const ProtocolVa
     FormCreate();
 }
 
-TfrmDecrProtocol::~TfrmDecrProtocol() {
+DecrProtocolWindow::~DecrProtocolWindow() {
     // A window destroyed without being closed leaves no work folder behind.
     if (!closed_ && !workFolder_.empty()) {
         std::error_code ec;
@@ -66,7 +66,7 @@ TfrmDecrProtocol::~TfrmDecrProtocol() {
     }
 }
 
-void TfrmDecrProtocol::FormCreate() {
+void DecrProtocolWindow::FormCreate() {
     try {
         setObjectName("frmDecrProtocol");
         if (context_.store && context_.store->Folder.IsSet()) {
@@ -93,8 +93,9 @@ void TfrmDecrProtocol::FormCreate() {
             erase->setObjectName(QString("sbErase") + ProtocolFieldName(field));
             erase->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
             erase->setToolTip(Text(18));
-            connect(save, &QToolButton::clicked, this, [this, field] { sbSaveClick(field); });
-            connect(erase, &QToolButton::clicked, this, [this, field] { sbEraseClick(field); });
+            connect(save, &QToolButton::clicked, this, [this, field] { saveFieldToList(field); });
+            connect(erase, &QToolButton::clicked, this,
+                    [this, field] { eraseFieldFromList(field); });
             grid->addWidget(caption, line, 0);
             grid->addWidget(box, line, 1);
             grid->addWidget(save, line, 2);
@@ -133,7 +134,7 @@ void TfrmDecrProtocol::FormCreate() {
         buttons->addWidget(close_);
         layout->addStretch();
         layout->addLayout(buttons);
-        connect(preview_, &QPushButton::clicked, this, [this] { sbtnProtocolPreviewClick(); });
+        connect(preview_, &QPushButton::clicked, this, [this] { showPreview(); });
         connect(close_, &QPushButton::clicked, this, &QDialog::reject);
 
         ProtocolCombos lists;
@@ -154,7 +155,7 @@ void TfrmDecrProtocol::FormCreate() {
     }
 }
 
-ProtocolCombo TfrmDecrProtocol::ComboState(int field) const {
+ProtocolCombo DecrProtocolWindow::ComboState(int field) const {
     const QComboBox* box = Combo(field);
     ProtocolCombo state;
     for (int i = 0; i < box->count(); ++i)
@@ -166,7 +167,7 @@ ProtocolCombo TfrmDecrProtocol::ComboState(int field) const {
     return state;
 }
 
-void TfrmDecrProtocol::SetComboState(int field, const ProtocolCombo& state) {
+void DecrProtocolWindow::SetComboState(int field, const ProtocolCombo& state) {
     QComboBox* box = Combo(field);
     box->clear();
     for (const std::string& item : state.Items)
@@ -175,7 +176,7 @@ void TfrmDecrProtocol::SetComboState(int field, const ProtocolCombo& state) {
     box->setEditText(QString::fromStdString(state.Text));
 }
 
-void TfrmDecrProtocol::sbSaveClick(int field) {
+void DecrProtocolWindow::saveFieldToList(int field) {
     try {
         ProtocolCombo state = ComboState(field);
         SaveProtocolLine(state);
@@ -184,21 +185,21 @@ void TfrmDecrProtocol::sbSaveClick(int field) {
             Combo(field)->setEditText(QString::fromStdString(state.Text));
         }
     } catch (...) {
-        ReportException(kOwner, "sbSaveClick");
+        ReportException(kOwner, "saveFieldToList");
     }
 }
 
-void TfrmDecrProtocol::sbEraseClick(int field) {
+void DecrProtocolWindow::eraseFieldFromList(int field) {
     try {
         ProtocolCombo state = ComboState(field);
         EraseProtocolLine(state);
         SetComboState(field, state);
     } catch (...) {
-        ReportException(kOwner, "sbEraseClick");
+        ReportException(kOwner, "eraseFieldFromList");
     }
 }
 
-DecrProtocolDocument TfrmDecrProtocol::Document() const {
+DecrProtocolDocument DecrProtocolWindow::Document() const {
     DecrProtocolDocument doc;
     for (int f = 0; f < kProtocolFieldCount; ++f)
         doc.Fields[static_cast<std::size_t>(f)] = Combo(f)->currentText().toStdString();
@@ -227,8 +228,8 @@ DecrProtocolDocument TfrmDecrProtocol::Document() const {
     return doc;
 }
 
-std::string TfrmDecrProtocol::frxReportProtocolGetValue(const std::string& name,
-                                                        const ProtocolValues& values) const {
+std::string DecrProtocolWindow::frxReportProtocolGetValue(const std::string& name,
+                                                          const ProtocolValues& values) const {
     try {
         const DecrProtocolDocument doc = Document();
         return DecrProtocolVariable(name, doc.Fields, values, doc.Lang);
@@ -238,7 +239,7 @@ std::string TfrmDecrProtocol::frxReportProtocolGetValue(const std::string& name,
     }
 }
 
-bool TfrmDecrProtocol::sbtnProtocolPreviewClick() {
+bool DecrProtocolWindow::showPreview() {
     for (QComboBox* box : combos_) {
         if (box->currentText() == kProtocolPlaceholder) {
             ShowMessage(ProtocolText(19), PromptIcon::Warning);
@@ -255,7 +256,7 @@ bool TfrmDecrProtocol::sbtnProtocolPreviewClick() {
     return true;
 }
 
-bool TfrmDecrProtocol::OfferDecayDecrements() {
+bool DecrProtocolWindow::OfferDecayDecrements() {
     decayForUnresolved_ = false;
     if (given_.ValuesGiven || !context_.store) return true;
     std::vector<DecrProtocolNumbers> records;
@@ -279,12 +280,12 @@ bool TfrmDecrProtocol::OfferDecayDecrements() {
     return true;
 }
 
-void TfrmDecrProtocol::done(int result) {
+void DecrProtocolWindow::done(int result) {
     if (!closed_) FormClose();
     QDialog::done(result);
 }
 
-void TfrmDecrProtocol::FormClose() {
+void DecrProtocolWindow::FormClose() {
     closed_ = true;
     try {
         if (!workFolder_.empty()) {
@@ -303,12 +304,12 @@ void TfrmDecrProtocol::FormClose() {
 }
 
 void ShowDecrProtocol(DecrProtocolContext context) {
-    TfrmDecrProtocol window(std::move(context));
+    DecrProtocolWindow window(std::move(context));
     window.exec();
 }
 
 void ShowDecrProtocolGiven(DecrProtocolContext context, const ProtocolValues& given) {
-    TfrmDecrProtocol window(std::move(context), &given);
+    DecrProtocolWindow window(std::move(context), &given);
     window.exec();
 }
 

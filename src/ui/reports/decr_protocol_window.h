@@ -38,13 +38,13 @@ struct DecrProtocolContext {
     ProtocolPreview preview;             // empty: the report preview
 };
 
-class TfrmDecrProtocol : public QDialog {
+class DecrProtocolWindow : public QDialog {
     Q_OBJECT
 public:
     // given: the values of the registration spectrum window; without them
     // each protocol is computed from its result.
-    TfrmDecrProtocol(DecrProtocolContext context, const ProtocolValues* given = nullptr);
-    ~TfrmDecrProtocol() override;
+    DecrProtocolWindow(DecrProtocolContext context, const ProtocolValues* given = nullptr);
+    ~DecrProtocolWindow() override;
 
     QComboBox* Combo(int field) const { return combos_[static_cast<std::size_t>(field)]; }
     QToolButton* SaveButton(int field) const { return save_[static_cast<std::size_t>(field)]; }
@@ -53,13 +53,13 @@ public:
     QPushButton* CloseButton() const { return close_; }
     const std::string& WorkFolder() const { return workFolder_; }
 
-    void sbSaveClick(int field);
-    void sbEraseClick(int field);
+    void saveFieldToList(int field);
+    void eraseFieldFromList(int field);
     // Checks the fields and shows the protocols; closes the window after the
     // preview. False when a field still shows "...". Computed protocols whose
     // spectrum does not resolve a decrement are named first, with the offer
     // to print their decay decrements instead; cancelling that stays.
-    bool sbtnProtocolPreviewClick();
+    bool showPreview();
     // Whether the decay decrements replace the unresolved ones.
     bool DecayForUnresolved() const { return decayForUnresolved_; }
 

@@ -25,9 +25,9 @@ constexpr int kPollMs = 100;
 // dropped. Jobs that share a progress bar show their combined progress.
 class SynthesisJob : public QObject {
 public:
-    SynthesisJob(const SynthesisHost& host, const TSyntesisParam& param)
+    SynthesisJob(const SynthesisHost& host, const SynthesisParam& param)
         : QObject(host.parent), host_(host), bar_(host.progressBar), abort_(host.abortButton),
-          param_(std::make_unique<TSyntesisParam>(param)) {
+          param_(std::make_unique<SynthesisParam>(param)) {
         Jobs().push_back(this);
         if (abort_) connect(abort_, &QAbstractButton::clicked, this, [this] { Abort(); });
         connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
@@ -64,12 +64,11 @@ private:
         worker_.join();
         try {
             if (completed_) {
-                auto* window =
-                    new TfrmSignalSyntesis(*param_, signal_, host_.settings, host_.parent);
+                auto* window = new SynthesisWindow(*param_, signal_, host_.settings, host_.parent);
                 window->show();
             }
         } catch (...) {
-            ReportException("TfrmSignalSyntesis", "FormCreate");
+            ReportException("SynthesisWindow", "FormCreate");
         }
         deleteLater();
         std::erase(Jobs(), this); // no longer counted in the progress
@@ -99,7 +98,7 @@ private:
     SynthesisHost host_;
     QPointer<QProgressBar> bar_;
     QPointer<QAbstractButton> abort_;
-    std::unique_ptr<TSyntesisParam> param_;
+    std::unique_ptr<SynthesisParam> param_;
     SynthesisSignal signal_;
     SynthesisControl control_;
     std::atomic<bool> finished_{false};
@@ -110,7 +109,7 @@ private:
 
 } // namespace
 
-TfrmSignalSyntesis* OpenSynthesisWindow(const SynthesisHost& host, const TSyntesisParam& param) {
+SynthesisWindow* OpenSynthesisWindow(const SynthesisHost& host, const SynthesisParam& param) {
     if (param.PointCount == 0) return nullptr;
     if (SynthesisCost(param) > host.backgroundCost) {
         (new SynthesisJob(host, param))->Start();
@@ -118,12 +117,12 @@ TfrmSignalSyntesis* OpenSynthesisWindow(const SynthesisHost& host, const TSyntes
     }
     SynthesisSignal signal;
     SynthesizeSignal(param, signal);
-    auto* window = new TfrmSignalSyntesis(param, signal, host.settings, host.parent);
+    auto* window = new SynthesisWindow(param, signal, host.settings, host.parent);
     window->show();
     return window;
 }
 
-TfrmSignalSyntesis* OpenSynthesisWindow(QWidget* parent, const TSyntesisParam& param) {
+SynthesisWindow* OpenSynthesisWindow(QWidget* parent, const SynthesisParam& param) {
     SynthesisHost host;
     host.parent = parent;
     return OpenSynthesisWindow(host, param);

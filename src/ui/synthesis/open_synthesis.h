@@ -1,7 +1,7 @@
 #pragma once
 // Opening a synthesis window from a spectrum chart's command. The Meas and
 // Decr spectrum charts and the registration spectrum window fill a
-// TSyntesisParam from the spectrum on their screen and call
+// SynthesisParam from the spectrum on their screen and call
 // OpenSynthesisWindow; each call opens a window of its own.
 //
 // A large synthesis (a registration spectrum of 12 800 lines over 32 768
@@ -21,7 +21,7 @@ class QWidget;
 namespace quorvel {
 
 class SettingsFile;
-class TfrmSignalSyntesis;
+class SynthesisWindow;
 
 // Sine evaluations above which the synthesis leaves the interface thread
 // (about a twentieth of a second of work).
@@ -38,9 +38,9 @@ struct SynthesisHost {
 // Opens a synthesis window of `param`. Nothing opens for an empty spectrum
 // (PointCount 0). Returns the window when it opened at once, null when there
 // was nothing to synthesise or the synthesis runs in the background.
-TfrmSignalSyntesis* OpenSynthesisWindow(const SynthesisHost& host, const TSyntesisParam& param);
+SynthesisWindow* OpenSynthesisWindow(const SynthesisHost& host, const SynthesisParam& param);
 // The same with no progress bar, no abort button and no stored print margins.
-TfrmSignalSyntesis* OpenSynthesisWindow(QWidget* parent, const TSyntesisParam& param);
+SynthesisWindow* OpenSynthesisWindow(QWidget* parent, const SynthesisParam& param);
 
 // Background syntheses still running (for the window's closing and tests).
 int RunningSyntheses();

@@ -22,8 +22,8 @@ QString Q(const std::string& s) {
 
 } // namespace
 
-TfrmSignalSyntesis::TfrmSignalSyntesis(const TSyntesisParam& param, const SynthesisSignal& signal,
-                                       SettingsFile* settings, QWidget* parent)
+SynthesisWindow::SynthesisWindow(const SynthesisParam& param, const SynthesisSignal& signal,
+                                 SettingsFile* settings, QWidget* parent)
     : QWidget(parent, Qt::Window), settings_(settings) {
     setObjectName(QStringLiteral("frmSignalSyntesis"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -36,13 +36,13 @@ TfrmSignalSyntesis::TfrmSignalSyntesis(const TSyntesisParam& param, const Synthe
     struct Item {
         const char* name;
         int message;
-        void (TfrmSignalSyntesis::*handler)();
+        void (SynthesisWindow::*handler)();
     };
     const Item items[] = {
-        {"itmCopyChart", 50, &TfrmSignalSyntesis::itmCopyChartClick},
-        {"itmCopyChartData", 51, &TfrmSignalSyntesis::itmCopyChartDataClick},
-        {"itmPrintChart", 53, &TfrmSignalSyntesis::itmPrintChartClick},
-        {"itmPointsView", 54, &TfrmSignalSyntesis::itmPointsViewClick},
+        {"itmCopyChart", 50, &SynthesisWindow::copyChartImage},
+        {"itmCopyChartData", 51, &SynthesisWindow::copyChartData},
+        {"itmPrintChart", 53, &SynthesisWindow::printChart},
+        {"itmPointsView", 54, &SynthesisWindow::togglePoints},
     };
     for (const Item& item : items) {
         auto* a = new QAction(Q(Msg(item.message)), this);
@@ -58,40 +58,40 @@ TfrmSignalSyntesis::TfrmSignalSyntesis(const TSyntesisParam& param, const Synthe
     chart_->Draw(signal);
 }
 
-QAction* TfrmSignalSyntesis::MenuItem(const char* name) const {
+QAction* SynthesisWindow::MenuItem(const char* name) const {
     return findChild<QAction*>(name);
 }
 
-void TfrmSignalSyntesis::itmCopyChartClick() {
+void SynthesisWindow::copyChartImage() {
     try {
         chart_->CopyImage();
         Status().PrintStatusBarGeneral(Msg(149));
     } catch (...) {
-        ReportException("TfrmSignalSyntesis", "itmCopyChartClick");
+        ReportException("SynthesisWindow", "copyChartImage");
     }
 }
 
-void TfrmSignalSyntesis::itmCopyChartDataClick() {
+void SynthesisWindow::copyChartData() {
     try {
         QApplication::clipboard()->setText(Q(chart_->DataText()));
         Status().PrintStatusBarGeneral(Msg(150));
     } catch (...) {
-        ReportException("TfrmSignalSyntesis", "itmCopyChartDataClick");
+        ReportException("SynthesisWindow", "copyChartData");
     }
 }
 
-void TfrmSignalSyntesis::itmPrintChartClick() {
+void SynthesisWindow::printChart() {
     try {
         PrintSettings print =
             settings_ ? LoadPrintSettings(*settings_, kSectionGraph) : PrintSettings{};
         chart_->PrintWithPreview(chart_->LeftTitle(), print);
         if (settings_) SavePrintSettings(*settings_, kSectionGraph, print);
     } catch (...) {
-        ShowMessage("Исключение в TfrmSignalSyntesis::itmPrintChartClick()", PromptIcon::Error);
+        ReportExceptionInLanguage("SynthesisWindow", "printChart");
     }
 }
 
-void TfrmSignalSyntesis::itmPointsViewClick() {
+void SynthesisWindow::togglePoints() {
     chart_->SetPointMarkers(!chart_->PointMarkers());
     MenuItem("itmPointsView")->setChecked(chart_->PointMarkers());
 }

@@ -241,14 +241,14 @@ void ResultGrid::SetSortDeleteEnabled(bool enabled) {
         ContextAction(e)->setEnabled(enabled);
 }
 
-void ResultGrid::PopupMenuSGPopup() {
+void ResultGrid::onContextMenu() {
     try {
         const TableSelection s = Selection();
         const bool block = sortDeleteEnabled_ && s.Top != s.Bottom;
         ContextAction(Entry::SortBlockUp)->setEnabled(block);
         ContextAction(Entry::SortBlockDn)->setEnabled(block);
     } catch (...) {
-        ReportException("TForm1", "PopupMenuSGMeasPopup");
+        ReportException("MainWindow", "onContextMenu");
     }
 }
 
@@ -258,7 +258,7 @@ void ResultGrid::resizeEvent(QResizeEvent* event) {
 }
 
 void ResultGrid::contextMenuEvent(QContextMenuEvent* event) {
-    PopupMenuSGPopup();
+    onContextMenu();
     QMenu menu(this);
     menu.addAction(ContextAction(Entry::CopyAll));
     menu.addAction(ContextAction(Entry::CopySelect));

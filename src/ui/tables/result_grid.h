@@ -102,7 +102,7 @@ public:
     // The sort and delete entries are on only while the table holds results.
     void SetSortDeleteEnabled(bool enabled);
     // Before the context menu opens: block sorting needs more than one row.
-    void PopupMenuSGPopup();
+    void onContextMenu();
 
 signals:
     // The user made another row current (1-based row, column).

@@ -58,13 +58,12 @@ ResultTablesController::ResultTablesController(ProjectStore& store,
                                                std::shared_ptr<EventSet> events, ResultGrid* meas,
                                                ResultGrid* decr, ResultGrid* reg, QObject* parent)
     : QObject(parent), store_(store), events_(std::move(events)), grids_{meas, decr, reg},
-      meas_(std::make_unique<TTabMeasParam>()), decr_(std::make_unique<TTabDecrParam>()) {
+      meas_(std::make_unique<MeasTabState>()), decr_(std::make_unique<DecrTabState>()) {
     timerFillTables_ = new QTimer(this);
     timerFillTables_->setObjectName(QStringLiteral("TimerFillTables"));
     timerFillTables_->setSingleShot(true);
     timerFillTables_->setInterval(kFillTimerIntervalMs);
-    connect(timerFillTables_, &QTimer::timeout, this,
-            &ResultTablesController::TimerFillTablesTimer);
+    connect(timerFillTables_, &QTimer::timeout, this, &ResultTablesController::onFillTimer);
     for (int k = 0; k < 3; ++k) {
         if (!grids_[k]) continue;
         connect(grids_[k], &ResultGrid::rowSelected, this, [this, k](int column, int row) {
@@ -120,7 +119,7 @@ void ResultTablesController::FillByEvent(EventId id) {
         FillStringGrid(KindOfFillEvent(id));
 }
 
-void ResultTablesController::TimerFillTablesTimer() {
+void ResultTablesController::onFillTimer() {
     try {
         timerFillTables_->stop();
         // The visible tab first, so what the user looks at is ready soonest.
@@ -152,7 +151,7 @@ void ResultTablesController::TimerFillTablesTimer() {
             SelectCell(k, SelectSender::Timer, 1, row);
         }
     } catch (...) {
-        ReportException("TForm1", "TimerFillTablesTimer");
+        ReportException("MainWindow", "onFillTimer");
     }
 }
 
@@ -177,7 +176,7 @@ void ResultTablesController::FillStringGrid(int kind) {
         grid.ApplyPendingSelection();
         events_->Get(kFillEvents[kind])->Reset();
     } catch (...) {
-        ReportException("TForm1", kFillNames[kind]);
+        ReportException("MainWindow", kFillNames[kind]);
     }
 }
 
@@ -202,7 +201,7 @@ void ResultTablesController::SelectCell(int kind, SelectSender sender, int /*col
             break;
         }
     } catch (...) {
-        ReportException("TForm1", kSelectNames[kind]);
+        ReportException("MainWindow", kSelectNames[kind]);
     }
 }
 
@@ -236,7 +235,7 @@ void ResultTablesController::SelectMeas(SelectSender sender, int row) {
     const bool resetZoom = sender != SelectSender::Program;
     TakeRow(0, sender, row);
 
-    TTabMeasParam& tab = *meas_;
+    MeasTabState& tab = *meas_;
     TabViewState& view = views_[0];
     ResultHeader h;
     if (HeaderRead(store_, 0, row - 1, h) != 0) {
@@ -288,7 +287,7 @@ void ResultTablesController::SelectDecr(SelectSender sender, int row) {
     const bool resetZoom = sender != SelectSender::Program;
     TakeRow(1, sender, row);
 
-    TTabDecrParam& tab = *decr_;
+    DecrTabState& tab = *decr_;
     TabViewState& view = views_[1];
     ResultHeader h;
     if (HeaderRead(store_, 1, row - 1, h) != 0) {
@@ -373,7 +372,7 @@ void ResultTablesController::GrFillAbort() {
         WaitClearedPumping(running, kWaitInfinite, [] { QCoreApplication::processEvents(); });
         events_->Get(EventId::GrFillAbort)->Reset();
     } catch (...) {
-        ReportException("TForm1", "GrFillAbort");
+        ReportException("MainWindow", "GrFillAbort");
     }
 }
 
@@ -397,7 +396,7 @@ void ResultTablesController::ClearAllTables() {
         for (int k = 0; k < 3; ++k)
             emit tabViewChanged(k);
     } catch (...) {
-        ReportException("TForm1", "ClearAllTables");
+        ReportException("MainWindow", "ClearAllTables");
     }
 }
 

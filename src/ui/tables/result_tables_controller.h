@@ -68,7 +68,7 @@ public:
     void StartFillTimer();
     // Performs every pending fill, visible tab first, then re-selects the
     // current row of every table with data.
-    void TimerFillTablesTimer();
+    void onFillTimer();
 
     // Rebuilds one table from its headers file and resets its Fill event.
     void FillStringGrid(int kind);
@@ -104,9 +104,9 @@ public:
     int CurrentRow(int kind) const;
 
     ProjectStore& Store() { return store_; }
-    TTabMeasParam& MeasTab() { return *meas_; }
-    TTabDecrParam& DecrTab() { return *decr_; }
-    TTabRegParam& RegTab() { return reg_; }
+    MeasTabState& MeasTab() { return *meas_; }
+    DecrTabState& DecrTab() { return *decr_; }
+    RegTabState& RegTab() { return reg_; }
     const TabViewState& View(int kind) const;
 
     // Channel buttons and the Meas unit selector as the user set them.
@@ -145,9 +145,9 @@ private:
     QTimer* timerFillTables_ = nullptr;
     CommentMemos* memos_ = nullptr;
     std::function<int()> activeTab_;
-    std::unique_ptr<TTabMeasParam> meas_;
-    std::unique_ptr<TTabDecrParam> decr_;
-    TTabRegParam reg_;
+    std::unique_ptr<MeasTabState> meas_;
+    std::unique_ptr<DecrTabState> decr_;
+    RegTabState reg_;
     std::array<TabViewState, 3> views_{};
     std::array<int, 3> currentRow_{1, 1, 1};
     std::array<int, 3> pressedChannel_{};

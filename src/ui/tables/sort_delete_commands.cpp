@@ -23,8 +23,8 @@ namespace {
 
 constexpr std::array<EventId, 3> kFillEvents{EventId::FillMeas, EventId::FillDecr,
                                              EventId::FillReg};
-constexpr std::array<const char*, 3> kDeleteOperations{
-    "ADeleteSelectMeasExecute", "ADeleteSelectDecrExecute", "ADeleteSelectRegExecute"};
+constexpr std::array<const char*, 3> kDeleteOperations{"deleteSelectedMeas", "deleteSelectedDecr",
+                                                       "deleteSelectedReg"};
 
 QString Text(int w) {
     return QString::fromStdString(MainWindowText(w));
@@ -60,7 +60,7 @@ void SortDeleteCommands::ConnectGrid(ResultGrid* grid) {
                 [this, kind, command = command] { Sorting(kind, command); });
     }
     connect(grid->ContextAction(ResultGrid::Entry::DeleteSelect), &QAction::triggered, this,
-            [this, kind] { ADeleteSelectExecute(kind); });
+            [this, kind] { deleteSelected(kind); });
 }
 
 void SortDeleteCommands::UpdateEnabled() {
@@ -139,11 +139,11 @@ void SortDeleteCommands::Sorting(int kind, SortCommand command) {
         tables_.RequestFill(FillRequestOfKind(kind));
         Status().PrintStatusBarGeneral(DoneText(*grid, column, block).toStdString());
     } catch (...) {
-        ReportException("TForm1", "Sorting");
+        ReportException("MainWindow", "Sorting");
     }
 }
 
-void SortDeleteCommands::ADeleteSelectExecute(int kind) {
+void SortDeleteCommands::deleteSelected(int kind) {
     if (!IsValidKind(kind)) return;
     try {
         history_.UndoSave(MainWindowText(19), MainWindowText(20), MainWindowText(21),
@@ -183,7 +183,7 @@ void SortDeleteCommands::ADeleteSelectExecute(int kind) {
         UpdateEnabled();
         Status().PrintStatusBarGeneral(Msg(71));
     } catch (...) {
-        ReportException("TForm1", kDeleteOperations[static_cast<std::size_t>(kind)]);
+        ReportException("MainWindow", kDeleteOperations[static_cast<std::size_t>(kind)]);
     }
 }
 

@@ -47,10 +47,10 @@ public:
     // The four sort entries of the table of kind.
     void Sorting(int kind, SortCommand command);
     // The delete entries: removes the selected rows of the table.
-    void ADeleteSelectExecute(int kind);
-    void ADeleteSelectMeasExecute() { ADeleteSelectExecute(0); }
-    void ADeleteSelectDecrExecute() { ADeleteSelectExecute(1); }
-    void ADeleteSelectRegExecute() { ADeleteSelectExecute(2); }
+    void deleteSelected(int kind);
+    void deleteSelectedMeas() { deleteSelected(0); }
+    void deleteSelectedDecr() { deleteSelected(1); }
+    void deleteSelectedReg() { deleteSelected(2); }
 
     // The column the last press on the grid's cells or column heads chose;
     // kCompositeKeyColumn when the press lay outside every column.

@@ -15,7 +15,7 @@ namespace quorvel {
 
 // View state of the current registration: the header copy, its length and
 // the float signal files the chart reads. The chart fill writes the rest.
-struct TTabRegParam {
+struct RegTabState {
     ResultHeader Header;
     float Duration = 0.0f; // s
     std::array<std::string, 4> FloatSignalFile{};

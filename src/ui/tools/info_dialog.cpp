@@ -12,7 +12,7 @@
 
 namespace quorvel {
 
-TfrmInfo::TfrmInfo(const ReadCounts& counts, QWidget* parent) : QDialog(parent) {
+InfoDialog::InfoDialog(const ReadCounts& counts, QWidget* parent) : QDialog(parent) {
     setObjectName("frmInfo");
     setWindowTitle(QString::fromUtf8(Tr("Инфо", "Info")));
     setModal(true);
@@ -53,9 +53,9 @@ TfrmInfo::TfrmInfo(const ReadCounts& counts, QWidget* parent) : QDialog(parent) 
     layout->addLayout(grid);
     layout->addWidget(buttons);
     // The help key opens the program's help, as in the main window.
-    if (auto* form = qobject_cast<TForm1*>(parent)) {
+    if (auto* form = qobject_cast<MainWindow*>(parent)) {
         auto* help = new QShortcut(QKeySequence::HelpContents, this);
-        connect(help, &QShortcut::activated, form, &TForm1::AHelpChmExecute);
+        connect(help, &QShortcut::activated, form, &MainWindow::showHelp);
     }
     if (parent) {
         adjustSize();

@@ -10,10 +10,10 @@ class QLabel;
 
 namespace quorvel {
 
-class TfrmInfo : public QDialog {
+class InfoDialog : public QDialog {
     Q_OBJECT
 public:
-    TfrmInfo(const ReadCounts& counts, QWidget* parent = nullptr);
+    InfoDialog(const ReadCounts& counts, QWidget* parent = nullptr);
 
     // The counter label of kind (0..2) and column (0 Checked, 1 Added, 2 Matched).
     QLabel* CounterLabel(int kind, int column) const { return counters_[kind][column]; }

@@ -35,7 +35,7 @@ constexpr int kReplyTimeoutMs = 2000;
 constexpr int kNameCharacters = 16; // one byte each in Windows-1251
 constexpr const char* kNamesFilter = "*.NamesQrvl (*.NamesQrvl);;*.* (*)";
 
-QPointer<TfrmObjects> g_window;
+QPointer<ObjectNamesWindow> g_window;
 bool g_namesNotLoaded = true;
 
 // Name cells take at most as many characters as a name has bytes. Every
@@ -83,11 +83,11 @@ bool NamesNotLoaded() {
     return g_namesNotLoaded;
 }
 
-TfrmObjects* ObjectsWindow() {
+ObjectNamesWindow* ObjectsWindow() {
     return g_window.data();
 }
 
-TfrmObjects::TfrmObjects(DeviceUtilityContext context, QWidget* parent)
+ObjectNamesWindow::ObjectNamesWindow(DeviceUtilityContext context, QWidget* parent)
     : QWidget(parent, Qt::Window), context_(std::move(context)) {
     try {
         setAttribute(Qt::WA_DeleteOnClose);
@@ -125,11 +125,11 @@ TfrmObjects::TfrmObjects(DeviceUtilityContext context, QWidget* parent)
             buttons_[i]->setObjectName(names[i]);
             buttons->addWidget(buttons_[i]);
         }
-        connect(buttons_[0], &QPushButton::clicked, this, &TfrmObjects::btnFromDeviceClick);
-        connect(buttons_[1], &QPushButton::clicked, this, &TfrmObjects::btnToDeviceClick);
-        connect(buttons_[2], &QPushButton::clicked, this, &TfrmObjects::btnFromFileClick);
-        connect(buttons_[3], &QPushButton::clicked, this, &TfrmObjects::btnToFileClick);
-        connect(buttons_[4], &QPushButton::clicked, this, &TfrmObjects::ButtonDefaultClick);
+        connect(buttons_[0], &QPushButton::clicked, this, &ObjectNamesWindow::readFromMeter);
+        connect(buttons_[1], &QPushButton::clicked, this, &ObjectNamesWindow::writeToMeter);
+        connect(buttons_[2], &QPushButton::clicked, this, &ObjectNamesWindow::loadFromFile);
+        connect(buttons_[3], &QPushButton::clicked, this, &ObjectNamesWindow::saveToFile);
+        connect(buttons_[4], &QPushButton::clicked, this, &ObjectNamesWindow::restoreDefaults);
         connect(buttons_[5], &QPushButton::clicked, this, &QWidget::close);
 
         auto* layout = new QVBoxLayout(this);
@@ -138,25 +138,25 @@ TfrmObjects::TfrmObjects(DeviceUtilityContext context, QWidget* parent)
         layout->setSizeConstraint(QLayout::SetFixedSize);
         FillCaptions();
         // Read the meter once the window is up.
-        QTimer::singleShot(100, this, &TfrmObjects::btnFromDeviceClick);
+        QTimer::singleShot(100, this, &ObjectNamesWindow::readFromMeter);
     } catch (...) {
-        ReportException("TfrmObjects", "FormCreate");
+        ReportException("ObjectNamesWindow", "FormCreate");
     }
 }
 
-TfrmObjects::~TfrmObjects() = default;
+ObjectNamesWindow::~ObjectNamesWindow() = default;
 
-void TfrmObjects::FillCaptions() {
+void ObjectNamesWindow::FillCaptions() {
     try {
         setWindowTitle(QString::fromStdString(Msg(16)));
         for (int i = 0; i < 6; ++i)
             buttons_[i]->setText(QString::fromStdString(Msg(127 + i)));
     } catch (...) {
-        ReportException("TfrmObjects", "FillCaptions");
+        ReportException("ObjectNamesWindow", "FillCaptions");
     }
 }
 
-void TfrmObjects::ObjectsNamesToForm() {
+void ObjectNamesWindow::ObjectsNamesToForm() {
     try {
         filling_ = true;
         bool anyName = false;
@@ -170,11 +170,11 @@ void TfrmObjects::ObjectsNamesToForm() {
         if (anyName) g_namesNotLoaded = false;
     } catch (...) {
         filling_ = false;
-        ReportException("TfrmObjects", "ObjectsNamesToForm");
+        ReportException("ObjectNamesWindow", "ObjectsNamesToForm");
     }
 }
 
-void TfrmObjects::FormToObjectsNames() {
+void ObjectNamesWindow::FormToObjectsNames() {
     try {
         names_.fill(0);
         for (int k = 0; k < int(kObjectCount); ++k)
@@ -182,11 +182,11 @@ void TfrmObjects::FormToObjectsNames() {
                 SetObjectNameText(Half(names_, k, half),
                                   table_->item(k, 1 + half)->text().toStdString());
     } catch (...) {
-        ReportException("TfrmObjects", "FormToObjectsNames");
+        ReportException("ObjectNamesWindow", "FormToObjectsNames");
     }
 }
 
-void TfrmObjects::btnFromDeviceClick() {
+void ObjectNamesWindow::readFromMeter() {
     const auto& events = context_.events;
     try {
         DeviceCommands* commands = context_.commands ? context_.commands() : nullptr;
@@ -207,11 +207,11 @@ void TfrmObjects::btnFromDeviceClick() {
         events->ReleaseBusy();
     } catch (...) {
         if (events) events->ReleaseBusy();
-        ReportException("TfrmObjects", "btnFromDeviceClick");
+        ReportException("ObjectNamesWindow", "readFromMeter");
     }
 }
 
-void TfrmObjects::btnToDeviceClick() {
+void ObjectNamesWindow::writeToMeter() {
     const auto& events = context_.events;
     try {
         if (g_namesNotLoaded) return;
@@ -240,23 +240,23 @@ void TfrmObjects::btnToDeviceClick() {
         events->ReleaseBusy();
     } catch (...) {
         if (events) events->ReleaseBusy();
-        ReportException("TfrmObjects", "btnToDeviceClick");
+        ReportException("ObjectNamesWindow", "writeToMeter");
     }
 }
 
-QString TfrmObjects::LastReadFolder() const {
+QString ObjectNamesWindow::LastReadFolder() const {
     SettingsFile empty;
     return QString::fromStdString(ReadFolderSetting(context_.settings ? *context_.settings : empty,
                                                     "Config", "LastReadPath", context_.dataFolder));
 }
 
-void TfrmObjects::WriteLastReadFolder(const QString& file) {
+void ObjectNamesWindow::WriteLastReadFolder(const QString& file) {
     if (!context_.settings) return;
     context_.settings->WriteString("Config", "LastReadPath",
                                    (QFileInfo(file).absolutePath() + '/').toStdString());
 }
 
-bool TfrmObjects::LoadNamesFrom(const std::string& path) {
+bool ObjectNamesWindow::LoadNamesFrom(const std::string& path) {
     ObjectTableBytes read = names_;
     if (!ReadObjectNamesFile(path, read)) {
         ShowMessage(Msg(99) + ": " +
@@ -271,7 +271,7 @@ bool TfrmObjects::LoadNamesFrom(const std::string& path) {
     return true;
 }
 
-bool TfrmObjects::SaveNamesTo(const std::string& path) {
+bool ObjectNamesWindow::SaveNamesTo(const std::string& path) {
     if (g_namesNotLoaded) return false;
     FormToObjectsNames();
     if (!WriteObjectNamesFile(path, names_)) {
@@ -283,7 +283,7 @@ bool TfrmObjects::SaveNamesTo(const std::string& path) {
     return true;
 }
 
-void TfrmObjects::btnFromFileClick() {
+void ObjectNamesWindow::loadFromFile() {
     try {
         QFileDialog dialog(this, QString::fromStdString(Msg(133)), LastReadFolder(), kNamesFilter);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -294,11 +294,11 @@ void TfrmObjects::btnFromFileClick() {
         WriteLastReadFolder(file);
         LoadNamesFrom(file.toStdString());
     } catch (...) {
-        ReportException("TfrmObjects", "btnFromFileClick");
+        ReportException("ObjectNamesWindow", "loadFromFile");
     }
 }
 
-void TfrmObjects::btnToFileClick() {
+void ObjectNamesWindow::saveToFile() {
     try {
         if (g_namesNotLoaded) return;
         QString proposed =
@@ -320,11 +320,11 @@ void TfrmObjects::btnToFileClick() {
         }
         SaveNamesTo(NamesFileSaveName(chosen.toStdString()));
     } catch (...) {
-        ReportException("TfrmObjects", "btnToFileClick");
+        ReportException("ObjectNamesWindow", "saveToFile");
     }
 }
 
-void TfrmObjects::ButtonDefaultClick() {
+void ObjectNamesWindow::restoreDefaults() {
     try {
         names_.fill(kErasedByte);
         ApplyDefaultObjectNames(names_);
@@ -333,11 +333,11 @@ void TfrmObjects::ButtonDefaultClick() {
         g_namesNotLoaded = false;
         namesChanged_ = true;
     } catch (...) {
-        ReportException("TfrmObjects", "ButtonDefaultClick");
+        ReportException("ObjectNamesWindow", "restoreDefaults");
     }
 }
 
-void TfrmObjects::closeEvent(QCloseEvent* event) {
+void ObjectNamesWindow::closeEvent(QCloseEvent* event) {
     try {
         // A name still in its cell editor goes into the table first, so that
         // "To device" writes it.
@@ -349,30 +349,30 @@ void TfrmObjects::closeEvent(QCloseEvent* event) {
                 event->ignore();
                 return;
             }
-            if (answer == PromptAnswer::Yes) btnToDeviceClick();
+            if (answer == PromptAnswer::Yes) writeToMeter();
         }
         Report(Msg(146));
         g_window = nullptr;
         event->accept();
     } catch (...) {
-        ReportException("TfrmObjects", "FormClose");
+        ReportException("ObjectNamesWindow", "FormClose");
     }
 }
 
-void AObjectNameExecute(const DeviceUtilityContext& context) {
+void OpenObjectNamesWindow(const DeviceUtilityContext& context) {
     try {
-        if (TfrmObjects* open = ObjectsWindow()) {
+        if (ObjectNamesWindow* open = ObjectsWindow()) {
             open->show();
             open->raise();
             open->activateWindow();
             return;
         }
         ShowMessage(Msg(147), PromptIcon::Warning);
-        auto* window = new TfrmObjects(context, context.parent);
+        auto* window = new ObjectNamesWindow(context, context.parent);
         window->show();
         Report(Msg(145));
     } catch (...) {
-        ReportException("TForm1", "AObjectNameExecute");
+        ReportException("MainWindow", "OpenObjectNamesWindow");
     }
 }
 

@@ -15,20 +15,20 @@ class QTableWidget;
 
 namespace quorvel {
 
-class TfrmObjects : public QWidget {
+class ObjectNamesWindow : public QWidget {
     Q_OBJECT
 public:
-    TfrmObjects(DeviceUtilityContext context, QWidget* parent);
-    ~TfrmObjects() override;
+    ObjectNamesWindow(DeviceUtilityContext context, QWidget* parent);
+    ~ObjectNamesWindow() override;
 
     QTableWidget* Table() const { return table_; }
 
     // The buttons.
-    void btnFromDeviceClick();
-    void btnToDeviceClick();
-    void btnFromFileClick();
-    void btnToFileClick();
-    void ButtonDefaultClick();
+    void readFromMeter();
+    void writeToMeter();
+    void loadFromFile();
+    void saveToFile();
+    void restoreDefaults();
 
     // The file work behind "From file" / "To file" once a name is chosen.
     // True when the names were read / written.
@@ -58,10 +58,10 @@ private:
 
 // The main window's "Changing the names of objects" action: brings an open
 // editor to the front, or warns and opens one.
-void AObjectNameExecute(const DeviceUtilityContext& context);
+void OpenObjectNamesWindow(const DeviceUtilityContext& context);
 
 // The open editor, null when none is open.
-TfrmObjects* ObjectsWindow();
+ObjectNamesWindow* ObjectsWindow();
 
 // True until a table with a name was shown or the defaults were filled in.
 bool NamesNotLoaded();

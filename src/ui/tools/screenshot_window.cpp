@@ -34,7 +34,7 @@ constexpr const char* kExtensions[3] = {".bmp", ".png", ".jpg"};
 // The worker counts its progress up to this value over the 240 lines.
 constexpr int kProgressMaximum = 130;
 
-QPointer<TfrmScreenshot> g_window;
+QPointer<ScreenshotWindow> g_window;
 
 QString T(const char* russian, const char* english) {
     return QString::fromUtf8(Tr(russian, english));
@@ -46,15 +46,15 @@ void Report(const QString& text) {
 
 } // namespace
 
-TfrmScreenshot* ScreenshotWindow() {
+ScreenshotWindow* ShownScreenshotWindow() {
     return g_window.data();
 }
 
 void ScreenshotProgress(int value) {
-    if (TfrmScreenshot* window = ScreenshotWindow()) window->SetProgress(value);
+    if (ScreenshotWindow* window = ShownScreenshotWindow()) window->SetProgress(value);
 }
 
-TfrmScreenshot::TfrmScreenshot(DeviceUtilityContext context, QWidget* parent)
+ScreenshotWindow::ScreenshotWindow(DeviceUtilityContext context, QWidget* parent)
     : QWidget(parent, Qt::Window), context_(std::move(context)) {
     try {
         setAttribute(Qt::WA_DeleteOnClose);
@@ -96,14 +96,14 @@ TfrmScreenshot::TfrmScreenshot(DeviceUtilityContext context, QWidget* parent)
         cbAutoCopy_->setChecked(settings.autoCopy);
         cbAutoSave_->setChecked(settings.autoSave);
 
-        connect(btnRead_, &QPushButton::clicked, this, &TfrmScreenshot::BtnGetPictureClick);
-        connect(btnDelete_, &QPushButton::clicked, this, &TfrmScreenshot::BtnDeleteClick);
-        connect(btnCopy_, &QPushButton::clicked, this, &TfrmScreenshot::BtnCopyClick);
-        connect(btnSave_, &QPushButton::clicked, this, &TfrmScreenshot::BtnSaveClick);
+        connect(btnRead_, &QPushButton::clicked, this, &ScreenshotWindow::readPicture);
+        connect(btnDelete_, &QPushButton::clicked, this, &ScreenshotWindow::deleteScreenshots);
+        connect(btnCopy_, &QPushButton::clicked, this, &ScreenshotWindow::copyPicture);
+        connect(btnSave_, &QPushButton::clicked, this, &ScreenshotWindow::savePicture);
         connect(btnClose_, &QPushButton::clicked, this, &QWidget::close);
         connect(cbFileType_, &QComboBox::currentIndexChanged, this,
-                [this](int index) { cbFileTypeChange(index, true); });
-        connect(cbDouble_, &QCheckBox::clicked, this, &TfrmScreenshot::cbDoubleClick);
+                [this](int index) { onFileTypeChanged(index, true); });
+        connect(cbDouble_, &QCheckBox::clicked, this, &ScreenshotWindow::onDoubleSizeToggled);
         connect(cbAutoInc_, &QCheckBox::clicked, this, [this](bool on) {
             if (context_.settings) WriteScreenshotAutoIncrement(*context_.settings, on);
         });
@@ -120,33 +120,33 @@ TfrmScreenshot::TfrmScreenshot(DeviceUtilityContext context, QWidget* parent)
         // The last complete image, until a new one comes.
         picture_ = ScreenPicture(LastScreen(), cbDouble_->isChecked());
         SetObjectsSize();
-        QTimer::singleShot(1000, this, &TfrmScreenshot::BtnGetPictureClick);
+        QTimer::singleShot(1000, this, &ScreenshotWindow::readPicture);
     } catch (...) {
         ReportException("Screenshot", "FormCreate");
     }
 }
 
-TfrmScreenshot::~TfrmScreenshot() = default;
+ScreenshotWindow::~ScreenshotWindow() = default;
 
-QString TfrmScreenshot::TypeExtension() const {
+QString ScreenshotWindow::TypeExtension() const {
     const int index = cbFileType_->currentIndex();
     return kExtensions[index >= 0 && index < 3 ? index : 1];
 }
 
-int TfrmScreenshot::FlagIndex() const {
+int ScreenshotWindow::FlagIndex() const {
     return std::max(cbFileType_->currentIndex(), 0) * 2 + (cbDouble_->isChecked() ? 1 : 0);
 }
 
-QString TfrmScreenshot::FileName() const {
+QString ScreenshotWindow::FileName() const {
     return fileName_->toolTip();
 }
 
-void TfrmScreenshot::SetProgress(int value) {
+void ScreenshotWindow::SetProgress(int value) {
     progress_->setVisible(value >= 0);
     if (value >= 0) progress_->setValue(std::min(value, kProgressMaximum));
 }
 
-void TfrmScreenshot::SetObjectsSize() {
+void ScreenshotWindow::SetObjectsSize() {
     try {
         const bool twice = cbDouble_->isChecked();
         const int width = twice ? 670 : 350;
@@ -179,13 +179,13 @@ void TfrmScreenshot::SetObjectsSize() {
     }
 }
 
-const std::vector<std::uint8_t>& TfrmScreenshot::LastScreen() {
+const std::vector<std::uint8_t>& ScreenshotWindow::LastScreen() {
     if (!context_.lastCompleteScreen)
         context_.lastCompleteScreen = std::make_shared<std::vector<std::uint8_t>>();
     return *context_.lastCompleteScreen;
 }
 
-void TfrmScreenshot::RepaintTFTScreenShot() {
+void ScreenshotWindow::RepaintTFTScreenShot() {
     try {
         picture_ = ScreenPicture(LastScreen(), cbDouble_->isChecked());
         SetObjectsSize();
@@ -196,7 +196,7 @@ void TfrmScreenshot::RepaintTFTScreenShot() {
     }
 }
 
-void TfrmScreenshot::AutoSave() {
+void ScreenshotWindow::AutoSave() {
     const int flag = FlagIndex();
     if (autoSaved_[flag]) return;
     const QString folder = QString::fromStdString(context_.dataFolder);
@@ -210,7 +210,7 @@ void TfrmScreenshot::AutoSave() {
     Report(QString::fromStdString(Msg(63)) + saved + "\"");
 }
 
-void TfrmScreenshot::AutoCopy() {
+void ScreenshotWindow::AutoCopy() {
     try {
         QApplication::clipboard()->setImage(picture_);
         copied_ = true;
@@ -220,16 +220,16 @@ void TfrmScreenshot::AutoCopy() {
     }
 }
 
-void TfrmScreenshot::BtnCopyClick() {
+void ScreenshotWindow::copyPicture() {
     try {
         QApplication::clipboard()->setImage(picture_);
         Report(QString::fromStdString(Msg(64)));
     } catch (...) {
-        ReportException("Screenshot", "BtnCopyClick");
+        ReportException("Screenshot", "copyPicture");
     }
 }
 
-void TfrmScreenshot::FillFileName(const QString& name) {
+void ScreenshotWindow::FillFileName(const QString& name) {
     try {
         fileName_->setToolTip(name);
         QString shown = name;
@@ -248,7 +248,7 @@ void TfrmScreenshot::FillFileName(const QString& name) {
     }
 }
 
-QString TfrmScreenshot::SaveToFile(const QString& name) {
+QString ScreenshotWindow::SaveToFile(const QString& name) {
     try {
         const QString path = ScreenshotSaveName(name, TypeExtension());
         if (SaveScreenPicture(picture_, path)) return path;
@@ -258,7 +258,7 @@ QString TfrmScreenshot::SaveToFile(const QString& name) {
     return {};
 }
 
-void TfrmScreenshot::BtnGetPictureClick() {
+void ScreenshotWindow::readPicture() {
     const auto& events = context_.events;
     try {
         DeviceCommands* commands = context_.commands ? context_.commands() : nullptr;
@@ -286,11 +286,11 @@ void TfrmScreenshot::BtnGetPictureClick() {
         if (events) events->ReleaseBusy();
         btnRead_->setEnabled(true);
         btnClose_->setEnabled(true);
-        ReportException("Screenshot", "BtnGetPictureClick");
+        ReportException("Screenshot", "readPicture");
     }
 }
 
-void TfrmScreenshot::BtnSaveClick() {
+void ScreenshotWindow::savePicture() {
     try {
         SettingsFile empty;
         const QString folder = QString::fromStdString(
@@ -307,22 +307,22 @@ void TfrmScreenshot::BtnSaveClick() {
                                            (QFileInfo(chosen).absolutePath() + '/').toStdString());
         if (!saved.isEmpty()) Report(QString::fromStdString(Msg(63)) + saved + "\"");
     } catch (...) {
-        ReportException("Screenshot", "BtnSaveClick");
+        ReportException("Screenshot", "savePicture");
     }
 }
 
-void TfrmScreenshot::cbFileTypeChange(int, bool writeSetting) {
+void ScreenshotWindow::onFileTypeChanged(int, bool writeSetting) {
     try {
         if (writeSetting && context_.settings)
             WriteScreenshotFileType(*context_.settings, TypeExtension().toStdString());
         // The image may be saved again in the new form.
         RepaintTFTScreenShot();
     } catch (...) {
-        ReportException("Screenshot", "cbFileTypeChange");
+        ReportException("Screenshot", "onFileTypeChanged");
     }
 }
 
-void TfrmScreenshot::cbDoubleClick() {
+void ScreenshotWindow::onDoubleSizeToggled() {
     try {
         if (context_.settings) WriteScreenshotDouble(*context_.settings, cbDouble_->isChecked());
         const int oldHeight = height();
@@ -334,11 +334,11 @@ void TfrmScreenshot::cbDoubleClick() {
         if (wasVisible) show();
         FillFileName(fileName_->toolTip());
     } catch (...) {
-        ReportException("Screenshot", "cbDoubleClick");
+        ReportException("Screenshot", "onDoubleSizeToggled");
     }
 }
 
-void TfrmScreenshot::BtnDeleteClick() {
+void ScreenshotWindow::deleteScreenshots() {
     try {
         const QString folder = QString::fromStdString(context_.dataFolder);
         const QStringList files = QDir(folder).entryList({"Screenshot*.*"}, QDir::Files);
@@ -356,12 +356,12 @@ void TfrmScreenshot::BtnDeleteClick() {
         fileName_->clear();
         fileName_->setToolTip({});
     } catch (...) {
-        ReportException("Screenshot", "BtnDeleteClick");
+        ReportException("Screenshot", "deleteScreenshots");
     }
 }
 
 // The window is kept on the screen it opens on.
-void TfrmScreenshot::showEvent(QShowEvent* event) {
+void ScreenshotWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     const QScreen* shownOn = screen();
     if (!shownOn) return;
@@ -376,7 +376,7 @@ void TfrmScreenshot::showEvent(QShowEvent* event) {
     if (left != frame.left() || top != frame.top()) move(left, top);
 }
 
-void TfrmScreenshot::closeEvent(QCloseEvent* event) {
+void ScreenshotWindow::closeEvent(QCloseEvent* event) {
     try {
         // A reading in progress finishes first.
         if (!btnClose_->isEnabled()) {
@@ -392,19 +392,19 @@ void TfrmScreenshot::closeEvent(QCloseEvent* event) {
     }
 }
 
-void AScreenshotExecute(const DeviceUtilityContext& context) {
+void TakeScreenshot(const DeviceUtilityContext& context) {
     try {
-        if (TfrmScreenshot* open = ScreenshotWindow()) {
+        if (ScreenshotWindow* open = ShownScreenshotWindow()) {
             open->show();
             open->raise();
             open->activateWindow();
-            open->BtnGetPictureClick();
+            open->readPicture();
             return;
         }
-        auto* window = new TfrmScreenshot(context, context.parent);
+        auto* window = new ScreenshotWindow(context, context.parent);
         window->show();
     } catch (...) {
-        ReportException("TForm1", "AScreenshotExecute");
+        ReportException("MainWindow", "TakeScreenshot");
     }
 }
 

@@ -20,17 +20,17 @@ class QPushButton;
 
 namespace quorvel {
 
-class TfrmScreenshot : public QWidget {
+class ScreenshotWindow : public QWidget {
     Q_OBJECT
 public:
-    TfrmScreenshot(DeviceUtilityContext context, QWidget* parent);
-    ~TfrmScreenshot() override;
+    ScreenshotWindow(DeviceUtilityContext context, QWidget* parent);
+    ~ScreenshotWindow() override;
 
     // Reads a new image ("Consider the image of the screen").
-    void BtnGetPictureClick();
-    void BtnCopyClick();
-    void BtnSaveClick();
-    void BtnDeleteClick();
+    void readPicture();
+    void copyPicture();
+    void savePicture();
+    void deleteScreenshots();
     // Saves the shown picture under the name (its extension follows the
     // chosen type); the saved name, empty when it failed.
     QString SaveToFile(const QString& name);
@@ -60,8 +60,8 @@ private:
     void AutoSave();
     void AutoCopy();
     void FillFileName(const QString& name);
-    void cbFileTypeChange(int index, bool writeSetting);
-    void cbDoubleClick();
+    void onFileTypeChanged(int index, bool writeSetting);
+    void onDoubleSizeToggled();
     QString TypeExtension() const;
     int FlagIndex() const;
 
@@ -87,10 +87,10 @@ private:
 
 // The main window's "Screenshot" action: an open window reads a new image,
 // otherwise a window is opened (it reads its first image a second later).
-void AScreenshotExecute(const DeviceUtilityContext& context);
+void TakeScreenshot(const DeviceUtilityContext& context);
 
 // The open window, null when none is open.
-TfrmScreenshot* ScreenshotWindow();
+ScreenshotWindow* ShownScreenshotWindow();
 
 // The worker's screen reading progress, passed to the open window.
 void ScreenshotProgress(int value);

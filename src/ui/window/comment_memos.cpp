@@ -41,12 +41,12 @@ CommentMemos::CommentMemos(ProjectStore& store, QPlainTextEdit* project, QPlainT
     timer_->setObjectName(QStringLiteral("TimerWriteComment"));
     timer_->setSingleShot(true);
     timer_->setInterval(kCommentWriteDelayMs);
-    connect(timer_, &QTimer::timeout, this, &CommentMemos::TimerWriteCommentTimer);
+    connect(timer_, &QTimer::timeout, this, &CommentMemos::onWriteCommentTimer);
     for (int which = kProjectMemo; which <= 2; ++which) {
         QPlainTextEdit* memo = memos_[Slot(which)];
         if (!memo) continue;
         connect(memo, &QPlainTextEdit::textChanged, this,
-                [this, which] { MemoCommentChange(which); });
+                [this, which] { onCommentEdited(which); });
         memo->installEventFilter(this);
     }
 }
@@ -64,7 +64,7 @@ bool CommentMemos::CommentsFileSet() const {
     return store_.Folder.IsSet() && store_.IsOpen();
 }
 
-void CommentMemos::MemoCommentChange(int which) {
+void CommentMemos::onCommentEdited(int which) {
     try {
         if (!CommentsFileSet() || loading_) return;
         if (which < kProjectMemo || which > 2) return;
@@ -74,19 +74,19 @@ void CommentMemos::MemoCommentChange(int which) {
         timer_->start();
         SetModified(store_);
     } catch (...) {
-        ReportException("TForm1", "MemoCommentChange");
+        ReportException("MainWindow", "onCommentEdited");
     }
 }
 
-void CommentMemos::MemoCommentExit(int /*which*/) {
-    if (CommentsFileSet() && timer_->isActive()) TimerWriteCommentTimer();
+void CommentMemos::onCommentLeft(int /*which*/) {
+    if (CommentsFileSet() && timer_->isActive()) onWriteCommentTimer();
 }
 
 void CommentMemos::WritePendingComments() {
-    if (timer_->isActive()) TimerWriteCommentTimer();
+    if (timer_->isActive()) onWriteCommentTimer();
 }
 
-void CommentMemos::TimerWriteCommentTimer() {
+void CommentMemos::onWriteCommentTimer() {
     try {
         // Stopped first: the undo step each write records asks for pending
         // comments again, and must find none.
@@ -108,7 +108,7 @@ void CommentMemos::TimerWriteCommentTimer() {
             }
         }
     } catch (...) {
-        ReportException("TForm1", "TimerWriteCommentTimer");
+        ReportException("MainWindow", "onWriteCommentTimer");
     }
 }
 
@@ -122,7 +122,7 @@ void CommentMemos::FillMemoComment() {
     try {
         Load(memos_[Slot(kProjectMemo)], ReadProjectComment(store_));
     } catch (...) {
-        ReportException("TForm1", "FillMemoComment");
+        ReportException("MainWindow", "FillMemoComment");
     }
 }
 
@@ -140,7 +140,7 @@ void CommentMemos::ClearAll() {
 bool CommentMemos::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         for (int which = kProjectMemo; which <= 2; ++which)
-            if (watched == memos_[Slot(which)]) MemoCommentExit(which);
+            if (watched == memos_[Slot(which)]) onCommentLeft(which);
     }
     return QObject::eventFilter(watched, event);
 }

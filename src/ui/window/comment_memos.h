@@ -49,10 +49,10 @@ public:
     bool Changed(int which) const;
 
     // Handlers of the boxes' change and focus-out events.
-    void MemoCommentChange(int which);
-    void MemoCommentExit(int which);
+    void onCommentEdited(int which);
+    void onCommentLeft(int which);
     // Writes every changed comment now.
-    void TimerWriteCommentTimer();
+    void onWriteCommentTimer();
     // Writes the changed comments when a write is pending (the timer runs).
     void WritePendingComments();
 

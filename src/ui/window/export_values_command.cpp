@@ -65,7 +65,7 @@ std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-void Report(TForm1& form, const std::string& text) {
+void Report(MainWindow& form, const std::string& text) {
     form.PrintStatusBarGeneral(QString::fromStdString(text));
 }
 
@@ -94,10 +94,10 @@ std::string ExportValuesCaption() {
     return Tr("Экспорт таблицы значений...", "Export values table...");
 }
 
-ExportValuesOutcome AExportValuesExecute(ExportValuesContext& c) {
+ExportValuesOutcome ExportValues(ExportValuesContext& c) {
     try {
         if (!c.form || !c.store || !c.store->IsOpen()) return ExportValuesOutcome::NotAvailable;
-        TForm1& form = *c.form;
+        MainWindow& form = *c.form;
         const int tab = c.activeTab ? c.activeTab() : kTabOther;
         if (tab != kTabMeas && tab != kTabDecr) {
             Report(form, Tr("Таблица значений экспортируется со вкладки \"Виброизмерения\" "
@@ -186,7 +186,7 @@ ExportValuesOutcome AExportValuesExecute(ExportValuesContext& c) {
         Report(form, text);
         return ExportValuesOutcome::Written;
     } catch (...) {
-        ReportException("TForm1", "AExportValuesExecute");
+        ReportException("MainWindow", "ExportValues");
         return ExportValuesOutcome::Failed;
     }
 }

@@ -15,11 +15,11 @@
 
 namespace quorvel {
 
-class TForm1;
+class MainWindow;
 struct ProjectStore;
 
 struct ExportValuesContext {
-    TForm1* form = nullptr;
+    MainWindow* form = nullptr;
     ProjectStore* store = nullptr;
     // The shown tab: kTabMeas, kTabDecr, kTabReg or kTabOther.
     std::function<int()> activeTab;
@@ -44,6 +44,6 @@ std::string ExportValuesCaption();
 // Outcome of one run, for the callers that care (tests).
 enum class ExportValuesOutcome { NotAvailable, Cancelled, Aborted, Failed, Written };
 
-ExportValuesOutcome AExportValuesExecute(ExportValuesContext& context);
+ExportValuesOutcome ExportValues(ExportValuesContext& context);
 
 } // namespace quorvel

@@ -13,7 +13,7 @@
 
 namespace quorvel {
 
-TfrmLanguage::TfrmLanguage(QWidget* parent, std::function<void()> help)
+LanguageWindow::LanguageWindow(QWidget* parent, std::function<void()> help)
     // A title bar without buttons: the window ends only by a choice.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       help_(std::move(help)) {
@@ -45,7 +45,7 @@ TfrmLanguage::TfrmLanguage(QWidget* parent, std::function<void()> help)
     setFixedSize(std::max(sizeHint().width(), titleWidth), sizeHint().height());
 }
 
-void TfrmLanguage::showEvent(QShowEvent* event) {
+void LanguageWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Centred, and kept on the screen.
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -60,7 +60,7 @@ void TfrmLanguage::showEvent(QShowEvent* event) {
 }
 
 std::optional<int> AskFirstLanguage(std::function<void()> help) {
-    TfrmLanguage window(nullptr, std::move(help));
+    LanguageWindow window(nullptr, std::move(help));
     window.exec();
     return window.Choice();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// TfrmLanguage: the language question of the very first start.
+// LanguageWindow: the language question of the very first start.
 
 #include <QDialog>
 
@@ -8,11 +8,11 @@
 
 namespace quorvel {
 
-class TfrmLanguage : public QDialog {
+class LanguageWindow : public QDialog {
     Q_OBJECT
 public:
     // help: what the help key does here (the main window's help).
-    explicit TfrmLanguage(QWidget* parent = nullptr, std::function<void()> help = {});
+    explicit LanguageWindow(QWidget* parent = nullptr, std::function<void()> help = {});
     // 0 Russian, 1 English; nullopt until one is chosen.
     std::optional<int> Choice() const { return choice_; }
 

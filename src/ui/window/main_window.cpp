@@ -8,7 +8,7 @@
 #include "core/user_prompt.h"
 #include "store/project.h"
 #include "ui/window/flag_icons.h"
-#include "ui/window/status_history.h"
+#include "ui/window/status_history_window.h"
 #include "ui/window/window_title.h"
 
 #include <QAction>
@@ -111,7 +111,7 @@ ResultGrid* NewResultTable(const char* name, int kind) {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName("Form1");
     SetProgramFolder(QCoreApplication::applicationDirPath());
     CreateActions();
@@ -119,29 +119,29 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     CreateToolBar();
     CreateTabs();
     CreateStatusLine();
-    frmStatus_ = new TfrmStatus(this);
-    Register("frmStatus", frmStatus_);
+    statusHistory_ = new StatusHistoryWindow(this);
+    Register("frmStatus", statusHistory_);
     resize(500, 400);
     ShowOptions();
     WatchTableLayout();
     MenuFill();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::Register(const QString& name, QObject* object) {
+void MainWindow::Register(const QString& name, QObject* object) {
     named_.insert(name, object);
 }
 
-QAction* TForm1::Action(const QString& name) const {
+QAction* MainWindow::Action(const QString& name) const {
     return qobject_cast<QAction*>(named_.value(name));
 }
 
-QMenu* TForm1::Menu(const QString& name) const {
+QMenu* MainWindow::Menu(const QString& name) const {
     return qobject_cast<QMenu*>(named_.value(name));
 }
 
-QAction* TForm1::NewAction(const char* name, const char* menuEntryName) {
+QAction* MainWindow::NewAction(const char* name, const char* menuEntryName) {
     auto* a = new QAction(this);
     a->setObjectName(name);
     Register(name, a);
@@ -149,14 +149,14 @@ QAction* TForm1::NewAction(const char* name, const char* menuEntryName) {
     return a;
 }
 
-QMenu* TForm1::NewMenu(QWidget* parent, const char* name) {
+QMenu* MainWindow::NewMenu(QWidget* parent, const char* name) {
     auto* m = new QMenu(parent);
     m->setObjectName(name);
     Register(name, m);
     return m;
 }
 
-void TForm1::CreateActions() {
+void MainWindow::CreateActions() {
     QStyle* st = style();
     // File.
     NewAction("ANewFile")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -180,17 +180,17 @@ void TForm1::CreateActions() {
     NewAction("AExit");
     connect(Action("AExit"), &QAction::triggered, this, &QWidget::close);
 
-    connect(Action("ANewFile"), &QAction::triggered, this, &TForm1::ANewFileExecute);
-    connect(Action("AOpen"), &QAction::triggered, this, &TForm1::AOpenExecute);
-    connect(Action("ASave"), &QAction::triggered, this, &TForm1::ASaveExecute);
-    connect(Action("ASaveAs"), &QAction::triggered, this, &TForm1::ASaveAsExecute);
-    connect(Action("AClose"), &QAction::triggered, this, &TForm1::ACloseExecute);
-    connect(Action("ADeleteProject"), &QAction::triggered, this, &TForm1::ADeleteProjectExecute);
-    connect(Action("AReport"), &QAction::triggered, this, &TForm1::AReportExecute);
-    connect(Action("AHistoryClear"), &QAction::triggered, this, &TForm1::AHistoryClearExecute);
+    connect(Action("ANewFile"), &QAction::triggered, this, &MainWindow::onNewProject);
+    connect(Action("AOpen"), &QAction::triggered, this, &MainWindow::onOpenProject);
+    connect(Action("ASave"), &QAction::triggered, this, &MainWindow::onSaveProject);
+    connect(Action("ASaveAs"), &QAction::triggered, this, &MainWindow::onSaveProjectAs);
+    connect(Action("AClose"), &QAction::triggered, this, &MainWindow::onCloseProject);
+    connect(Action("ADeleteProject"), &QAction::triggered, this, &MainWindow::onDeleteProject);
+    connect(Action("AReport"), &QAction::triggered, this, &MainWindow::onPrintReport);
+    connect(Action("AHistoryClear"), &QAction::triggered, this, &MainWindow::clearRecentProjects);
     for (int k = 1; k <= 8; ++k)
         connect(Action(QString("itmProject%1").arg(k)), &QAction::triggered, this,
-                [this, k] { itmProjectClick(k); });
+                [this, k] { openRecentProject(k); });
     // The project commands stay off until the project store is given.
     for (const char* name : {"ANewFile", "AOpen", "AHistoryClear", "ASave", "ASaveAs", "AClose",
                              "ADeleteProject", "AReport"})
@@ -204,8 +204,8 @@ void TForm1::CreateActions() {
     Action("ARedo")->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
     Action("AUndo")->setEnabled(false);
     Action("ARedo")->setEnabled(false);
-    connect(Action("AUndo"), &QAction::triggered, this, &TForm1::AUndoExecute);
-    connect(Action("ARedo"), &QAction::triggered, this, &TForm1::ARedoExecute);
+    connect(Action("AUndo"), &QAction::triggered, this, &MainWindow::onUndo);
+    connect(Action("ARedo"), &QAction::triggered, this, &MainWindow::onRedo);
 
     // Instrument: served by the device worker.
     NewAction("AGaugeRead")->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
@@ -218,8 +218,8 @@ void TForm1::CreateActions() {
     // Parameters.
     NewAction("ALangRus", "itmLangRus")->setIcon(LanguageFlagIcon(kLangRussian));
     NewAction("ALangEng", "itmLangEng")->setIcon(LanguageFlagIcon(kLangEnglish));
-    connect(Action("ALangRus"), &QAction::triggered, this, [this] { ALangRusExecute(true); });
-    connect(Action("ALangEng"), &QAction::triggered, this, [this] { ALangEngExecute(true); });
+    connect(Action("ALangRus"), &QAction::triggered, this, [this] { setRussian(true); });
+    connect(Action("ALangEng"), &QAction::triggered, this, [this] { setEnglish(true); });
 
     auto* skinGroup = new QActionGroup(this);
     for (int i = 0; i < kSkinCount; ++i) {
@@ -228,16 +228,16 @@ void TForm1::CreateActions() {
         a->setText(kSkinNames[i]);
         a->setCheckable(true);
         skinGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] { itmNewSkinClick(i + 1); });
+        connect(a, &QAction::triggered, this, [this, i] { selectSkin(i + 1); });
     }
     NewAction("itmNoSkin")->setText(kNoSkinName);
     Action("itmNoSkin")->setCheckable(true);
     Action("itmNoSkin")->setChecked(true);
     skinGroup->addAction(Action("itmNoSkin"));
-    connect(Action("itmNoSkin"), &QAction::triggered, this, &TForm1::itmNoSkinClick);
+    connect(Action("itmNoSkin"), &QAction::triggered, this, &MainWindow::selectNoSkin);
     NewAction("itmExtraBorder")->setCheckable(true);
     connect(Action("itmExtraBorder"), &QAction::triggered, this,
-            [this] { itmExtraBorderClick(true); });
+            [this] { toggleExtraBorder(true); });
 
     auto* seriesGroup = new QActionGroup(this);
     for (const char* name :
@@ -253,11 +253,11 @@ void TForm1::CreateActions() {
     NewAction("itmConfReportAddComments");
     NewAction("itmConfReportAutoWidth")->setVisible(false);
     NewAction("AClockSynchroAuto", "itmAutoTimeSynchro");
-    const std::pair<const char*, void (TForm1::*)(bool)> toggles[] = {
-        {"itmConfReportAddProjComment", &TForm1::itmConfReportAddProjCommentClick},
-        {"itmConfReportAddComments", &TForm1::itmConfReportAddCommentsClick},
-        {"itmConfReportAutoWidth", &TForm1::itmConfReportAutoWidthClick},
-        {"AClockSynchroAuto", &TForm1::AClockSynchroAutoExecute}};
+    const std::pair<const char*, void (MainWindow::*)(bool)> toggles[] = {
+        {"itmConfReportAddProjComment", &MainWindow::toggleReportProjectComment},
+        {"itmConfReportAddComments", &MainWindow::toggleReportComments},
+        {"itmConfReportAutoWidth", &MainWindow::toggleReportAutoWidth},
+        {"AClockSynchroAuto", &MainWindow::toggleClockSynchro}};
     for (const auto& [name, handler] : toggles) {
         Action(name)->setCheckable(true);
         connect(Action(name), &QAction::triggered, this, [this, h = handler] { (this->*h)(true); });
@@ -266,14 +266,14 @@ void TForm1::CreateActions() {
     // Help.
     NewAction("AHelpChm")->setShortcut(QKeySequence::HelpContents);
     NewAction("AAbout");
-    connect(Action("AHelpChm"), &QAction::triggered, this, &TForm1::AHelpChmExecute);
-    connect(Action("AAbout"), &QAction::triggered, this, &TForm1::AAboutExecute);
+    connect(Action("AHelpChm"), &QAction::triggered, this, &MainWindow::showHelp);
+    connect(Action("AAbout"), &QAction::triggered, this, &MainWindow::showAbout);
 
     for (const char* name : kViewActions)
         NewAction(name)->setEnabled(false);
 }
 
-void TForm1::CreateMenus() {
+void MainWindow::CreateMenus() {
     QMenuBar* bar = menuBar();
 
     QMenu* file = NewMenu(bar, "itmFile");
@@ -332,7 +332,7 @@ void TForm1::CreateMenus() {
     bar->addMenu(help);
 }
 
-void TForm1::CreateToolBar() {
+void MainWindow::CreateToolBar() {
     QToolBar* tb = addToolBar(QString());
     tb->setObjectName("ToolBar");
     tb->setMovable(false);
@@ -345,7 +345,7 @@ void TForm1::CreateToolBar() {
     tb->addAction(Action("AGaugeRead"));
 }
 
-QWidget* TForm1::CreateResultTab(const char* kind, QTableWidget** table) {
+QWidget* MainWindow::CreateResultTab(const char* kind, QTableWidget** table) {
     const QByteArray k(kind);
     auto name = [&](const char* pattern) { return QByteArray(pattern).replace("%", k); };
 
@@ -377,7 +377,7 @@ QWidget* TForm1::CreateResultTab(const char* kind, QTableWidget** table) {
     return leftRight;
 }
 
-void TForm1::RegisterResultTable(ResultGrid* grid) {
+void MainWindow::RegisterResultTable(ResultGrid* grid) {
     Register(grid->objectName(), grid);
     // The table's own copy and delete entries are the window's actions of
     // those names; the sort entries are shared by the three tables.
@@ -388,7 +388,7 @@ void TForm1::RegisterResultTable(ResultGrid* grid) {
     }
 }
 
-void TForm1::CreateTabs() {
+void MainWindow::CreateTabs() {
     pageControl_ = new QTabWidget(this);
     pageControl_->setObjectName("PageControl");
 
@@ -431,22 +431,22 @@ void TForm1::CreateTabs() {
         page->installEventFilter(this);
 }
 
-void TForm1::CreateStatusLine() {
+void MainWindow::CreateStatusLine() {
     statusLine_ = new StatusLine(this);
     statusLine_->setObjectName("StatusBar");
     setStatusBar(statusLine_);
     Register("sbStatus", statusLine_->HistoryButton());
     Register("sbAbort", statusLine_->AbortButton());
     Register("sbCopyAbort", statusLine_->CopyAbortButton());
-    connect(statusLine_, &StatusLine::historyClicked, this, &TForm1::sbStatusClick);
-    connect(statusLine_, &StatusLine::abortClicked, this, &TForm1::sbAbortClick);
+    connect(statusLine_, &StatusLine::historyClicked, this, &MainWindow::toggleStatusHistory);
+    connect(statusLine_, &StatusLine::abortClicked, this, &MainWindow::onAbortReading);
     connect(statusLine_, &StatusLine::relaidOut, this, [this] {
-        if (frmStatus_ && frmStatus_->DockCode() != kDockFree)
-            frmStatus_->TimerSaveFormParamTimer();
+        if (statusHistory_ && statusHistory_->DockCode() != kDockFree)
+            statusHistory_->snapToMainWindow();
     });
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (splittersPlaced_ || awaitingFinalSize_) return;
     // A window shown maximised first appears at its normal size; the stored
@@ -457,13 +457,13 @@ void TForm1::showEvent(QShowEvent* event) {
     if ((windowState() & Qt::WindowMaximized) && !grown) {
         awaitingFinalSize_ = true;
         sizeAtShow_ = size();
-        QTimer::singleShot(1000, this, &TForm1::PlaceSplittersOnce);
+        QTimer::singleShot(1000, this, &MainWindow::PlaceSplittersOnce);
         return;
     }
     PlaceSplittersOnce();
 }
 
-void TForm1::PlaceSplittersOnce() {
+void MainWindow::PlaceSplittersOnce() {
     if (splittersPlaced_) return;
     awaitingFinalSize_ = false;
     splittersPlaced_ = true;
@@ -473,13 +473,13 @@ void TForm1::PlaceSplittersOnce() {
     SetColWidthReg();
 }
 
-void TForm1::SetProjectState(const std::string& projectPath, bool modified) {
+void MainWindow::SetProjectState(const std::string& projectPath, bool modified) {
     projectPath_ = projectPath;
     modified_ = modified;
     NewApplicationTitle();
 }
 
-std::string TForm1::NewApplicationTitle() {
+std::string MainWindow::NewApplicationTitle() {
     try {
         if (store_) {
             projectPath_ = store_->ProjectPath;
@@ -489,30 +489,30 @@ std::string TForm1::NewApplicationTitle() {
         setWindowTitle(QString::fromStdString(t.caption));
         return t.projectName;
     } catch (...) {
-        ReportException("TForm1", "NewApplicationTitle");
+        ReportException("MainWindow", "NewApplicationTitle");
         return {};
     }
 }
 
-void TForm1::PrintStatusBarGeneral(const QString& text) {
+void MainWindow::PrintStatusBarGeneral(const QString& text) {
     statusLine_->SetFieldText(0, text);
-    if (frmStatus_) frmStatus_->AddLine(HistoryLine(QTime::currentTime(), text));
+    if (statusHistory_) statusHistory_->AddLine(HistoryLine(QTime::currentTime(), text));
     // Let the text show even while a long command keeps this thread busy.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TForm1::PrintErrorToStatusBar(const QString& text) {
+void MainWindow::PrintErrorToStatusBar(const QString& text) {
     statusLine_->SetFieldText(0, text);
     statusLine_->ProgressBar()->hide();
 }
 
-void TForm1::SetStatusBarLink(const QString& text) {
+void MainWindow::SetStatusBarLink(const QString& text) {
     statusLine_->SetFieldText(3, text);
-    if (frmStatus_) frmStatus_->AddLine(HistoryLine(QTime::currentTime(), text));
+    if (statusHistory_) statusHistory_->AddLine(HistoryLine(QTime::currentTime(), text));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TForm1::SetProgress(int percent) {
+void MainWindow::SetProgress(int percent) {
     QProgressBar* bar = statusLine_->ProgressBar();
     if (percent < 0) {
         bar->hide();
@@ -522,31 +522,31 @@ void TForm1::SetProgress(int percent) {
     bar->show();
 }
 
-void TForm1::ShowAbortButton(bool visible) {
+void MainWindow::ShowAbortButton(bool visible) {
     statusLine_->AbortButton()->setVisible(visible);
 }
 
-void TForm1::LampGreen() {
+void MainWindow::LampGreen() {
     statusLine_->FlashLamp(LampState::Transfer);
 }
-void TForm1::LampYellow() {
+void MainWindow::LampYellow() {
     statusLine_->FlashLamp(LampState::Checking);
 }
-void TForm1::LampRed() {
+void MainWindow::LampRed() {
     statusLine_->FlashLamp(LampState::Error);
 }
 
-void TForm1::SetSimulatedMeter(bool simulated) {
+void MainWindow::SetSimulatedMeter(bool simulated) {
     simulated_ = simulated;
     statusLine_->SetNote(
         simulated ? QString::fromUtf8(Tr("(имитатор прибора)", "(simulated meter)")) : QString());
 }
 
-void TForm1::sbStatusClick() {
-    if (frmStatus_) frmStatus_->ToggleFromButton();
+void MainWindow::toggleStatusHistory() {
+    if (statusHistory_) statusHistory_->ToggleFromButton();
 }
 
-void TForm1::sbAbortClick() {
+void MainWindow::onAbortReading() {
     try {
         PromptRequest q;
         q.text = Tr("Прервать чтение данных?", "Abort data reading?");
@@ -560,19 +560,19 @@ void TForm1::sbAbortClick() {
             Tr("Чтение данных будет прервано по завершении чтения текущего процесса...",
                "Data reading will be interrupted when the current process completes reading...")));
     } catch (...) {
-        ReportException("TForm1", "sbAbortClick");
+        ReportException("MainWindow", "onAbortReading");
     }
 }
 
-void TForm1::SetProgramFolder(const QString& folder) {
+void MainWindow::SetProgramFolder(const QString& folder) {
     programFolder_ = folder.endsWith('/') ? folder : folder + '/';
 }
 
-QString TForm1::HelpFilePath() const {
+QString MainWindow::HelpFilePath() const {
     return programFolder_ + "Help/" + helpFileName_;
 }
 
-QString TForm1::ManualPath() const {
+QString MainWindow::ManualPath() const {
     const QString page = QStringLiteral("/index.html");
     const QString language =
         LanguageFlag() == kLangRussian ? QStringLiteral("ru") : QStringLiteral("en");
@@ -586,7 +586,7 @@ QString TForm1::ManualPath() const {
     return {};
 }
 
-void TForm1::AHelpChmExecute() {
+void MainWindow::showHelp() {
     try {
         QString path = HelpFilePath();
         // Without the help file the manual shipped with the program opens.
@@ -599,17 +599,17 @@ void TForm1::AHelpChmExecute() {
         }
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     } catch (...) {
-        ReportException("TForm1", "AHelpChmExecute");
+        ReportException("MainWindow", "showHelp");
     }
 }
 
-void TForm1::AAboutExecute() {
+void MainWindow::showAbout() {
     const QString name = QString::fromStdString(Msg(0));
     QMessageBox::about(this, QString::fromStdString(Msg(30)).remove("..."),
                        name + "\n" + QString::fromStdString(GetVersionString()));
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     try {
         // Cancel in the save question keeps the program running unchanged.
         if (store_) store_->Events().WritePendingComments();
@@ -618,32 +618,32 @@ void TForm1::closeEvent(QCloseEvent* event) {
             return;
         }
         hide();
-        if (frmStatus_) frmStatus_->hide();
+        if (statusHistory_) statusHistory_->hide();
         if (hooks_.closing) hooks_.closing();
     } catch (...) {
-        ReportException("TForm1", "FormClose");
+        ReportException("MainWindow", "FormClose");
     }
     event->accept();
 }
 
-void TForm1::moveEvent(QMoveEvent* event) {
+void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    if (frmStatus_ && frmStatus_->isVisible())
-        frmStatus_->MainWindowMoved(event->pos() - event->oldPos());
+    if (statusHistory_ && statusHistory_->isVisible())
+        statusHistory_->MainWindowMoved(event->pos() - event->oldPos());
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FormResize();
     // Grown to its maximised size: the panels are laid out once the new
     // size has reached them.
     if (awaitingFinalSize_ && size() != sizeAtShow_)
-        QMetaObject::invokeMethod(this, &TForm1::PlaceSplittersOnce, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::PlaceSplittersOnce, Qt::QueuedConnection);
 }
 
-void TForm1::FormResize() {
-    if (frmStatus_ && frmStatus_->isVisible() && frmStatus_->DockCode() != kDockFree)
-        frmStatus_->TimerSaveFormParamTimer();
+void MainWindow::FormResize() {
+    if (statusHistory_ && statusHistory_->isVisible() && statusHistory_->DockCode() != kDockFree)
+        statusHistory_->snapToMainWindow();
 }
 
 } // namespace quorvel

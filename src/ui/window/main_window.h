@@ -1,5 +1,5 @@
 #pragma once
-// TForm1: the main window with its menus, tool bar, four tabs and status line.
+// The main window with its menus, tool bar, four tabs and status line.
 
 #include "app/app_settings.h"
 #include "ui/window/recent_projects.h"
@@ -24,7 +24,7 @@ namespace quorvel {
 class ResultGrid;
 class ProjectDialogs;
 class SettingsFile;
-class TfrmStatus;
+class StatusHistoryWindow;
 class UndoHistory;
 struct ProjectStore;
 
@@ -63,11 +63,11 @@ struct MainWindowHooks {
     std::function<void()> openDecrProtocol;
 };
 
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     void SetHooks(MainWindowHooks hooks) { hooks_ = std::move(hooks); }
 
@@ -78,29 +78,29 @@ public:
     QMenu* Menu(const QString& name) const;
     QTabWidget* PageControl() const { return pageControl_; }
     StatusLine* StatusBarLine() const { return statusLine_; }
-    TfrmStatus* frmStatus() const { return frmStatus_; }
+    StatusHistoryWindow* StatusHistory() const { return statusHistory_; }
 
     // Language. byUser: chosen from the menu (records an undo step and
     // reports the change); false from start-up, undo and redo.
-    void ALangRusExecute(bool byUser);
-    void ALangEngExecute(bool byUser);
+    void setRussian(bool byUser);
+    void setEnglish(bool byUser);
     // Writes every language-dependent caption and hint of the window.
     void MenuFill();
 
     // Options. byUser: chosen from the menu (records an undo step and
     // reports the change); false from start-up, undo and redo.
-    void itmConfReportAddProjCommentClick(bool byUser);
-    void itmConfReportAddCommentsClick(bool byUser);
-    void itmConfReportAutoWidthClick(bool byUser);
-    void AClockSynchroAutoExecute(bool byUser);
-    void itmExtraBorderClick(bool byUser);
+    void toggleReportProjectComment(bool byUser);
+    void toggleReportComments(bool byUser);
+    void toggleReportAutoWidth(bool byUser);
+    void toggleClockSynchro(bool byUser);
+    void toggleExtraBorder(bool byUser);
     const WindowOptions& Options() const { return options_; }
     // Start-up: the stored states, shown without writing or reporting.
     void SetOptions(const WindowOptions& options);
 
     // Skins: 1..10 in menu order, 0 "Windows".
-    void itmNewSkinClick(int number);
-    void itmNoSkinClick();
+    void selectSkin(int number);
+    void selectNoSkin();
     // From undo and redo: no undo step.
     void SetSkinNumber(int number);
     int GetSkinNumber() const { return skinNumber_; }
@@ -118,22 +118,22 @@ public:
     void SetUndoHistory(UndoHistory* history) { history_ = history; }
 
     // Project commands.
-    void ANewFileExecute();
-    void AOpenExecute();
+    void onNewProject();
+    void onOpenProject();
     // The "Open project..." command without its dialog: the program's
     // arguments joined with blanks are the project path.
     void CommandString(const QStringList& arguments);
-    void itmProjectClick(int item); // 1..8
-    void ASaveExecute();
-    void ASaveAsExecute();
-    void ACloseExecute();
-    void ADeleteProjectExecute();
-    void AHistoryClearExecute();
-    void AUndoExecute();
-    void ARedoExecute();
+    void openRecentProject(int item); // 1..8
+    void onSaveProject();
+    void onSaveProjectAs();
+    void onCloseProject();
+    void onDeleteProject();
+    void clearRecentProjects();
+    void onUndo();
+    void onRedo();
     // Print Report: the results report of the current tab in the preview, or
     // the decrement protocol window on the Decr tab.
-    void AReportExecute();
+    void onPrintReport();
     // Enable the Undo / Redo commands and refresh their hints.
     void UndoCommandsChanged(bool undoEnabled, bool redoEnabled);
 
@@ -163,8 +163,8 @@ public:
     // Shows "(simulated meter)" in the status line.
     void SetSimulatedMeter(bool simulated);
 
-    void sbStatusClick();
-    void sbAbortClick();
+    void toggleStatusHistory();
+    void onAbortReading();
 
     // Help file of the current language beside the program.
     QString HelpFilePath() const;
@@ -173,8 +173,8 @@ public:
     QString ManualPath() const;
     void SetProgramFolder(const QString& folder);
     QString ProgramFolder() const { return programFolder_; }
-    void AHelpChmExecute();
-    void AAboutExecute();
+    void showHelp();
+    void showAbout();
 
     // Panel sizes kept by the ten splitters (Splitter order; nullopt: the
     // default of its rule). Applied at once when the window is shown, else
@@ -183,7 +183,7 @@ public:
     void SetSplitterPositions(const SplitterSizes& stored);
     SplitterSizes SplitterPositions() const;
     // A double-click on a splitter: back to its default.
-    void SplitterDblClick(Splitter splitter);
+    void resetSplitter(Splitter splitter);
 
     // Column proportions of the three result tables and their layout.
     void SetColumnProportions(const std::array<ColumnProportions, 3>& proportions);
@@ -235,7 +235,7 @@ private:
     QHash<QString, QObject*> named_;
     QTabWidget* pageControl_ = nullptr;
     StatusLine* statusLine_ = nullptr;
-    TfrmStatus* frmStatus_ = nullptr;
+    StatusHistoryWindow* statusHistory_ = nullptr;
     QTableWidget* sgMeas_ = nullptr;
     QTableWidget* sgDecr_ = nullptr;
     QTableWidget* sgReg_ = nullptr;

@@ -8,7 +8,7 @@
 #include "ui/window/flag_icons.h"
 #include "ui/window/main_window.h"
 #include "ui/window/qt_translations.h"
-#include "ui/window/status_history.h"
+#include "ui/window/status_history_window.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -154,7 +154,7 @@ void SetHint(QObject* o, const QString& text) {
 
 } // namespace
 
-void TForm1::MenuFill() {
+void MainWindow::MenuFill() {
     try {
         NewApplicationTitle();
         ApplyCaptionTable();
@@ -168,11 +168,11 @@ void TForm1::MenuFill() {
         if (simulated_) SetSimulatedMeter(true);
         FormResize();
     } catch (...) {
-        ReportException("TForm1", "MenuFill");
+        ReportException("MainWindow", "MenuFill");
     }
 }
 
-void TForm1::ApplyCaptionTable() {
+void MainWindow::ApplyCaptionTable() {
     for (const CaptionRule& r : kCaptionRules) {
         QObject* o = Named(QString::fromLatin1(r.name));
         if (!o) continue; // controls of views that are not built yet
@@ -193,23 +193,23 @@ void TForm1::ApplyCaptionTable() {
     }
 }
 
-void TForm1::ALangRusExecute(bool byUser) {
+void MainWindow::setRussian(bool byUser) {
     try {
         ApplyLanguage(kLangRussian, byUser);
     } catch (...) {
-        ReportException("TForm1", "ALangRusExecute");
+        ReportException("MainWindow", "setRussian");
     }
 }
 
-void TForm1::ALangEngExecute(bool byUser) {
+void MainWindow::setEnglish(bool byUser) {
     try {
         ApplyLanguage(kLangEnglish, byUser);
     } catch (...) {
-        ReportException("TForm1", "ALangEngExecute");
+        ReportException("MainWindow", "setEnglish");
     }
 }
 
-void TForm1::ApplyLanguage(int language, bool byUser) {
+void MainWindow::ApplyLanguage(int language, bool byUser) {
     if (byUser) {
         // The undo texts are in the language the user is leaving.
         if (hooks_.undoSave)

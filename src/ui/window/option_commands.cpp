@@ -121,7 +121,7 @@ bool& FlagOf(WindowOptions& o, WindowOption option) {
 
 } // namespace
 
-void TForm1::ToggleOption(WindowOption option, bool byUser) {
+void MainWindow::ToggleOption(WindowOption option, bool byUser) {
     const ToggleTexts texts = option == WindowOption::ReportAddProjComment ? kReportProjComment
                               : option == WindowOption::ReportAddComments  ? kReportComments
                               : option == WindowOption::ReportAutoWidth    ? kReportAutoWidth
@@ -163,66 +163,66 @@ void TForm1::ToggleOption(WindowOption option, bool byUser) {
     }
 }
 
-void TForm1::ShowOptions() {
+void MainWindow::ShowOptions() {
     for (WindowOption o :
          {WindowOption::ReportAddProjComment, WindowOption::ReportAddComments,
           WindowOption::ReportAutoWidth, WindowOption::ClockSynchro, WindowOption::Rim})
         Action(ActionOf(o))->setChecked(FlagOf(options_, o));
 }
 
-void TForm1::SetOptions(const WindowOptions& options) {
+void MainWindow::SetOptions(const WindowOptions& options) {
     options_ = options;
     ShowOptions();
 }
 
-void TForm1::itmConfReportAddProjCommentClick(bool byUser) {
+void MainWindow::toggleReportProjectComment(bool byUser) {
     try {
         ToggleOption(WindowOption::ReportAddProjComment, byUser);
     } catch (...) {
-        ReportException("TForm1", "itmConfReportAddProjCommentClick");
+        ReportException("MainWindow", "toggleReportProjectComment");
     }
 }
 
-void TForm1::itmConfReportAddCommentsClick(bool byUser) {
+void MainWindow::toggleReportComments(bool byUser) {
     try {
         ToggleOption(WindowOption::ReportAddComments, byUser);
     } catch (...) {
-        ReportException("TForm1", "itmConfReportAddCommentsClick");
+        ReportException("MainWindow", "toggleReportComments");
     }
 }
 
-void TForm1::itmConfReportAutoWidthClick(bool byUser) {
+void MainWindow::toggleReportAutoWidth(bool byUser) {
     try {
         ToggleOption(WindowOption::ReportAutoWidth, byUser);
     } catch (...) {
-        ReportException("TForm1", "itmConfReportAutoWidthClick");
+        ReportException("MainWindow", "toggleReportAutoWidth");
     }
 }
 
-void TForm1::AClockSynchroAutoExecute(bool byUser) {
+void MainWindow::toggleClockSynchro(bool byUser) {
     try {
         ToggleOption(WindowOption::ClockSynchro, byUser);
     } catch (...) {
-        ReportException("TForm1", "AClockSynchroAutoExecute");
+        ReportException("MainWindow", "toggleClockSynchro");
     }
 }
 
-void TForm1::itmExtraBorderClick(bool byUser) {
+void MainWindow::toggleExtraBorder(bool byUser) {
     try {
         ToggleOption(WindowOption::Rim, byUser);
     } catch (...) {
-        ReportException("TForm1", "itmExtraBorderClick");
+        ReportException("MainWindow", "toggleExtraBorder");
     }
 }
 
-void TForm1::ActivateSkin(int number) {
+void MainWindow::ActivateSkin(int number) {
     skinNumber_ = number >= 1 && number <= kSkinCount ? number : 0;
     ApplySkin(skinNumber_);
     Action(skinNumber_ == 0 ? QString("itmNoSkin") : QString("itmSkin%1").arg(skinNumber_))
         ->setChecked(true);
 }
 
-void TForm1::itmNewSkinClick(int number) {
+void MainWindow::selectSkin(int number) {
     try {
         if (number < 1 || number > kSkinCount) return;
         if (hooks_.undoSave)
@@ -232,11 +232,11 @@ void TForm1::itmNewSkinClick(int number) {
             QString::fromStdString(Msg(90) + std::string(kSkinNames[number - 1]) + "\""));
         ActivateSkin(number);
     } catch (...) {
-        ReportException("TForm1", "itmNewSkinClick");
+        ReportException("MainWindow", "selectSkin");
     }
 }
 
-void TForm1::itmNoSkinClick() {
+void MainWindow::selectNoSkin() {
     try {
         if (hooks_.undoSave)
             hooks_.undoSave(
@@ -244,11 +244,11 @@ void TForm1::itmNoSkinClick() {
         PrintStatusBarGeneral(QString::fromStdString(Msg(90) + kNoSkinName + "\""));
         ActivateSkin(0);
     } catch (...) {
-        ReportException("TForm1", "itmNoSkinClick");
+        ReportException("MainWindow", "selectNoSkin");
     }
 }
 
-void TForm1::SetSkinNumber(int number) {
+void MainWindow::SetSkinNumber(int number) {
     try {
         const bool known = number >= 1 && number <= kSkinCount;
         const std::string name = known ? kSkinNames[number - 1] : kNoSkinName;
@@ -256,18 +256,18 @@ void TForm1::SetSkinNumber(int number) {
             QString::fromStdString(Tr("Выбрана шкурка ", "Skin selection: ") + name));
         ActivateSkin(known ? number : 0);
     } catch (...) {
-        ReportException("TForm1", "SetSkinNumber");
+        ReportException("MainWindow", "SetSkinNumber");
     }
 }
 
-void TForm1::SetSpectrSeriesType(int type) {
+void MainWindow::SetSpectrSeriesType(int type) {
     const char* name = type == 1   ? "itmSpectrSeriesTypeLine"
                        : type == 2 ? "itmSpectrSeriesTypeMix"
                                    : "itmSpectrSeriesTypeHist";
     Action(name)->setChecked(true);
 }
 
-int TForm1::SpectrSeriesType() const {
+int MainWindow::SpectrSeriesType() const {
     if (Action("itmSpectrSeriesTypeLine")->isChecked()) return 1;
     if (Action("itmSpectrSeriesTypeMix")->isChecked()) return 2;
     return 0;

@@ -57,7 +57,7 @@ void SetPanelSize(QSplitter* s, int panel, int size) {
 
 } // namespace
 
-void TForm1::SetSplitterPositions(const SplitterSizes& stored) {
+void MainWindow::SetSplitterPositions(const SplitterSizes& stored) {
     pendingSplitters_ = stored;
     pagesPlaced_.fill(false);
     if (splittersPlaced_) ApplySplitterPositions(pageControl_->currentIndex());
@@ -66,7 +66,7 @@ void TForm1::SetSplitterPositions(const SplitterSizes& stored) {
 // A tab page that has never been shown has no real size yet (only the
 // current page of a tab widget is laid out), so each page takes its stored
 // sizes the first time it is shown.
-void TForm1::ApplySplitterPositions(int page) {
+void MainWindow::ApplySplitterPositions(int page) {
     if (page < 0 || page >= int(pagesPlaced_.size()) || pagesPlaced_[page]) return;
     pagesPlaced_[page] = true;
     for (const SplitterPanel& p : kSplitterPanels) {
@@ -78,7 +78,7 @@ void TForm1::ApplySplitterPositions(int page) {
     }
 }
 
-TForm1::SplitterSizes TForm1::SplitterPositions() const {
+MainWindow::SplitterSizes MainWindow::SplitterPositions() const {
     SplitterSizes out = pendingSplitters_;
     if (!splittersPlaced_) return out;
     for (const SplitterPanel& p : kSplitterPanels) {
@@ -91,7 +91,7 @@ TForm1::SplitterSizes TForm1::SplitterPositions() const {
     return out;
 }
 
-void TForm1::SplitterDblClick(Splitter splitter) {
+void MainWindow::resetSplitter(Splitter splitter) {
     const SplitterPanel& p = kSplitterPanels[static_cast<int>(splitter)];
     auto* s = qobject_cast<QSplitter*>(Named(p.name));
     if (!s) return;
@@ -105,7 +105,7 @@ void TForm1::SplitterDblClick(Splitter splitter) {
     if (splitter == Splitter::DecrLeftRight) SetColWidthDecr();
 }
 
-QTableWidget* TForm1::TableOf(ResultTable table) const {
+QTableWidget* MainWindow::TableOf(ResultTable table) const {
     switch (table) {
     case ResultTable::Meas:
         return sgMeas_;
@@ -117,24 +117,24 @@ QTableWidget* TForm1::TableOf(ResultTable table) const {
     return sgReg_;
 }
 
-void TForm1::SetColumnProportions(const std::array<ColumnProportions, 3>& proportions) {
+void MainWindow::SetColumnProportions(const std::array<ColumnProportions, 3>& proportions) {
     columns_ = proportions;
     SetColWidthMeas();
     SetColWidthDecr();
     SetColWidthReg();
 }
 
-void TForm1::SetColWidthMeas() {
+void MainWindow::SetColWidthMeas() {
     LayoutTable(ResultTable::Meas);
 }
-void TForm1::SetColWidthDecr() {
+void MainWindow::SetColWidthDecr() {
     LayoutTable(ResultTable::Decr);
 }
-void TForm1::SetColWidthReg() {
+void MainWindow::SetColWidthReg() {
     LayoutTable(ResultTable::Reg);
 }
 
-void TForm1::LayoutTable(ResultTable table) {
+void MainWindow::LayoutTable(ResultTable table) {
     QTableWidget* t = TableOf(table);
     if (!t) return;
     const int k = static_cast<int>(table);
@@ -154,7 +154,7 @@ void TForm1::LayoutTable(ResultTable table) {
     layingOutColumns_ = false;
 }
 
-void TForm1::TableColumnsDragged(ResultTable table) {
+void MainWindow::TableColumnsDragged(ResultTable table) {
     if (layingOutColumns_) return;
     QTableWidget* t = TableOf(table);
     if (!t) return;
@@ -165,7 +165,7 @@ void TForm1::TableColumnsDragged(ResultTable table) {
     LayoutTable(table);
 }
 
-void TForm1::WatchTableLayout() {
+void MainWindow::WatchTableLayout() {
     for (ResultTable table : {ResultTable::Meas, ResultTable::Decr, ResultTable::Reg}) {
         QTableWidget* t = TableOf(table);
         const int k = static_cast<int>(table);
@@ -187,7 +187,7 @@ void TForm1::WatchTableLayout() {
     }
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && splittersPlaced_) {
         const int page = pageControl_->indexOf(qobject_cast<QWidget*>(watched));
         if (page > 0) ApplySplitterPositions(page);
@@ -207,7 +207,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (const SplitterPanel& p : kSplitterPanels) {
             auto* s = qobject_cast<QSplitter*>(Named(p.name));
-            if (s && watched == s->handle(1)) SplitterDblClick(p.splitter);
+            if (s && watched == s->handle(1)) resetSplitter(p.splitter);
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -10,10 +10,11 @@
 #include "store/results_archive.h"
 #include "store/undo_redo.h"
 #include "store/working_folder.h"
+#include "ui/analysis/reg_analysis_commands.h"
 #include "ui/charts/charts_panel.h"
 #include "ui/registration/modes_window.h"
 #include "ui/registration/reg_chart_panel.h"
-#include "ui/registration/reg_spectr_windows.h"
+#include "ui/registration/reg_spectrum_windows.h"
 #include "ui/reports/decr_protocol_window.h"
 #include "ui/tables/result_grid.h"
 #include "ui/tables/result_tables_controller.h"
@@ -27,7 +28,7 @@
 #include "ui/window/message_box_prompt.h"
 #include "ui/window/project_dialogs.h"
 #include "ui/window/read_command.h"
-#include "ui/window/status_history.h"
+#include "ui/window/status_history_window.h"
 #include "ui/window/status_line.h"
 #include "ui/window/window_status_sink.h"
 #include "ui/window/window_undo_client.h"
@@ -72,12 +73,12 @@ int TabIndexOf(OpenTab tab) {
     return 0;
 }
 
-void PlaceWindow(TForm1& form, const MainWindowSettings& w) {
+void PlaceWindow(MainWindow& form, const MainWindowSettings& w) {
     form.resize(w.width, w.height);
     form.move(w.left, w.top);
     if (w.maximized) form.setWindowState(Qt::WindowMaximized);
     form.PageControl()->setCurrentIndex(TabIndexOf(w.openTab));
-    form.frmStatus()->resize(form.frmStatus()->width(), w.statusWindowHeight);
+    form.StatusHistory()->resize(form.StatusHistory()->width(), w.statusWindowHeight);
     form.SetSplitterPositions(w.splitters);
     form.SetColumnProportions(w.columns);
 }
@@ -95,7 +96,7 @@ void ApplyChartChoices(const std::array<ChartsPanel*, 2>& charts, RegChartPanel*
         decr->ChannelClicked(w.decrSelectedChannel);
         decr->SetPointMarkers(w.pointsDecr);
     }
-    if (reg) reg->sbRegChanClick(w.regSelectedChannel);
+    if (reg) reg->selectChannel(w.regSelectedChannel);
 }
 
 void StoreChartChoices(const std::array<ChartsPanel*, 2>& charts, const RegChartPanel* reg,
@@ -113,7 +114,7 @@ void StoreChartChoices(const std::array<ChartsPanel*, 2>& charts, const RegChart
 }
 
 // The loaded settings updated with what the window shows now.
-MainWindowSettings CurrentWindowSettings(const TForm1& form, MainWindowSettings w) {
+MainWindowSettings CurrentWindowSettings(const MainWindow& form, MainWindowSettings w) {
     w.maximized = form.isMaximized();
     if (!w.maximized) {
         w.width = form.width();
@@ -130,8 +131,8 @@ MainWindowSettings CurrentWindowSettings(const TForm1& form, MainWindowSettings 
     w.spectrSeriesType = static_cast<SpectrSeriesType>(form.SpectrSeriesType());
     w.splitters = form.SplitterPositions();
     w.columns = form.ColumnProportionsOfTables();
-    w.statusWindowHeight = form.frmStatus()->height();
-    w.statusWindowWidth = form.frmStatus()->width();
+    w.statusWindowHeight = form.StatusHistory()->height();
+    w.statusWindowWidth = form.StatusHistory()->width();
     return w;
 }
 
@@ -145,7 +146,7 @@ ProgramShell::ProgramShell(ShellPlaces places, LanguageChooser chooseLanguage,
                            bool installUserInterface)
     : places_(std::move(places)), chooseLanguage_(std::move(chooseLanguage)),
       installUserInterface_(installUserInterface) {
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<MainWindow>();
     if (installUserInterface_) {
         prompt_ = std::make_unique<MessageBoxPrompt>(form_.get());
         sink_ = std::make_unique<WindowStatusSink>(form_.get());
@@ -171,7 +172,7 @@ ProgramShell::~ProgramShell() {
 
 bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
                          const std::string& usbLibrary) {
-    TForm1& form = *form_;
+    MainWindow& form = *form_;
     try {
         form.SetProgramFolder(QString::fromStdString(places_.programFolder));
         dataFolder_ = CheckAndCreateMyDoc(
@@ -180,7 +181,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
         loaded_ = LoadAppSettings(*settings_, PrimaryScreenSize(), dataFolder_, chooseLanguage_);
         PlaceWindow(form, loaded_.window);
     } catch (...) {
-        ReportException("TForm1", "FormCreate");
+        ReportException("MainWindow", "FormCreate");
         if (!settings_) settings_ = std::make_unique<SettingsFile>();
     }
 
@@ -211,13 +212,14 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
                 if (panel) panel->Retranslate();
             if (regChart_) regChart_->Retranslate();
             if (regSpectr_) regSpectr_->Retranslate();
+            if (regAnalysis_) regAnalysis_->Retranslate();
         };
         hooks.closing = [this] { Closing(); };
         // Print Report on the Decr tab: the protocols of the selected rows.
         hooks.openDecrProtocol = [this] { ShowDecrProtocol(DecrProtocolContextOf(*this)); };
         // After a project is opened: what it holds, in the reading's counts window.
         hooks.showReadSummary = [this] {
-            TfrmInfo info(store_.Counts, form_.get());
+            InfoDialog info(store_.Counts, form_.get());
             info.exec();
         };
         form.SetHooks(hooks);
@@ -235,9 +237,9 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
 
         // The language the settings chose, applied silently; it captions everything.
         if (LanguageFlagFor(loaded_.config.language) == kLangRussian)
-            form.ALangRusExecute(false);
+            form.setRussian(false);
         else
-            form.ALangEngExecute(false);
+            form.setEnglish(false);
         ApplyChartChoices(charts_, regChart_, loaded_.window);
         form.FillLastOpened();
         StartDeviceWorker(usbLibrary);
@@ -247,7 +249,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
         form.StatusBarLine()->SetFieldText(0, QString());
         form.show();
     } catch (...) {
-        ReportException("TForm1", "FormCreate");
+        ReportException("MainWindow", "FormCreate");
     }
     // A project named on the command line opens once the window exists.
     form.CommandString(arguments);
@@ -255,7 +257,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
 }
 
 void ProgramShell::CreateTablesAndComments() {
-    TForm1& form = *form_;
+    MainWindow& form = *form_;
     events_ = ProgramEvents();
     auto grid = [&form](const char* name) { return static_cast<ResultGrid*>(form.Named(name)); };
     auto memo = [&form](const char* name) {
@@ -304,21 +306,23 @@ void ProgramShell::CreateTablesAndComments() {
     regChart_->SetStatusLine(form.StatusBarLine());
     regChart_->SetCommentSource([this] { return memos_->Memo(2)->toPlainText(); });
     // The registration spectrum windows and the button that opens one.
-    regSpectr_ = new RegSpectrWindows(&form);
+    regSpectr_ = new RegSpectrumWindows(&form);
     if (QWidget* bottom = find("PanelRegBottom")) {
         auto* open = new QPushButton(QString::fromStdString(Msg(163)), bottom);
         open->setObjectName(QStringLiteral("btnSpectrCalc"));
         if (auto* column = qobject_cast<QBoxLayout*>(bottom->layout()))
             column->insertWidget(0, open);
-        QObject::connect(open, &QPushButton::clicked, &form, [this] { ARegSpectrExecute(); });
+        QObject::connect(open, &QPushButton::clicked, &form, [this] { openRegSpectrumWindow(); });
         // A change of language renews its texts with the window's captions.
         auto* modes = new QPushButton(ModesCommandText(), bottom);
         modes->setObjectName(QStringLiteral("btnModes"));
         modes->setToolTip(ModesCommandHint());
         if (auto* column = qobject_cast<QBoxLayout*>(bottom->layout()))
             column->insertWidget(1, modes);
-        QObject::connect(modes, &QPushButton::clicked, &form, [this] { AModesExecute(); });
+        QObject::connect(modes, &QPushButton::clicked, &form, [this] { openModesWindow(); });
     }
+    // Averaged spectrum, coherence and the spectrogram pane.
+    regAnalysis_ = new RegAnalysisCommands(form, *regChart_, *tables_, settings_.get(), &form);
     for (const char* style :
          {"itmSpectrSeriesTypeHist", "itmSpectrSeriesTypeLine", "itmSpectrSeriesTypeMix"}) {
         QObject::connect(form.Action(style), &QAction::toggled, &form, [this](bool on) {
@@ -372,14 +376,14 @@ void ProgramShell::CreateTablesAndComments() {
                                                         : chosen.toStdString();
         };
         context.writePendingComments = [this] { memos_->WritePendingComments(); };
-        AExportValuesExecute(context);
+        ExportValues(context);
     });
 }
 
 void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
     events_ = ProgramEvents();
     if (usbLibrary.empty() || !events_) return;
-    TForm1& form = *form_;
+    MainWindow& form = *form_;
 
     usbLog_ = std::make_unique<UsbLog>();
     usbLog_->SetDataFolder(dataFolder_);
@@ -418,9 +422,9 @@ void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
     QAction* screen = form.Action("AScreenshot");
     names->setEnabled(true);
     screen->setEnabled(true);
-    QObject::connect(names, &QAction::triggered, &form, [utility] { AObjectNameExecute(utility); });
-    QObject::connect(screen, &QAction::triggered, &form,
-                     [utility] { AScreenshotExecute(utility); });
+    QObject::connect(names, &QAction::triggered, &form,
+                     [utility] { OpenObjectNamesWindow(utility); });
+    QObject::connect(screen, &QAction::triggered, &form, [utility] { TakeScreenshot(utility); });
 }
 
 void ProgramShell::ReadFromInstrument() {
@@ -430,10 +434,10 @@ void ProgramShell::ReadFromInstrument() {
     context.store = &store_;
     context.history = history_.get();
     context.events = events_;
-    context.saveAs = [this] { form_->ASaveAsExecute(); };
+    context.saveAs = [this] { form_->onSaveProjectAs(); };
     context.writePendingComment = [this] { memos_->WritePendingComments(); };
     context.clearAllTables = [this] { tables_->ClearAllTables(); };
-    AGaugeReadExecute(context);
+    ReadFromMeter(context);
 }
 
 void ProgramShell::StopDeviceWorker() {
@@ -459,7 +463,7 @@ void ProgramShell::StopRegChartWorker() {
     regChart_->StopWorker([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
-void ProgramShell::ARegSpectrExecute() {
+void ProgramShell::openRegSpectrumWindow() {
     if (!regChart_ || !regSpectr_) return;
     const int row = tables_->CurrentRow(2);
     ResultHeader header;
@@ -472,13 +476,13 @@ void ProgramShell::ARegSpectrExecute() {
     if (!opening) return;
     opening->SpectrStyle = form_->SpectrSeriesType();
     opening->Settings = settings_.get();
-    opening->Help = [form = QPointer<TForm1>(form_.get())] {
-        if (form) form->AHelpChmExecute();
+    opening->Help = [form = QPointer<MainWindow>(form_.get())] {
+        if (form) form->showHelp();
     };
     regSpectr_->Open(*opening);
 }
 
-ModesWindow* ProgramShell::AModesExecute() {
+ModesWindow* ProgramShell::openModesWindow() {
     if (!regChart_) return nullptr;
     const int row = tables_->CurrentRow(2);
     ResultHeader header;
@@ -507,6 +511,7 @@ ModesWindow* ProgramShell::AModesExecute() {
 
 void ProgramShell::Closing() {
     if (regSpectr_) regSpectr_->CloseAll();
+    if (regAnalysis_) regAnalysis_->CloseAll();
     StopDeviceWorker();
     StopRegChartWorker();
     CloseEvents();

@@ -27,8 +27,9 @@ class UsbLog;
 class WindowWorkerObserver;
 class QtProjectDialogs;
 class RegChartPanel;
-class RegSpectrWindows;
-class TForm1;
+class RegSpectrumWindows;
+class RegAnalysisCommands;
+class MainWindow;
 class UndoHistory;
 class WindowStatusSink;
 class WindowUndoClient;
@@ -61,7 +62,7 @@ public:
     bool Start(const QStringList& arguments, bool simulatedMeter,
                const std::string& usbLibrary = {});
 
-    TForm1& Form() { return *form_; }
+    MainWindow& Form() { return *form_; }
     ProjectStore& Store() { return store_; }
     SettingsFile& Settings() { return *settings_; }
     const std::string& DataFolder() const { return dataFolder_; }
@@ -77,13 +78,15 @@ public:
     ChartsPanel* Charts(int kind) { return charts_[kind]; }
     // The registration chart of the Reg tab with its worker.
     RegChartPanel* RegChart() { return regChart_; }
-    RegSpectrWindows* RegSpectr() { return regSpectr_; }
+    RegSpectrumWindows* RegSpectr() { return regSpectr_; }
+    // Averaged spectrum windows and the spectrogram pane of the Reg tab.
+    RegAnalysisCommands* RegAnalysis() { return regAnalysis_; }
     // "Calculating the spectrum": a registration spectrum window on the
     // registration table's current row.
-    void ARegSpectrExecute();
+    void openRegSpectrumWindow();
     // "Modes": a modes window on the registration table's current row over
     // the registration chart's visible range; the window (or nullptr).
-    ModesWindow* AModesExecute();
+    ModesWindow* openModesWindow();
 
 private:
     void Closing();
@@ -100,7 +103,7 @@ private:
     AppSettings loaded_;
     ProjectStore store_;
     std::unique_ptr<SettingsFile> settings_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
     std::unique_ptr<MessageBoxPrompt> prompt_;
     std::unique_ptr<WindowStatusSink> sink_;
     std::unique_ptr<WindowUndoClient> undoClient_;
@@ -109,9 +112,10 @@ private:
     std::shared_ptr<EventSet> events_;
     std::unique_ptr<CommentMemos> memos_;
     std::unique_ptr<ResultTablesController> tables_;
-    std::array<ChartsPanel*, 2> charts_{};  // owned by the window
-    RegChartPanel* regChart_ = nullptr;     // owned by the window
-    RegSpectrWindows* regSpectr_ = nullptr; // owned by the window
+    std::array<ChartsPanel*, 2> charts_{};       // owned by the window
+    RegChartPanel* regChart_ = nullptr;          // owned by the window
+    RegSpectrumWindows* regSpectr_ = nullptr;    // owned by the window
+    RegAnalysisCommands* regAnalysis_ = nullptr; // owned by the window
     std::unique_ptr<UsbLog> usbLog_;
     std::unique_ptr<WindowWorkerObserver> bridge_;
     std::unique_ptr<USBThread> worker_;

@@ -29,8 +29,8 @@ std::string FolderOf(const std::string& path) {
 
 } // namespace
 
-void TForm1::SetProjectContext(ProjectStore* store, SettingsFile* settings,
-                               ProjectDialogs* dialogs) {
+void MainWindow::SetProjectContext(ProjectStore* store, SettingsFile* settings,
+                                   ProjectDialogs* dialogs) {
     store_ = store;
     settings_ = settings;
     dialogs_ = dialogs;
@@ -42,15 +42,15 @@ void TForm1::SetProjectContext(ProjectStore* store, SettingsFile* settings,
     NewApplicationTitle();
 }
 
-void TForm1::ReportStatus(const std::string& text) {
+void MainWindow::ReportStatus(const std::string& text) {
     PrintStatusBarGeneral(QString::fromStdString(text));
 }
 
-void TForm1::ClearAllTables() {
+void MainWindow::ClearAllTables() {
     if (hooks_.clearAllTables) hooks_.clearAllTables();
 }
 
-void TForm1::ANewFileExecute() {
+void MainWindow::onNewProject() {
     try {
         if (!ProjectReady()) return;
         if (CheckModifyProject(*store_) == 2) return;
@@ -63,11 +63,11 @@ void TForm1::ANewFileExecute() {
         }
         ClearAllTables();
     } catch (...) {
-        ReportException("TForm1", "ANewFileExecute");
+        ReportException("MainWindow", "onNewProject");
     }
 }
 
-void TForm1::AOpenExecute() {
+void MainWindow::onOpenProject() {
     try {
         if (!ProjectReady()) return;
         if (CheckModifyProject(*store_) == 2) return;
@@ -75,21 +75,21 @@ void TForm1::AOpenExecute() {
         if (!path) return;
         OpenProjectPath(*path);
     } catch (...) {
-        ReportException("TForm1", "AOpenExecute");
+        ReportException("MainWindow", "onOpenProject");
     }
 }
 
-void TForm1::CommandString(const QStringList& arguments) {
+void MainWindow::CommandString(const QStringList& arguments) {
     try {
         if (!ProjectReady() || arguments.isEmpty()) return;
         // A path with blanks may arrive split into several arguments.
         OpenProjectPath(arguments.join(' ').toStdString());
     } catch (...) {
-        ReportException("TForm1", "AOpenExecute");
+        ReportException("MainWindow", "onOpenProject");
     }
 }
 
-void TForm1::OpenProjectPath(const std::string& path) {
+void MainWindow::OpenProjectPath(const std::string& path) {
     ClearAllTables();
     ReportStatus(Tr("Открытие проекта...", "Project opening..."));
     if (!OpenProject(*store_, path)) return;
@@ -102,7 +102,7 @@ void TForm1::OpenProjectPath(const std::string& path) {
     if (hooks_.showReadSummary) hooks_.showReadSummary();
 }
 
-void TForm1::itmProjectClick(int item) {
+void MainWindow::openRecentProject(int item) {
     try {
         if (!ProjectReady() || item < 1 || item > kRecentItemCount) return;
         std::string path = recent_.Items()[item - 1];
@@ -119,11 +119,11 @@ void TForm1::itmProjectClick(int item) {
         // Empties the tables and comment boxes only now that a project opens.
         OpenProjectPath(path);
     } catch (...) {
-        ReportException("TForm1", "itmProjectClick");
+        ReportException("MainWindow", "openRecentProject");
     }
 }
 
-void TForm1::ASaveExecute() {
+void MainWindow::onSaveProject() {
     try {
         if (!ProjectReady() || store_->ProjectPath.empty()) return;
         store_->Events().WritePendingComments();
@@ -133,11 +133,11 @@ void TForm1::ASaveExecute() {
         // A failed save has shown its own message; it is not reported as saved.
         if (saved) ReportStatus(Tr("Проект сохранен", "Project saved"));
     } catch (...) {
-        ReportException("TForm1", "ASaveExecute");
+        ReportException("MainWindow", "onSaveProject");
     }
 }
 
-void TForm1::ASaveAsExecute() {
+void MainWindow::onSaveProjectAs() {
     try {
         if (!ProjectReady() || store_->ProjectPath.empty()) return;
         store_->Events().WritePendingComments();
@@ -159,11 +159,11 @@ void TForm1::ASaveAsExecute() {
             ReportStatus(Tr("Проект ", "Project ") + Quoted(oldName) +
                          Tr(" сохранен как ", " saved as ") + Quoted(newName));
     } catch (...) {
-        ReportException("TForm1", "ASaveAsExecute");
+        ReportException("MainWindow", "onSaveProjectAs");
     }
 }
 
-void TForm1::ACloseExecute() {
+void MainWindow::onCloseProject() {
     try {
         if (!ProjectReady()) return;
         store_->Events().WritePendingComments();
@@ -178,11 +178,11 @@ void TForm1::ACloseExecute() {
         NewApplicationTitle();
         ClearAllTables();
     } catch (...) {
-        ReportException("TForm1", "ACloseExecute");
+        ReportException("MainWindow", "onCloseProject");
     }
 }
 
-void TForm1::ADeleteProjectExecute() {
+void MainWindow::onDeleteProject() {
     try {
         if (!ProjectReady() || store_->ProjectPath.empty()) return;
         store_->Events().WritePendingComments();
@@ -201,21 +201,21 @@ void TForm1::ADeleteProjectExecute() {
         NewApplicationTitle();
         ClearAllTables();
     } catch (...) {
-        ReportException("TForm1", "ADeleteProjectExecute");
+        ReportException("MainWindow", "onDeleteProject");
     }
 }
 
-void TForm1::FillLastOpened() {
+void MainWindow::FillLastOpened() {
     try {
         if (!settings_) return;
         recent_.Fill(ReadRecentProjects(*settings_));
         ShowRecentItems();
     } catch (...) {
-        ReportException("TForm1", "FillLastOpened");
+        ReportException("MainWindow", "FillLastOpened");
     }
 }
 
-void TForm1::NewLastOpened(const std::string& path) {
+void MainWindow::NewLastOpened(const std::string& path) {
     try {
         recent_.Add(path);
         WriteRecentList();
@@ -226,32 +226,32 @@ void TForm1::NewLastOpened(const std::string& path) {
         if (settings_ && !folder.empty() && std::filesystem::is_directory(folder, ec))
             settings_->WriteString("Projects", "LastProjectDir", folder);
     } catch (...) {
-        ReportException("TForm1", "NewLastOpened");
+        ReportException("MainWindow", "NewLastOpened");
     }
 }
 
-void TForm1::DelLastOpened(const std::string& path) {
+void MainWindow::DelLastOpened(const std::string& path) {
     try {
         recent_.Remove(path);
         WriteRecentList();
         ShowRecentItems();
     } catch (...) {
-        ReportException("TForm1", "DelLastOpened");
+        ReportException("MainWindow", "DelLastOpened");
     }
 }
 
-void TForm1::AHistoryClearExecute() {
+void MainWindow::clearRecentProjects() {
     try {
         recent_.Clear();
         WriteRecentList();
         ShowRecentItems();
         ReportStatus(Tr("Список открытых проектов очищен", "List of open projects cleared"));
     } catch (...) {
-        ReportException("TForm1", "AHistoryClearExecute");
+        ReportException("MainWindow", "clearRecentProjects");
     }
 }
 
-void TForm1::WriteRecentList() {
+void MainWindow::WriteRecentList() {
     if (!settings_) return;
     RecentProjects list;
     for (int i = 0; i < kRecentItemCount; ++i)
@@ -259,7 +259,7 @@ void TForm1::WriteRecentList() {
     WriteRecentProjects(*settings_, list);
 }
 
-void TForm1::ShowRecentItems() {
+void MainWindow::ShowRecentItems() {
     for (int k = 1; k <= kRecentItemCount; ++k) {
         QAction* item = Action(QString("itmProject%1").arg(k));
         const QString path = QString::fromStdString(recent_.Items()[k - 1]);
@@ -271,27 +271,27 @@ void TForm1::ShowRecentItems() {
     Action("AHistoryClear")->setEnabled(recent_.CanClear() && settings_);
 }
 
-void TForm1::AUndoExecute() {
+void MainWindow::onUndo() {
     try {
         if (!history_) return;
         history_->Undo();
         NewApplicationTitle();
     } catch (...) {
-        ReportException("TForm1", "AUndoExecute");
+        ReportException("MainWindow", "onUndo");
     }
 }
 
-void TForm1::ARedoExecute() {
+void MainWindow::onRedo() {
     try {
         if (!history_) return;
         history_->Redo();
         NewApplicationTitle();
     } catch (...) {
-        ReportException("TForm1", "ARedoExecute");
+        ReportException("MainWindow", "onRedo");
     }
 }
 
-void TForm1::UndoCommandsChanged(bool undoEnabled, bool redoEnabled) {
+void MainWindow::UndoCommandsChanged(bool undoEnabled, bool redoEnabled) {
     Action("AUndo")->setEnabled(undoEnabled);
     Action("ARedo")->setEnabled(redoEnabled);
     if (!history_) return;

@@ -25,7 +25,7 @@ UndoTexts ReadUndoTexts() {
 
 } // namespace
 
-ReadOutcome AGaugeReadExecute(ReadCommandContext& c) {
+ReadOutcome ReadFromMeter(ReadCommandContext& c) {
     try {
         if (c.writePendingComment) c.writePendingComment();
         if (CheckModifyProject(*c.store) == kModifyCancelled) return ReadOutcome::Cancelled;
@@ -60,7 +60,7 @@ ReadOutcome AGaugeReadExecute(ReadCommandContext& c) {
         c.form->NewApplicationTitle();
 
         if (c.showInfo) {
-            TfrmInfo info(c.store->Counts, c.form);
+            InfoDialog info(c.store->Counts, c.form);
             pump();
             info.exec();
             pump();
@@ -69,7 +69,7 @@ ReadOutcome AGaugeReadExecute(ReadCommandContext& c) {
         return ReadOutcome::Done;
     } catch (...) {
         c.events->ReleaseBusy();
-        ReportException("TForm1", "AGaugeReadExecute");
+        ReportException("MainWindow", "ReadFromMeter");
         return ReadOutcome::NotAvailable;
     }
 }

@@ -11,11 +11,11 @@
 namespace quorvel {
 
 struct ProjectStore;
-class TForm1;
+class MainWindow;
 class UndoHistory;
 
 struct ReadCommandContext {
-    TForm1* form = nullptr;
+    MainWindow* form = nullptr;
     ProjectStore* store = nullptr;
     UndoHistory* history = nullptr; // may be null: no undo step
     std::shared_ptr<EventSet> events;
@@ -29,6 +29,6 @@ struct ReadCommandContext {
 // Outcome of one Read command.
 enum class ReadOutcome { Cancelled, NotAvailable, Done };
 
-ReadOutcome AGaugeReadExecute(ReadCommandContext& context);
+ReadOutcome ReadFromMeter(ReadCommandContext& context);
 
 } // namespace quorvel

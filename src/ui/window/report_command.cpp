@@ -14,7 +14,7 @@
 
 namespace quorvel {
 
-void TForm1::AReportExecute() {
+void MainWindow::onPrintReport() {
     try {
         if (!store_ || store_->ProjectPath.empty()) return;
         const auto tab = static_cast<ReportTab>(pageControl_->currentIndex());
@@ -40,7 +40,7 @@ void TForm1::AReportExecute() {
         ReportPreview preview(run.report->Model(), run.baseName, this);
         preview.exec();
     } catch (...) {
-        ReportException("TForm1", "AReportExecute");
+        ReportException("MainWindow", "onPrintReport");
     }
 }
 

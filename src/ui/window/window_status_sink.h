@@ -10,7 +10,7 @@
 
 namespace quorvel {
 
-class TForm1;
+class MainWindow;
 
 // Calls from other threads are posted to the window's thread and do not
 // wait, so a worker can never stall on a window that is itself waiting for
@@ -21,7 +21,7 @@ class TForm1;
 class WindowStatusSink : public StatusSink {
 public:
     // Made on the window's thread.
-    explicit WindowStatusSink(TForm1* form);
+    explicit WindowStatusSink(MainWindow* form);
 
     void PrintStatusBarGeneral(const std::string& text) override;
     void PrintErrorToStatusBar(const std::string& text) override;
@@ -33,8 +33,8 @@ public:
 private:
     template <class Fn> void OnWindow(Fn&& fn);
 
-    QPointer<TForm1> form_; // read only on the window's thread
-    QObject gate_;          // on the window's thread; receives the posts
+    QPointer<MainWindow> form_; // read only on the window's thread
+    QObject gate_;              // on the window's thread; receives the posts
 };
 
 } // namespace quorvel

@@ -8,7 +8,7 @@
 
 namespace quorvel {
 
-WindowUndoClient::WindowUndoClient(TForm1& form) : form_(form), window_(&form) {}
+WindowUndoClient::WindowUndoClient(MainWindow& form) : form_(form), window_(&form) {}
 
 ViewState WindowUndoClient::CurrentView() const {
     ViewState v;
@@ -49,27 +49,27 @@ void WindowUndoClient::ApplyOption(UndoOption option, const UndoSettings& stored
     switch (option) {
     case UndoOption::Language:
         if (stored.Language == kLangRussian)
-            form_.ALangRusExecute(false);
+            form_.setRussian(false);
         else
-            form_.ALangEngExecute(false);
+            form_.setEnglish(false);
         break;
     case UndoOption::ClockSynchro:
-        form_.AClockSynchroAutoExecute(false);
+        form_.toggleClockSynchro(false);
         break;
     case UndoOption::ReportAddProjComment:
-        form_.itmConfReportAddProjCommentClick(false);
+        form_.toggleReportProjectComment(false);
         break;
     case UndoOption::ReportAddComments:
-        form_.itmConfReportAddCommentsClick(false);
+        form_.toggleReportComments(false);
         break;
     case UndoOption::ReportAutoWidth:
-        form_.itmConfReportAutoWidthClick(false);
+        form_.toggleReportAutoWidth(false);
         break;
     case UndoOption::Skin:
         form_.SetSkinNumber(stored.Skin);
         break;
     case UndoOption::Rim:
-        form_.itmExtraBorderClick(false);
+        form_.toggleExtraBorder(false);
         break;
     }
 }
@@ -96,7 +96,7 @@ void WindowUndoClient::TitleChanged() {
     RunOnObjectThread(
         &gate_,
         [this] {
-            if (TForm1* form = window_.data()) form->NewApplicationTitle();
+            if (MainWindow* form = window_.data()) form->NewApplicationTitle();
         },
         false);
 }

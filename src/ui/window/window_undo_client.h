@@ -1,5 +1,5 @@
 #pragma once
-// What the undo history asks of the main window, answered by TForm1.
+// What the undo history asks of the main window, answered by MainWindow.
 
 #include "store/undo_redo.h"
 
@@ -11,12 +11,12 @@
 
 namespace quorvel {
 
-class TForm1;
+class MainWindow;
 
 class WindowUndoClient : public UndoClient {
 public:
     // Made on the window's thread.
-    explicit WindowUndoClient(TForm1& form);
+    explicit WindowUndoClient(MainWindow& form);
 
     UndoSettings CurrentSettings() const override;
     ViewState CurrentView() const override;
@@ -36,11 +36,11 @@ public:
     std::function<void()> writePendingComments;
 
 private:
-    TForm1& form_;
+    MainWindow& form_;
     // On the window's thread: receives what other threads post, and checks
     // the window there (a worker never looks at it).
     QObject gate_;
-    QPointer<TForm1> window_;
+    QPointer<MainWindow> window_;
 };
 
 } // namespace quorvel

@@ -10,7 +10,7 @@
 
 namespace quorvel {
 
-WindowWorkerObserver::WindowWorkerObserver(TForm1* form) : form_(form) {
+WindowWorkerObserver::WindowWorkerObserver(MainWindow* form) : form_(form) {
     if (!form) attached_ = false;
 }
 
@@ -24,7 +24,7 @@ bool WindowWorkerObserver::Attached() const {
     return attached_;
 }
 
-TForm1* WindowWorkerObserver::WindowHere() const {
+MainWindow* WindowWorkerObserver::WindowHere() const {
     return Attached() ? form_.data() : nullptr;
 }
 
@@ -33,42 +33,43 @@ template <class Fn> void WindowWorkerObserver::OnWindow(Fn&& fn) {
     RunOnObjectThread(
         &gate_,
         [this, fn = std::forward<Fn>(fn)]() {
-            if (TForm1* form = WindowHere()) fn(*form);
+            if (MainWindow* form = WindowHere()) fn(*form);
         },
         true);
 }
 
 void WindowWorkerObserver::ShowStatus(const std::string& text) {
-    OnWindow([text](TForm1& f) { f.PrintStatusBarGeneral(QString::fromStdString(text)); });
+    OnWindow([text](MainWindow& f) { f.PrintStatusBarGeneral(QString::fromStdString(text)); });
 }
 
 void WindowWorkerObserver::ShowStatusPanel(const std::string& text) {
-    OnWindow(
-        [text](TForm1& f) { f.StatusBarLine()->SetFieldText(0, QString::fromStdString(text)); });
+    OnWindow([text](MainWindow& f) {
+        f.StatusBarLine()->SetFieldText(0, QString::fromStdString(text));
+    });
 }
 
 void WindowWorkerObserver::LampGreen() {
-    OnWindow([](TForm1& f) { f.StatusBarLine()->FlashLamp(LampState::Transfer); });
+    OnWindow([](MainWindow& f) { f.StatusBarLine()->FlashLamp(LampState::Transfer); });
 }
 
 void WindowWorkerObserver::LampYellow() {
-    OnWindow([](TForm1& f) { f.StatusBarLine()->FlashLamp(LampState::Checking); });
+    OnWindow([](MainWindow& f) { f.StatusBarLine()->FlashLamp(LampState::Checking); });
 }
 
 void WindowWorkerObserver::LampRed() {
-    OnWindow([](TForm1& f) { f.StatusBarLine()->FlashLamp(LampState::Error); });
+    OnWindow([](MainWindow& f) { f.StatusBarLine()->FlashLamp(LampState::Error); });
 }
 
 void WindowWorkerObserver::ProgressStart() {
-    OnWindow([](TForm1& f) { f.SetProgress(0); });
+    OnWindow([](MainWindow& f) { f.SetProgress(0); });
 }
 
 void WindowWorkerObserver::ProgressSet(int percent) {
-    OnWindow([percent](TForm1& f) { f.SetProgress(percent); });
+    OnWindow([percent](MainWindow& f) { f.SetProgress(percent); });
 }
 
 void WindowWorkerObserver::ProgressEnd() {
-    OnWindow([](TForm1& f) {
+    OnWindow([](MainWindow& f) {
         f.SetProgress(-1);
         f.ShowAbortButton(false);
         f.StatusBarLine()->SetFieldText(2, {});
@@ -78,7 +79,7 @@ void WindowWorkerObserver::ProgressEnd() {
 
 void WindowWorkerObserver::ShowReadTimes(std::uint32_t readingSeconds,
                                          std::uint32_t recordingSeconds) {
-    OnWindow([readingSeconds, recordingSeconds](TForm1& f) {
+    OnWindow([readingSeconds, recordingSeconds](MainWindow& f) {
         f.StatusBarLine()->SetFieldText(2, QString::fromStdString(ElapsedText(readingSeconds)));
         f.StatusBarLine()->SetFieldText(1, QString::fromStdString(ElapsedText(recordingSeconds)));
     });
@@ -86,15 +87,15 @@ void WindowWorkerObserver::ShowReadTimes(std::uint32_t readingSeconds,
 
 // The screen reading moves the screenshot window's progress bar.
 void WindowWorkerObserver::ScreenProgressStart() {
-    OnWindow([](TForm1&) { ScreenshotProgress(0); });
+    OnWindow([](MainWindow&) { ScreenshotProgress(0); });
 }
 
 void WindowWorkerObserver::ScreenProgressSet(int percent) {
-    OnWindow([percent](TForm1&) { ScreenshotProgress(percent); });
+    OnWindow([percent](MainWindow&) { ScreenshotProgress(percent); });
 }
 
 void WindowWorkerObserver::ScreenProgressEnd() {
-    OnWindow([](TForm1& f) {
+    OnWindow([](MainWindow& f) {
         ScreenshotProgress(-1);
         f.SetStatusBarLink({});
     });
@@ -103,31 +104,31 @@ void WindowWorkerObserver::ScreenProgressEnd() {
 void WindowWorkerObserver::OnConnected() {}
 
 void WindowWorkerObserver::OnDisconnected() {
-    OnWindow([](TForm1& f) { f.StatusBarLine()->SetFieldText(4, QStringLiteral("      ")); });
+    OnWindow([](MainWindow& f) { f.StatusBarLine()->SetFieldText(4, QStringLiteral("      ")); });
 }
 
 void WindowWorkerObserver::ShowRegProgress(const std::string& text) {
-    OnWindow([text](TForm1& f) {
+    OnWindow([text](MainWindow& f) {
         f.PrintStatusBarGeneral(QString::fromStdString(text));
         f.ShowAbortButton(true);
     });
 }
 
 void WindowWorkerObserver::StartTableFill() {
-    OnWindow([this](TForm1&) {
+    OnWindow([this](MainWindow&) {
         if (startTableFill) startTableFill();
     });
 }
 
 void WindowWorkerObserver::ShowMessageBox(const std::string& text) {
-    OnWindow([text](TForm1& f) {
+    OnWindow([text](MainWindow& f) {
         QMessageBox::information(&f, f.windowTitle(), QString::fromStdString(text));
     });
 }
 
 bool WindowWorkerObserver::ClockSynchroAuto() {
     bool on = false;
-    OnWindow([&on](TForm1& f) { on = f.Options().clockSynchro; });
+    OnWindow([&on](MainWindow& f) { on = f.Options().clockSynchro; });
     return on;
 }
 

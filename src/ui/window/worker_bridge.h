@@ -19,12 +19,12 @@
 
 namespace quorvel {
 
-class TForm1;
+class MainWindow;
 
 class WindowWorkerObserver : public WorkerObserver {
 public:
     // Made on the window's thread.
-    explicit WindowWorkerObserver(TForm1* form);
+    explicit WindowWorkerObserver(MainWindow* form);
 
     // Called when the table-filling timer must start (the Fill events are set).
     std::function<void()> startTableFill;
@@ -56,12 +56,12 @@ private:
     template <class Fn> void OnWindow(Fn&& fn);
     bool Attached() const;
     // The window when attached and alive; only on the window's thread.
-    TForm1* WindowHere() const;
+    MainWindow* WindowHere() const;
 
     mutable std::mutex mutex_;
     bool attached_ = true; // guarded by mutex_
     // Read and cleared only on the window's thread.
-    QPointer<TForm1> form_;
+    QPointer<MainWindow> form_;
     // Lives on the window's thread as long as the bridge; receives the posts.
     QObject gate_;
 };

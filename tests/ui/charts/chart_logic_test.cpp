@@ -121,7 +121,7 @@ protected:
     }
     void TearDown() override { SetLanguageFlag(kLangEnglish); }
 
-    std::unique_ptr<TTabMeasParam> meas = std::make_unique<TTabMeasParam>();
+    std::unique_ptr<MeasTabState> meas = std::make_unique<MeasTabState>();
 };
 
 TEST_F(ChartSeriesTest, OneChannelSpectrumWithLeadingZeroAndPeakBar) {
@@ -264,7 +264,7 @@ TEST(ReadoutGuard, AnExceptionIsReportedUnderTheOperationsOwnName) {
     });
     EXPECT_EQ(text, "failed");
     ASSERT_EQ(prompt.texts.size(), 1u);
-    EXPECT_EQ(prompt.texts[0], "exception in TForm1::GetTextVrms()");
+    EXPECT_EQ(prompt.texts[0], "exception in MainWindow::GetTextVrms()");
     EXPECT_EQ(RunReadout("GetTextSam", std::string(), [] { return std::string("Sam=1um"); }),
               "Sam=1um");
     EXPECT_EQ(prompt.texts.size(), 1u) << "nothing reported without an exception";
@@ -299,7 +299,7 @@ TEST_F(ReadoutTextTest, CursorPanelsByQuantity) {
     for (const auto& panel : p)
         EXPECT_EQ(panel, std::string()) << "outside the plot every panel is cleared";
 
-    auto decr = std::make_unique<TTabDecrParam>();
+    auto decr = std::make_unique<DecrTabState>();
     decr->FreqFormat = "0.0";
     p = DecrCursorPanels(*decr, lines, 2.4, true);
     EXPECT_EQ(p[0], "F=2.5Hz");

@@ -25,7 +25,7 @@ TEST(MeasSignalSeriesFromFiles, DrawsEverySampleOfALongRecord) {
         samples[i] = static_cast<std::int16_t>(i % 1000);
     ASSERT_TRUE(WriteSignalWav((dir / "TmpSignal2.wav").string(), 2560, samples.data(), kCount));
 
-    auto tab = std::make_unique<TTabMeasParam>();
+    auto tab = std::make_unique<MeasTabState>();
     tab->Header.SampleCount = kCount;
     tab->Header.SampleRate = 2560;
     tab->Header.ChannelMask = 0x02;

@@ -77,7 +77,7 @@ protected:
                   int unitItem = 1) {
         ResultHeader h = MakeResultHeader(0, 1, 1, 0b1010);
         h.Quantity = quantity;
-        TTabMeasParam& tab = controller->MeasTab();
+        MeasTabState& tab = controller->MeasTab();
         SetupMeasTab(tab, h, unitItem);
         controller->SetPressedChannel(0, channel);
         for (int k : {1, 3})
@@ -94,7 +94,7 @@ protected:
     // (decaying by exp(-decay t): 0.05 gives a half-power width of 1.6 lines).
     void LoadDecr(double decay = 0.05) {
         const ResultHeader h = MakeResultHeader(1, 1, 1, 0b0001);
-        TTabDecrParam& tab = controller->DecrTab();
+        DecrTabState& tab = controller->DecrTab();
         SetupDecrTab(tab, h);
         for (std::uint32_t i = 0; i < h.SampleCount; ++i) {
             const double t = i * static_cast<double>(tab.SamplePeriod);
@@ -118,7 +118,7 @@ protected:
     }
 
     // A Meas panel in the main window's panels, its actions the window's.
-    ChartsPanel* PlaceMeasPanel(TForm1& form) {
+    ChartsPanel* PlaceMeasPanel(MainWindow& form) {
         form.MenuFill();
         auto* panel = new ChartsPanel(0, *controller, &form);
         auto find = [&form](const char* name) { return form.findChild<QWidget*>(name); };
@@ -139,7 +139,7 @@ protected:
 TEST_F(ChartsPanelTest, MeasTablesMatchTheEngine) {
     ChartsPanel panel(0, *controller);
     LoadMeas(panel);
-    const TTabMeasParam& tab = controller->MeasTab();
+    const MeasTabState& tab = controller->MeasTab();
     const QTableWidget* spectr = panel.Tables()->SpectrTable();
     const QTableWidget* info = panel.Tables()->InfoTable();
 
@@ -184,7 +184,7 @@ TEST_F(ChartsPanelTest, VoltageShowsOnlyThePeakRow) {
 TEST_F(ChartsPanelTest, MeasChartsShowTheTabState) {
     ChartsPanel panel(0, *controller);
     LoadMeas(panel);
-    const TTabMeasParam& tab = controller->MeasTab();
+    const MeasTabState& tab = controller->MeasTab();
     SignalChart* signal = panel.SignalChartWidget();
     SpectrumChart* spectrum = panel.SpectrumChartWidget();
 
@@ -221,7 +221,7 @@ TEST_F(ChartsPanelTest, MeasChartsShowTheTabState) {
 TEST_F(ChartsPanelTest, AllChannelsAndUnitSelector) {
     ChartsPanel panel(0, *controller);
     LoadMeas(panel);
-    TTabMeasParam& tab = controller->MeasTab();
+    MeasTabState& tab = controller->MeasTab();
     SpectrumChart* spectrum = panel.SpectrumChartWidget();
 
     panel.ChannelButton(0)->click();
@@ -264,7 +264,7 @@ TEST_F(ChartsPanelTest, SpectrumStyles) {
 TEST_F(ChartsPanelTest, CopyDataTextsAndStatus) {
     ChartsPanel panel(0, *controller);
     LoadMeas(panel);
-    const TTabMeasParam& tab = controller->MeasTab();
+    const MeasTabState& tab = controller->MeasTab();
 
     panel.ActionOf(ChartsPanel::kCopyDataSpectr)->trigger();
     const QStringList lines = QApplication::clipboard()->text().split("\r\n");
@@ -410,7 +410,7 @@ TEST_F(ChartsPanelTest, CursorReadoutsOfAKnownSineAreTheDocumentedTexts) {
     ChartsPanel panel(0, *controller);
     ResultHeader h = MakeResultHeader(0, 1, 1, 0b0001);
     h.Window = 0;
-    TTabMeasParam& tab = controller->MeasTab();
+    MeasTabState& tab = controller->MeasTab();
     SetupMeasTab(tab, h, 1);
     controller->SetPressedChannel(0, 1);
     for (std::uint32_t i = 0; i < h.SampleCount; ++i)
@@ -479,7 +479,7 @@ TEST_F(ChartsPanelTest, ClearedResultEmptiesChartsAndTables) {
 TEST_F(ChartsPanelTest, DecrTablesAndCharts) {
     ChartsPanel panel(1, *controller);
     LoadDecr();
-    const TTabDecrParam& tab = controller->DecrTab();
+    const DecrTabState& tab = controller->DecrTab();
     const QTableWidget* spectr = panel.Tables()->SpectrTable();
     const QTableWidget* info = panel.Tables()->InfoTable();
     ASSERT_EQ(spectr->rowCount(), 1000);
@@ -545,14 +545,14 @@ TEST_F(ChartsPanelTest, UnresolvedDecrementIsMarkedWithWidthAndDecayDecrement) {
 }
 
 // The synthesis windows open on the spectrum on the screen.
-std::vector<TfrmSignalSyntesis*> SynthesisWindows() {
-    std::vector<TfrmSignalSyntesis*> out;
+std::vector<SynthesisWindow*> SynthesisWindows() {
+    std::vector<SynthesisWindow*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* s = qobject_cast<TfrmSignalSyntesis*>(w)) out.push_back(s);
+        if (auto* s = qobject_cast<SynthesisWindow*>(w)) out.push_back(s);
     return out;
 }
 
-double LargestValue(const TfrmSignalSyntesis& w) {
+double LargestValue(const SynthesisWindow& w) {
     double largest = 0.0;
     for (const QCPGraphData& p : *w.Chart1()->Series1()->data())
         largest = std::max(largest, std::abs(p.value));
@@ -567,7 +567,7 @@ TEST_F(ChartsPanelTest, SynthesisOfTheShownSpectrum) {
     LoadMeas(meas, 2, kAcceleration, 1); // 100 Hz of 2 m/s2, shown as velocity
     meas.ActionOf(ChartsPanel::kSynthesis)->trigger();
     ASSERT_EQ(SynthesisWindows().size(), 1u);
-    TfrmSignalSyntesis* velocity = SynthesisWindows()[0];
+    SynthesisWindow* velocity = SynthesisWindows()[0];
     EXPECT_EQ(velocity->windowTitle(), "01.05.23, 14:03:09. Object: Bridge");
     EXPECT_EQ(velocity->Chart1()->LeftTitle(), "Vibration velocity, mm/s");
     QCPGraph* series = velocity->Chart1()->Series1();
@@ -578,7 +578,7 @@ TEST_F(ChartsPanelTest, SynthesisOfTheShownSpectrum) {
     meas.UnitItemChanged(0); // the same spectrum as acceleration
     meas.ActionOf(ChartsPanel::kSynthesis)->trigger();
     ASSERT_EQ(SynthesisWindows().size(), 2u) << "several windows at once";
-    TfrmSignalSyntesis* acceleration =
+    SynthesisWindow* acceleration =
         SynthesisWindows()[0] == velocity ? SynthesisWindows()[1] : SynthesisWindows()[0];
     EXPECT_EQ(acceleration->Chart1()->LeftTitle(), "Vibration acceleration, m/s2");
     // A = V * 2 pi f / 1000 at 100 Hz.
@@ -588,15 +588,15 @@ TEST_F(ChartsPanelTest, SynthesisOfTheShownSpectrum) {
     LoadDecr();
     decr.ActionOf(ChartsPanel::kSynthesis)->trigger();
     ASSERT_EQ(SynthesisWindows().size(), 3u);
-    TfrmSignalSyntesis* power = nullptr;
-    for (TfrmSignalSyntesis* w : SynthesisWindows())
+    SynthesisWindow* power = nullptr;
+    for (SynthesisWindow* w : SynthesisWindows())
         if (w != velocity && w != acceleration) power = w;
     ASSERT_NE(power, nullptr);
     EXPECT_EQ(power->Chart1()->LeftTitle(), "Power");
     ASSERT_EQ(power->Chart1()->Series1()->data()->size(), 2049);
     EXPECT_NEAR(power->Chart1()->Series1()->data()->at(2048)->key, 100.0, 0.01);
     EXPECT_TRUE(prompt.asked.empty());
-    for (TfrmSignalSyntesis* w : SynthesisWindows())
+    for (SynthesisWindow* w : SynthesisWindows())
         delete w;
 }
 
@@ -713,7 +713,7 @@ TEST(ChartPrintResolution, LayoutDotsPerInch) {
 }
 
 TEST_F(ChartsPanelTest, PlugsIntoTheMainWindowPanels) {
-    TForm1 form;
+    MainWindow form;
     ChartsPanel* panel = PlaceMeasPanel(form);
     auto find = [&form](const char* name) { return form.findChild<QWidget*>(name); };
     QWidget* spectrumPanel = find("PanelMeasLeftTop");
@@ -761,7 +761,7 @@ void Settle() {
 }
 
 TEST_F(ChartsPanelTest, ASelectionIsOneScreenUpdateAndReadoutsDoNotRelayTheWindow) {
-    TForm1 form;
+    MainWindow form;
     ChartsPanel* panel = PlaceMeasPanel(form);
     form.resize(1200, 800);
     form.PageControl()->setCurrentIndex(1);

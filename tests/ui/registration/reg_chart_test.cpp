@@ -231,7 +231,7 @@ TEST_F(RegChartPanelTest, SelectingARegistrationReadsItInBlocksAndShowsItWhole) 
                                       {3, 1024}, {3, 1024}, {3, 952}};
         EXPECT_EQ(blocks, want);
     }
-    const TTabRegParam& tab = controller->RegTab();
+    const RegTabState& tab = controller->RegTab();
     ASSERT_TRUE(tab.Signal);
     EXPECT_TRUE(tab.RegChartReady);
     EXPECT_EQ(tab.ChannelMask, 0b0101);
@@ -308,7 +308,7 @@ TEST_F(RegChartPanelTest, ANewSelectionAbortsTheRunningFillAndFillsTheNewOne) {
     EXPECT_EQ(aborted->Loaded(1), 1024u);
     EXPECT_EQ(aborted->Loaded(2), 0u);
     EXPECT_TRUE(aborted->Finished());
-    const TTabRegParam& tab = controller->RegTab();
+    const RegTabState& tab = controller->RegTab();
     EXPECT_EQ(tab.Header, second);
     ASSERT_TRUE(tab.Signal);
     EXPECT_NE(tab.Signal, aborted);
@@ -353,10 +353,10 @@ TEST_F(RegChartPanelTest, TheScrollBarFollowsNavigationAndMovesTheView) {
     EXPECT_EQ(chart->Range(), (AxisRange{20'000 * period - 2048 * period, 20'000 * period}));
 
     // Channel buttons: a channel alone, then all.
-    panel->sbRegChanClick(1);
+    panel->selectChannel(1);
     EXPECT_TRUE(chart->IsChannelShown(1));
     EXPECT_FALSE(chart->IsChannelShown(2));
-    panel->sbRegChanClick(0);
+    panel->selectChannel(0);
     EXPECT_TRUE(chart->IsChannelShown(4));
 }
 
@@ -371,7 +371,7 @@ TEST_F(RegChartPanelTest, CopiesTheVisiblePartAndAsksAboveTenThousandLines) {
 
     QApplication::clipboard()->clear();
     chart->SetRange({100 * period, 103.5 * period}); // 3 lines from sample 100
-    panel->ACopyChartDataRegSignalExecute();
+    panel->copyChartData();
     EXPECT_EQ(QApplication::clipboard()->text(), "Time\tChannel 1\r\n"
                                                  "0.098\t25.00\r\n"
                                                  "0.099\t25.25\r\n"
@@ -381,12 +381,12 @@ TEST_F(RegChartPanelTest, CopiesTheVisiblePartAndAsksAboveTenThousandLines) {
 
     // 10000 lines are copied at once; 10001 ask first (answered No here).
     chart->SetRange({0, 10'000 * period});
-    panel->ACopyChartDataRegSignalExecute();
+    panel->copyChartData();
     EXPECT_TRUE(prompt.asked.empty());
     EXPECT_EQ(QApplication::clipboard()->text().count("\r\n"), 10'001);
     QApplication::clipboard()->clear();
     chart->SetRange({0, 10'001 * period});
-    panel->ACopyChartDataRegSignalExecute();
+    panel->copyChartData();
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0], Msg(161));
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());

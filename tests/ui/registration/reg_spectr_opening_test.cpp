@@ -5,7 +5,7 @@
 #include "core/messages.h"
 #include "ui/registration/chart_reg_signal.h"
 #include "ui/registration/reg_chart_panel.h"
-#include "ui/registration/reg_spectr_windows.h"
+#include "ui/registration/reg_spectrum_windows.h"
 #include "ui/tables/result_grid.h"
 #include "ui/tables/result_tables_controller.h"
 #include "ui/window/comment_memos.h"
@@ -46,7 +46,7 @@ TEST_F(RegSpectrOpeningTest, TheWindowKeepsItsRegistrationAfterAnotherIsSelected
     panel->StartWorker();
     QSignalSpy finished(panel.get(), &RegChartPanel::fillFinished);
     controller->RequestFill(kFillReg);
-    controller->TimerFillTablesTimer();
+    controller->onFillTimer();
     ASSERT_TRUE(finished.wait(10000));
 
     const std::optional<RegSpectrOpening> opening = OpeningFromRegChart(*panel, first);
@@ -56,7 +56,7 @@ TEST_F(RegSpectrOpeningTest, TheWindowKeepsItsRegistrationAfterAnotherIsSelected
     const RegSignalDataPtr shared = panel->Chart()->Data();
     EXPECT_EQ(opening->Source.Owner.get(), shared.get()); // the chart's samples, not a copy
 
-    TfrmRegSpectr w(*opening);
+    RegSpectrumWindow w(*opening);
     w.show();
     for (int waited = 0; w.Worker().RecalcCount() < 1 && waited < 10000; waited += 5)
         QTest::qWait(5);
@@ -71,7 +71,7 @@ TEST_F(RegSpectrOpeningTest, TheWindowKeepsItsRegistrationAfterAnotherIsSelected
     // showing and analysing its own.
     AddRegistration(2, 5000, 0b0001);
     controller->RequestFill(kFillReg);
-    controller->TimerFillTablesTimer();
+    controller->onFillTimer();
     controller->SelectCell(2, SelectSender::Table, 1, 2);
     ASSERT_TRUE(finished.wait(10000));
     ASSERT_NE(panel->Chart()->Data().get(), shared.get()); // the chart shows the other one

@@ -44,7 +44,7 @@ TEST(DecrProtocolPrintReport, TheDecrTabOpensTheProtocolOfTheSelectedRows) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) return;
-        if (auto* window = qobject_cast<TfrmDecrProtocol*>(modal)) {
+        if (auto* window = qobject_cast<DecrProtocolWindow*>(modal)) {
             const DecrProtocolDocument doc = window->Document();
             seen = doc.Count;
             if (doc.Count == 2) {

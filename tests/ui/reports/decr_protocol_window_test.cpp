@@ -32,7 +32,7 @@ QString P(int p, int lang) {
     return QString::fromStdString(ProtocolTextIn(p, lang));
 }
 
-class DecrProtocolWindow : public ::testing::Test {
+class DecrProtocolWindowTest : public ::testing::Test {
 protected:
     void TearDown() override { SetLanguageFlag(kLangEnglish); }
 
@@ -45,7 +45,7 @@ protected:
         return c;
     }
 
-    static void Fill(TfrmDecrProtocol& w) {
+    static void Fill(DecrProtocolWindow& w) {
         for (int f = 0; f < kProtocolFieldCount; ++f)
             w.Combo(f)->setEditText(QString("text %1").arg(f));
     }
@@ -55,10 +55,10 @@ protected:
     std::vector<DecrProtocolDocument> previews;
 };
 
-TEST_F(DecrProtocolWindow, EveryTextInBothLanguages) {
+TEST_F(DecrProtocolWindowTest, EveryTextInBothLanguages) {
     for (int lang : {kLangEnglish, kLangRussian}) {
         SetLanguageFlag(lang);
-        TfrmDecrProtocol w(Context());
+        DecrProtocolWindow w(Context());
         EXPECT_EQ(w.windowTitle(), P(0, lang));
         EXPECT_EQ(w.PreviewButton()->text(), P(1, lang));
         EXPECT_EQ(w.CloseButton()->text(), QString::fromStdString(MsgIn(132, lang)));
@@ -83,19 +83,19 @@ TEST_F(DecrProtocolWindow, EveryTextInBothLanguages) {
                                    "основного тона собственных колебаний здания (сооружения)");
 }
 
-TEST_F(DecrProtocolWindow, APlaceholderBlocksThePreviewAndAFullFormShowsIt) {
-    TfrmDecrProtocol w(Context());
+TEST_F(DecrProtocolWindowTest, APlaceholderBlocksThePreviewAndAFullFormShowsIt) {
+    DecrProtocolWindow w(Context());
     w.show();
     Fill(w);
     w.Combo(kFieldInitials2)->setEditText("...");
-    EXPECT_FALSE(w.sbtnProtocolPreviewClick());
+    EXPECT_FALSE(w.showPreview());
     ASSERT_EQ(project.prompt.asked.size(), 1u);
     EXPECT_EQ(project.prompt.asked[0], ProtocolTextIn(19, kLangEnglish));
     EXPECT_TRUE(previews.empty());
     EXPECT_TRUE(w.isVisible());
 
     w.Combo(kFieldInitials2)->setEditText("I. Petrov");
-    EXPECT_TRUE(w.sbtnProtocolPreviewClick());
+    EXPECT_TRUE(w.showPreview());
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].Fields[kFieldInitials2], "I. Petrov");
     EXPECT_EQ(previews[0].Fields[kFieldObjectAddr], "text 0");
@@ -109,7 +109,7 @@ TEST_F(DecrProtocolWindow, APlaceholderBlocksThePreviewAndAFullFormShowsIt) {
 // Row 1 decays by 0.5 per second (16 lines wide: resolved), row 2 by 0.05
 // (under 2 lines: not): before printing the window names the unresolved axes
 // and offers their decay decrements; the printed form stays the same.
-TEST_F(DecrProtocolWindow, UnresolvedDecrementsAreNamedAndTheirDecayOffered) {
+TEST_F(DecrProtocolWindowTest, UnresolvedDecrementsAreNamedAndTheirDecayOffered) {
     for (float decay : {0.5f, 0.05f}) {
         DecrResultSpec s;
         s.day = decay > 0.1f ? 1 : 2;
@@ -129,10 +129,10 @@ TEST_F(DecrProtocolWindow, UnresolvedDecrementsAreNamedAndTheirDecayOffered) {
         project.prompt.answers = {answer};
         DecrProtocolContext c = Context();
         c.rows = {1, 2};
-        TfrmDecrProtocol w(c);
+        DecrProtocolWindow w(c);
         w.show();
         Fill(w);
-        EXPECT_EQ(w.sbtnProtocolPreviewClick(), answer != PromptAnswer::Cancel);
+        EXPECT_EQ(w.showPreview(), answer != PromptAnswer::Cancel);
         ASSERT_EQ(project.prompt.asked.size(), 1u);
         const std::string& q = project.prompt.asked[0];
         for (const char* axis :
@@ -173,9 +173,9 @@ TEST_F(DecrProtocolWindow, UnresolvedDecrementsAreNamedAndTheirDecayOffered) {
     EXPECT_TRUE(UnresolvedProtocolQuestion({resolved}, kLangEnglish).empty());
 }
 
-TEST_F(DecrProtocolWindow, SaveAndEraseButtonsKeepTheListsAndClosingWritesThem) {
+TEST_F(DecrProtocolWindowTest, SaveAndEraseButtonsKeepTheListsAndClosingWritesThem) {
     {
-        TfrmDecrProtocol w(Context());
+        DecrProtocolWindow w(Context());
         QComboBox* firm = w.Combo(kFieldFirmName);
         firm->setEditText("Survey Ltd");
         w.SaveButton(kFieldFirmName)->click();
@@ -200,7 +200,7 @@ TEST_F(DecrProtocolWindow, SaveAndEraseButtonsKeepTheListsAndClosingWritesThem) 
     EXPECT_EQ(settings.ReadString("frmDecrProtocol", "Post1"), "Engineer");
 
     // Opening again: one post entry fills box 1, box 2 shows "...".
-    TfrmDecrProtocol again(Context());
+    DecrProtocolWindow again(Context());
     EXPECT_EQ(again.Combo(kFieldPost1)->currentText(), "Engineer");
     EXPECT_EQ(again.Combo(kFieldPost2)->currentText(), "...");
     EXPECT_EQ(again.Combo(kFieldPost2)->count(), 1);
@@ -210,15 +210,15 @@ TEST_F(DecrProtocolWindow, SaveAndEraseButtonsKeepTheListsAndClosingWritesThem) 
     EXPECT_EQ(settings.ReadString("frmDecrProtocol", "Post2"), "Chief");
 }
 
-TEST_F(DecrProtocolWindow, ClosingWithEveryBoxAtThePlaceholderWritesNoKeys) {
+TEST_F(DecrProtocolWindowTest, ClosingWithEveryBoxAtThePlaceholderWritesNoKeys) {
     {
-        TfrmDecrProtocol w(Context());
+        DecrProtocolWindow w(Context());
         w.reject();
     }
     EXPECT_EQ(settings.Text().find("frmDecrProtocol"), std::string::npos) << settings.Text();
 }
 
-TEST_F(DecrProtocolWindow, ComputedProtocolsFollowTheSelectedRows) {
+TEST_F(DecrProtocolWindowTest, ComputedProtocolsFollowTheSelectedRows) {
     for (int day = 1; day <= 5; ++day) {
         DecrResultSpec s;
         s.day = day;
@@ -227,7 +227,7 @@ TEST_F(DecrProtocolWindow, ComputedProtocolsFollowTheSelectedRows) {
     }
     DecrProtocolContext c = Context();
     c.rows = ProtocolRangeOfSelection(3, 5);
-    TfrmDecrProtocol w(c);
+    DecrProtocolWindow w(c);
     const std::string work = w.WorkFolder();
     EXPECT_TRUE(fs::is_directory(work));
     const DecrProtocolDocument doc = w.Document();
@@ -246,7 +246,7 @@ TEST_F(DecrProtocolWindow, ComputedProtocolsFollowTheSelectedRows) {
     EXPECT_FALSE(fs::exists(work));
 }
 
-TEST_F(DecrProtocolWindow, ThePreviewShowsOnePagePerSelectedRow) {
+TEST_F(DecrProtocolWindowTest, ThePreviewShowsOnePagePerSelectedRow) {
     for (int day = 1; day <= 3; ++day) {
         DecrResultSpec s;
         s.day = day;
@@ -255,7 +255,7 @@ TEST_F(DecrProtocolWindow, ThePreviewShowsOnePagePerSelectedRow) {
     DecrProtocolContext c = Context();
     c.preview = nullptr; // the program's own preview
     c.rows = ProtocolRangeOfSelection(2, 3);
-    TfrmDecrProtocol w(c);
+    DecrProtocolWindow w(c);
     w.show();
     Fill(w);
     int pages = -1;
@@ -268,20 +268,20 @@ TEST_F(DecrProtocolWindow, ThePreviewShowsOnePagePerSelectedRow) {
         exportName = preview->DefaultExportName(report::ExportFormat::Pdf);
         preview->reject();
     });
-    EXPECT_TRUE(w.sbtnProtocolPreviewClick());
+    EXPECT_TRUE(w.showPreview());
     EXPECT_EQ(pages, 2);
     EXPECT_EQ(exportName, "Survey.pdf"); // named after the project
     EXPECT_FALSE(w.isVisible());
 }
 
-TEST_F(DecrProtocolWindow, GivenValuesArePrintedUnchangedOnOnePage) {
+TEST_F(DecrProtocolWindowTest, GivenValuesArePrintedUnchangedOnOnePage) {
     const ProtocolValues given = GivenProtocolValues(
         "17.05.2023, 14:03:09", {"0.6667", "-", "0.3333"}, {"0.031 416", "-", "0.015 708"});
     DecrProtocolContext c = Context();
     c.rows = {2, 4}; // the main window's selection plays no part
-    TfrmDecrProtocol w(c, &given);
+    DecrProtocolWindow w(c, &given);
     Fill(w);
-    ASSERT_TRUE(w.sbtnProtocolPreviewClick());
+    ASSERT_TRUE(w.showPreview());
     ASSERT_EQ(previews.size(), 1u);
     ASSERT_EQ(previews[0].Count, 1);
     const ProtocolValues v = previews[0].Values(0);

@@ -47,9 +47,9 @@ protected:
         settings = std::make_unique<SettingsFile>((root / "Quorvel.ini").string());
         ASSERT_TRUE(CreateTempDir(store.Folder, (root / "tmp").string()));
         store.LastProjectDir = root.string() + "/";
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<MainWindow>();
         form->SetProjectContext(&store, settings.get(), &dialogs);
-        form->ALangEngExecute(false);
+        form->setEnglish(false);
         MainWindowHooks hooks;
         hooks.openDecrProtocol = [this] { ++protocolOpened; };
         form->SetHooks(hooks);
@@ -87,7 +87,7 @@ protected:
     std::unique_ptr<SettingsFile> settings;
     ProjectStore store;
     NoDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     int protocolOpened = 0;
     int previews = 0;
     QStringList shownTexts;

@@ -30,17 +30,17 @@ namespace {
 using testing::RecordingPrompt;
 using testing::RecordingStatus;
 
-std::vector<TfrmSignalSyntesis*> OpenWindows() {
-    std::vector<TfrmSignalSyntesis*> out;
+std::vector<SynthesisWindow*> OpenWindows() {
+    std::vector<SynthesisWindow*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* s = qobject_cast<TfrmSignalSyntesis*>(w)) out.push_back(s);
+        if (auto* s = qobject_cast<SynthesisWindow*>(w)) out.push_back(s);
     return out;
 }
 
 // A Meas velocity spectrum of 800 lines (2048 samples at 2560 Hz) with line
 // 79 (100 Hz) of value 2.
-std::unique_ptr<TSyntesisParam> MeasSpectrum() {
-    auto p = std::make_unique<TSyntesisParam>();
+std::unique_ptr<SynthesisParam> MeasSpectrum() {
+    auto p = std::make_unique<SynthesisParam>();
     std::vector<double> bars(801, 0.0);
     bars[80] = 2.0;
     SetSyntesisSpectrum(*p, bars);
@@ -54,8 +54,8 @@ std::unique_ptr<TSyntesisParam> MeasSpectrum() {
 
 // A registration spectrum of 12 800 lines over 32 768 samples, every line set:
 // 4 * 10^8 sines, seconds of work.
-std::unique_ptr<TSyntesisParam> LargeSpectrum() {
-    auto p = std::make_unique<TSyntesisParam>();
+std::unique_ptr<SynthesisParam> LargeSpectrum() {
+    auto p = std::make_unique<SynthesisParam>();
     SetSyntesisSpectrum(*p, std::vector<double>(12801, 0.01));
     p->SampleCount = 32768;
     p->SamplePeriod = 1.0f / 25600.0f;
@@ -72,7 +72,7 @@ protected:
     }
     void TearDown() override {
         ASSERT_TRUE(QTest::qWaitFor([] { return RunningSyntheses() == 0; }, 60000));
-        for (TfrmSignalSyntesis* w : OpenWindows())
+        for (SynthesisWindow* w : OpenWindows())
             delete w;
         SetPrompt(oldPrompt);
         SetStatus(oldStatus);
@@ -86,7 +86,7 @@ protected:
 
 TEST_F(SynthesisWindowTest, ShowsTheSineOfTheSpectrumLine) {
     const auto p = MeasSpectrum();
-    TfrmSignalSyntesis* w = OpenSynthesisWindow(nullptr, *p);
+    SynthesisWindow* w = OpenSynthesisWindow(nullptr, *p);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "05.03.23, 14:03:09. Object: Pump 1");
@@ -119,7 +119,7 @@ TEST_F(SynthesisWindowTest, ShowsTheSineOfTheSpectrumLine) {
 
 TEST_F(SynthesisWindowTest, CopiesTheDataAndThePicture) {
     const auto p = MeasSpectrum();
-    TfrmSignalSyntesis* w = OpenSynthesisWindow(nullptr, *p);
+    SynthesisWindow* w = OpenSynthesisWindow(nullptr, *p);
     ASSERT_NE(w, nullptr);
     w->MenuItem("itmCopyChartData")->trigger();
     const QString text = QApplication::clipboard()->text();
@@ -144,14 +144,14 @@ TEST_F(SynthesisWindowTest, CopiesTheDataAndThePicture) {
 
 TEST_F(SynthesisWindowTest, PointMarkersToggleAndStartOffInEveryWindow) {
     const auto p = MeasSpectrum();
-    TfrmSignalSyntesis* first = OpenSynthesisWindow(nullptr, *p);
+    SynthesisWindow* first = OpenSynthesisWindow(nullptr, *p);
     ASSERT_NE(first, nullptr);
     first->MenuItem("itmPointsView")->trigger();
     EXPECT_TRUE(first->MenuItem("itmPointsView")->isChecked());
     EXPECT_EQ(first->Chart1()->Series1()->scatterStyle().shape(), QCPScatterStyle::ssSquare);
     EXPECT_EQ(first->Chart1()->Series1()->scatterStyle().size(), 1.0);
 
-    TfrmSignalSyntesis* second = OpenSynthesisWindow(nullptr, *p);
+    SynthesisWindow* second = OpenSynthesisWindow(nullptr, *p);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(OpenWindows().size(), 2u) << "several windows at once";
@@ -164,7 +164,7 @@ TEST_F(SynthesisWindowTest, PointMarkersToggleAndStartOffInEveryWindow) {
 }
 
 TEST_F(SynthesisWindowTest, EmptySpectrumOpensNothing) {
-    TSyntesisParam empty;
+    SynthesisParam empty;
     empty.SampleCount = 2048;
     EXPECT_EQ(OpenSynthesisWindow(nullptr, empty), nullptr);
     EXPECT_TRUE(OpenWindows().empty());
@@ -173,7 +173,7 @@ TEST_F(SynthesisWindowTest, EmptySpectrumOpensNothing) {
 
 TEST_F(SynthesisWindowTest, ClosingDeletesTheWindow) {
     const auto p = MeasSpectrum();
-    QPointer<TfrmSignalSyntesis> w = OpenSynthesisWindow(nullptr, *p);
+    QPointer<SynthesisWindow> w = OpenSynthesisWindow(nullptr, *p);
     ASSERT_FALSE(w.isNull());
     w->close();
     EXPECT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, 2000));
@@ -198,7 +198,7 @@ TEST_F(SynthesisWindowTest, LargeSynthesisRunsInTheBackgroundWithProgress) {
     ASSERT_TRUE(QTest::qWaitFor([] { return RunningSyntheses() == 0; }, 20000));
     EXPECT_TRUE(bar.isHidden());
     EXPECT_TRUE(abort.isHidden());
-    const std::vector<TfrmSignalSyntesis*> windows = OpenWindows();
+    const std::vector<SynthesisWindow*> windows = OpenWindows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->parentWidget(), &host);
 

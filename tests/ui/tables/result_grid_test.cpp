@@ -268,17 +268,17 @@ TEST_F(ResultGridTest, ContextMenuKeepsSortAndDeleteDisabledUntilEnabled) {
     EXPECT_EQ(grid.ContextAction(ResultGrid::Entry::DeleteSelect)->text(), "Delete selected rows");
 
     grid.SetSelection({0, 1, 5, 3});
-    grid.PopupMenuSGPopup();
+    grid.onContextMenu();
     EXPECT_TRUE(grid.ContextAction(ResultGrid::Entry::CopySelect)->isEnabled());
     for (auto e : {ResultGrid::Entry::SortUp, ResultGrid::Entry::SortBlockUp,
                    ResultGrid::Entry::SortBlockDn, ResultGrid::Entry::DeleteSelect})
         EXPECT_FALSE(grid.ContextAction(e)->isEnabled());
 
     grid.SetSortDeleteEnabled(true);
-    grid.PopupMenuSGPopup();
+    grid.onContextMenu();
     EXPECT_TRUE(grid.ContextAction(ResultGrid::Entry::SortBlockUp)->isEnabled());
     grid.SetSelection({0, 2, 5, 2});
-    grid.PopupMenuSGPopup();
+    grid.onContextMenu();
     EXPECT_FALSE(grid.ContextAction(ResultGrid::Entry::SortBlockUp)->isEnabled());
     EXPECT_FALSE(grid.ContextAction(ResultGrid::Entry::SortBlockDn)->isEnabled());
     EXPECT_TRUE(grid.ContextAction(ResultGrid::Entry::SortUp)->isEnabled());
@@ -326,7 +326,6 @@ TEST(GridLook, FixedCellTextIsCentredUnlessTooWide) {
     EXPECT_EQ(FixedCellAlignment(50, 50), Qt::AlignHCenter);
     EXPECT_EQ(FixedCellAlignment(51, 50), Qt::AlignLeft);
 }
-
 
 // Cells are painted on every selection; their text must land on the pixels
 // Qt's own one-line layout gives, in both scripts, at any font size and row

@@ -118,7 +118,7 @@ TEST_F(ResultTablesControllerTest, SelectingAMeasRowUnpacksItAndComputesLikeTheE
     EXPECT_FALSE(testing::fs::exists(folder + "Stale.wav"));
     EXPECT_FALSE(testing::fs::exists(folder + "Stale.bin"));
 
-    const TTabMeasParam& tab = controller->MeasTab();
+    const MeasTabState& tab = controller->MeasTab();
     EXPECT_EQ(tab.Header, h);
     EXPECT_EQ(tab.SampleCount, 2048u);
     EXPECT_FLOAT_EQ(tab.FreqStep, 1.25f);
@@ -140,7 +140,7 @@ TEST_F(ResultTablesControllerTest, SelectingAMeasRowUnpacksItAndComputesLikeTheE
     EXPECT_TRUE(view.UnitSelectorEnabled);
 
     // The same result through the engine directly.
-    auto ref = std::make_unique<TTabMeasParam>();
+    auto ref = std::make_unique<MeasTabState>();
     SetupMeasTab(*ref, h);
     for (int k : {1, 3}) {
         ASSERT_EQ(SignalWavToFloat(CopyPath(0, h, k), h, k, ref->Signal[k - 1].data()), 0);
@@ -167,7 +167,7 @@ TEST_F(ResultTablesControllerTest, SelectingADecrRowComputesPeakAndDecrement) {
     activeTab = kTabDecr;
     FillNow(kFillDecr);
 
-    const TTabDecrParam& tab = controller->DecrTab();
+    const DecrTabState& tab = controller->DecrTab();
     EXPECT_EQ(tab.Header, h);
     EXPECT_FLOAT_EQ(tab.SampleRate, 20.48f);
     EXPECT_FLOAT_EQ(tab.FreqStep, 0.01f);
@@ -179,7 +179,7 @@ TEST_F(ResultTablesControllerTest, SelectingADecrRowComputesPeakAndDecrement) {
     EXPECT_FLOAT_EQ(view.SpectrumAxisMax, 10.0f);
     EXPECT_EQ(Grid(1).Cell(1, 4), "10");
 
-    auto ref = std::make_unique<TTabDecrParam>();
+    auto ref = std::make_unique<DecrTabState>();
     SetupDecrTab(*ref, h);
     ASSERT_EQ(SignalWavToFloat(CopyPath(1, h, 1), h, 1, ref->Signal[0].data()), 0);
     ASSERT_EQ(CalcSpectrDecr(*ref, 1), 0);
@@ -204,7 +204,7 @@ TEST_F(ResultTablesControllerTest, SelectingARegRowConvertsItsSignalsForTheChart
     FillNow(kFillReg);
 
     const std::string folder = store.Folder.RegFolder();
-    const TTabRegParam& reg = controller->RegTab();
+    const RegTabState& reg = controller->RegTab();
     EXPECT_EQ(reg.Header, velocity);
     EXPECT_FLOAT_EQ(reg.Duration, 5000.0f / 2560.0f);
     EXPECT_EQ(reg.FloatSignalFile[0], folder + "TmpFloatSignalV1.bin");
@@ -311,7 +311,7 @@ TEST_F(ResultTablesControllerTest, RowsWhoseHeaderTheViewCannotServeShowNothingA
         EXPECT_NE(status.lines.back().find("The result cannot be shown: "), std::string::npos)
             << status.lines.back();
         EXPECT_NE(status.lines.back().find(c.reason), std::string::npos) << status.lines.back();
-        const TTabMeasParam& tab = controller->MeasTab();
+        const MeasTabState& tab = controller->MeasTab();
         EXPECT_EQ(tab.LineCount, 0);
         EXPECT_EQ(tab.PeakBin[0], 0);
         EXPECT_EQ(tab.PeakFreq[0], 0.0f);
@@ -436,7 +436,7 @@ TEST_F(ResultTablesControllerTest, RestoredSelectionsSurviveTheRefillThatFollows
     controller->RestoreSelections(saved);
     controller->SelectRestoredRows(saved);
     EXPECT_EQ(controller->MeasTab().Header.Number, 2);
-    controller->TimerFillTablesTimer();
+    controller->onFillTimer();
     EXPECT_EQ(Grid(0).Selection(), (TableSelection{0, 2, 5, 3}));
     EXPECT_EQ(controller->CurrentRow(0), 2);
     EXPECT_EQ(Grid(0).CurrentRow(), 2);

@@ -231,7 +231,7 @@ TEST_F(SortDeleteCommandsTest, BlockSortLeavesTheRowsOutsideTheBlockAlone) {
     AddMeas({10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
     PressOnCell(0, 3, 0);
     Select(0, 3, 5);
-    Grid(0).PopupMenuSGPopup();
+    Grid(0).onContextMenu();
     ASSERT_TRUE(Entry(0, ResultGrid::Entry::SortBlockUp)->isEnabled());
     Run(0, ResultGrid::Entry::SortBlockUp);
     EXPECT_EQ(ArchiveColumn(0, 0), (Strings{"10", "9", "6", "7", "8", "5", "4", "3", "2", "1"}));

@@ -96,7 +96,7 @@ TEST_F(ValuesTableMatchesTabTest, MeasRowsEqualTheTabForEveryQuantity) {
             SCOPED_TRACE("row " + std::to_string(row) + " item " + std::to_string(item));
             meas->SetUnitItem(item);
             controller->sgMeasSelectCell(SelectSender::Table, 1, row);
-            const TTabMeasParam& tab = controller->MeasTab();
+            const MeasTabState& tab = controller->MeasTab();
             const SummaryRow s = SummaryOf(0, row, item, {});
             ASSERT_TRUE(s.Error.empty()) << s.Error;
             EXPECT_EQ(s.RecordFileName, GetRecordFileName(0, tab.Header));
@@ -152,7 +152,7 @@ TEST_F(ValuesTableMatchesTabTest, DecrRowsEqualTheTabWithAndWithoutTheRange) {
             }
             const BandRange range = decr->Range();
             ASSERT_EQ(range.Enabled, limited);
-            const TTabDecrParam& tab = controller->DecrTab();
+            const DecrTabState& tab = controller->DecrTab();
             const SummaryRow s = SummaryOf(1, row, kUnitItemA, range);
             ASSERT_TRUE(s.Error.empty()) << s.Error;
             std::size_t i = 0;

@@ -61,15 +61,15 @@ std::string MeterTable() {
 
 class ObjectNamesWindowTest : public SimulatedMeterShell {
 protected:
-    TfrmObjects* OpenEditor() {
+    ObjectNamesWindow* OpenEditor() {
         shell_->Form().Action("AObjectName")->trigger();
-        TfrmObjects* editor = ObjectsWindow();
+        ObjectNamesWindow* editor = ObjectsWindow();
         if (!editor) return nullptr;
         // The editor reads the meter by itself shortly after opening.
         if (!PumpUntil([&] { return Text(editor, 0, 1) == "Цех 1"; })) return nullptr;
         return editor;
     }
-    static std::string Text(TfrmObjects* editor, int row, int column) {
+    static std::string Text(ObjectNamesWindow* editor, int row, int column) {
         return editor->Table()->item(row, column)->text().toStdString();
     }
 };
@@ -77,7 +77,7 @@ protected:
 TEST_F(ObjectNamesWindowTest, ReadsTheMeterAtOpeningWithDefaultsForErasedNames) {
     WriteBytes(Meter() / "objects.bin", MeterTable());
     StartShell();
-    TfrmObjects* editor = OpenEditor();
+    ObjectNamesWindow* editor = OpenEditor();
     ASSERT_TRUE(editor);
     ASSERT_FALSE(prompt_.texts.empty());
     EXPECT_EQ(prompt_.texts.front(), Msg(147)); // the warning before opening
@@ -104,13 +104,13 @@ TEST_F(ObjectNamesWindowTest, ReadsTheMeterAtOpeningWithDefaultsForErasedNames) 
 TEST_F(ObjectNamesWindowTest, WritesEditedNamesToTheMeter) {
     WriteBytes(Meter() / "objects.bin", MeterTable());
     StartShell();
-    TfrmObjects* editor = OpenEditor();
+    ObjectNamesWindow* editor = OpenEditor();
     ASSERT_TRUE(editor);
 
     editor->Table()->item(0, 2)->setText("Pump house");
     editor->Table()->item(4, 1)->setText(QString::fromStdString(kSixteenLetters + "ЯЯ"));
     EXPECT_TRUE(editor->NamesChanged());
-    editor->btnToDeviceClick();
+    editor->writeToMeter();
     EXPECT_FALSE(editor->NamesChanged());
 
     const auto table = ReadBytes(Meter() / "objects.bin");
@@ -138,7 +138,7 @@ TEST_F(ObjectNamesWindowTest, WritesEditedNamesToTheMeter) {
 TEST_F(ObjectNamesWindowTest, ANameBeingTypedWhenTheCloseBoxIsUsedIsAskedForAndWritten) {
     WriteBytes(Meter() / "objects.bin", MeterTable());
     StartShell();
-    TfrmObjects* editor = OpenEditor();
+    ObjectNamesWindow* editor = OpenEditor();
     ASSERT_TRUE(editor);
     ASSERT_FALSE(editor->NamesChanged());
     editor->show();
@@ -165,7 +165,7 @@ TEST_F(ObjectNamesWindowTest, ANameBeingTypedWhenTheCloseBoxIsUsedIsAskedForAndW
 TEST_F(ObjectNamesWindowTest, SavesAndLoadsNamesFiles) {
     WriteBytes(Meter() / "objects.bin", MeterTable());
     StartShell();
-    TfrmObjects* editor = OpenEditor();
+    ObjectNamesWindow* editor = OpenEditor();
     ASSERT_TRUE(editor);
 
     const fs::path file = root_ / "site.namesQrvl";
@@ -181,7 +181,7 @@ TEST_F(ObjectNamesWindowTest, SavesAndLoadsNamesFiles) {
     EXPECT_NE(text.find("Name01=Pump house"), std::string::npos);
     EXPECT_NE(text.find("Name20=Noname-20"), std::string::npos);
 
-    editor->ButtonDefaultClick();
+    editor->restoreDefaults();
     EXPECT_EQ(Text(editor, 0, 2), "Noname-1");
     ASSERT_TRUE(editor->LoadNamesFrom(file.string()));
     EXPECT_EQ(Text(editor, 0, 1), "Цех 1");
@@ -210,7 +210,7 @@ TEST_F(ObjectNamesWindowTest, SavesAndLoadsNamesFiles) {
 TEST_F(ObjectNamesWindowTest, ToFileOffersAProjectNameAgainAndAppendsTheExtension) {
     WriteBytes(Meter() / "objects.bin", MeterTable());
     StartShell();
-    TfrmObjects* editor = OpenEditor();
+    ObjectNamesWindow* editor = OpenEditor();
     ASSERT_TRUE(editor);
 
     // First a project name (the dialog comes back), then a text file name.
@@ -227,7 +227,7 @@ TEST_F(ObjectNamesWindowTest, ToFileOffersAProjectNameAgainAndAppendsTheExtensio
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     answer.start(20);
-    editor->btnToFileClick();
+    editor->saveToFile();
     answer.stop();
 
     ASSERT_EQ(proposed.size(), 2u);

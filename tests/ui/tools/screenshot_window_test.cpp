@@ -111,7 +111,7 @@ TEST_F(ScreenshotWindowTest, ReadsTheScreenAndSavesItAutomatically) {
     const QString png = data + "Screenshot.png";
 
     shell_->Form().Action("AScreenshot")->trigger();
-    TfrmScreenshot* window = ScreenshotWindow();
+    ScreenshotWindow* window = ShownScreenshotWindow();
     ASSERT_TRUE(window);
     auto* progress = window->findChild<QProgressBar*>();
     ASSERT_TRUE(progress);
@@ -171,12 +171,12 @@ TEST_F(ScreenshotWindowTest, ReadsTheScreenAndSavesItAutomatically) {
 
     // Deleting asks, then removes every screenshot file.
     prompt_.answer = PromptAnswer::Yes;
-    window->BtnDeleteClick();
+    window->deleteScreenshots();
     EXPECT_TRUE(QDir(data).entryList({"Screenshot*"}, QDir::Files).isEmpty());
     EXPECT_TRUE(QFile::exists(manual));
 
     EXPECT_TRUE(window->close());
-    EXPECT_TRUE(PumpUntil([] { return ScreenshotWindow() == nullptr; }));
+    EXPECT_TRUE(PumpUntil([] { return ShownScreenshotWindow() == nullptr; }));
 }
 
 TEST_F(ScreenshotWindowTest, KeepsTheOldPictureWhenTheReadingBreaksOff) {
@@ -189,7 +189,7 @@ TEST_F(ScreenshotWindowTest, KeepsTheOldPictureWhenTheReadingBreaksOff) {
     StartShell();
     const QString png = QString::fromStdString(shell_->DataFolder()) + "Screenshot.png";
     shell_->Form().Action("AScreenshot")->trigger();
-    TfrmScreenshot* window = ScreenshotWindow();
+    ScreenshotWindow* window = ShownScreenshotWindow();
     ASSERT_TRUE(window);
     ASSERT_TRUE(PumpUntil([&] { return QFile::exists(png); }));
     const QImage before = window->Picture();

@@ -60,7 +60,7 @@ protected:
         client.memos = memos.get();
         client.tables = tables.get();
         OpenEmptyProject();
-        tables->TimerFillTablesTimer();
+        tables->onFillTimer();
         store.Record.Modified = 0;
     }
     void TearDown() override {
@@ -116,11 +116,11 @@ TEST_F(CommentMemosTest, EditMarksModifiedAndFocusOutWritesOneUndoableStep) {
     EXPECT_EQ(history->GetUndoHint(), CommentUndoTexts(kProjectMemo).UndoHint);
 
     ASSERT_TRUE(history->Undo());
-    tables->TimerFillTablesTimer();
+    tables->onFillTimer();
     EXPECT_EQ(ReadProjectComment(store), "");
     EXPECT_TRUE(Box(kProjectMemo).toPlainText().isEmpty());
     ASSERT_TRUE(history->Redo());
-    tables->TimerFillTablesTimer();
+    tables->onFillTimer();
     EXPECT_EQ(Box(kProjectMemo).toPlainText(), "Bridge over the river");
     EXPECT_FALSE(timer->isActive()); // restoring the box is no edit
 }
@@ -136,7 +136,7 @@ TEST_F(CommentMemosTest, QuickEditsMakeOneWriteAndOneStep) {
     Box(kProjectMemo).setPlainText("a");
     Box(kProjectMemo).setPlainText("ab");
     Box(kProjectMemo).setPlainText("abc");
-    memos->TimerWriteCommentTimer();
+    memos->onWriteCommentTimer();
     EXPECT_EQ(UndoSteps(), before + 1);
     EXPECT_EQ(ReadProjectComment(store), "abc");
 }
@@ -181,7 +181,7 @@ TEST_F(CommentMemosTest, SwitchingRowsSavesTheCommentUnderTheOldRow) {
     AddWithSignals(0, MakeResultHeader(0, 1, 1));
     AddWithSignals(0, MakeResultHeader(0, 2, 2));
     tables->RequestFill(kFillMeas);
-    tables->TimerFillTablesTimer();
+    tables->onFillTimer();
     ASSERT_EQ(tables->CurrentRow(0), 1);
     const int before = UndoSteps();
 
@@ -201,11 +201,11 @@ TEST_F(CommentMemosTest, SwitchingRowsSavesTheCommentUnderTheOldRow) {
 TEST_F(CommentMemosTest, EachChangedBoxIsItsOwnStep) {
     AddWithSignals(2, MakeResultHeader(2, 0, 1));
     tables->RequestFill(kFillReg);
-    tables->TimerFillTablesTimer();
+    tables->onFillTimer();
     const int before = UndoSteps();
     Box(kProjectMemo).setPlainText("project");
     Box(2).setPlainText("registration");
-    memos->TimerWriteCommentTimer();
+    memos->onWriteCommentTimer();
     EXPECT_EQ(UndoSteps(), before + 2);
     EXPECT_EQ(GetCommentReg(store, 0), "registration");
     EXPECT_EQ(history->GetUndoHint(), CommentUndoTexts(2).UndoHint);

@@ -72,7 +72,7 @@ protected:
         for (int n = 1; n <= 5; ++n)
             AddWithSignals(1, MakeResultHeader(1, n, n, n == 3 ? 0b0011 : 0b0001), 1.0f, 0.2f);
         AddWithSignals(0, MakeResultHeader(0, 9, 1), 100.0f);
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<MainWindow>();
         context.form = form.get();
         context.store = &store;
         context.activeTab = [this] { return tab; };
@@ -93,7 +93,7 @@ protected:
 
     AnsweringPrompt answers;
     ProgressStatus progress;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     ExportValuesContext context;
     int tab = kTabDecr;
     TableSelection selection{0, 2, 5, 2};
@@ -108,17 +108,17 @@ TEST_F(ExportValuesCommandTest, FileMenuEntryFollowsTheReportInBothLanguages) {
     const auto at = entries.indexOf(a);
     ASSERT_GT(at, 0);
     EXPECT_EQ(entries[at - 1], form->Action("AReport"));
-    form->ALangEngExecute(false);
+    form->setEnglish(false);
     EXPECT_EQ(a->text(), "Export values table...");
     EXPECT_EQ(a->toolTip(), "Export values table...");
-    form->ALangRusExecute(false);
+    form->setRussian(false);
     EXPECT_EQ(a->text(), QString::fromUtf8("Экспорт таблицы значений..."));
     EXPECT_EQ(a->statusTip(), QString::fromUtf8("Экспорт таблицы значений..."));
     SetLanguageFlag(kLangEnglish);
 }
 
 TEST_F(ExportValuesCommandTest, OneSelectedRowExportsTheWholeTableWithoutAsking) {
-    ASSERT_EQ(AExportValuesExecute(context), ExportValuesOutcome::Written);
+    ASSERT_EQ(ExportValues(context), ExportValuesOutcome::Written);
     EXPECT_TRUE(answers.asked.empty());
     EXPECT_EQ(offeredName, "Test_Decr.csv");
     EXPECT_EQ(offeredFolder + "/", base);
@@ -157,7 +157,7 @@ TEST_F(ExportValuesCommandTest, ABlockAsksTheReportQuestion) {
     for (const Case& c : cases) {
         answers.answer = c.answer;
         answers.asked.clear();
-        ASSERT_EQ(AExportValuesExecute(context), ExportValuesOutcome::Written);
+        ASSERT_EQ(ExportValues(context), ExportValuesOutcome::Written);
         ASSERT_EQ(answers.asked.size(), 1u);
         EXPECT_EQ(answers.asked[0], MainWindowText(23));
         const auto lines = Lines(ReadFile(base + "out.csv").substr(3));
@@ -176,7 +176,7 @@ TEST_F(ExportValuesCommandTest, TheAbortButtonStopsTheExportAndWritesNothing) {
         buttonShown = !abort->isHidden() && !form->StatusBarLine()->ProgressBar()->isHidden();
         abort->click();
     });
-    EXPECT_EQ(AExportValuesExecute(context), ExportValuesOutcome::Aborted);
+    EXPECT_EQ(ExportValues(context), ExportValuesOutcome::Aborted);
     EXPECT_TRUE(buttonShown);
     EXPECT_FALSE(std::filesystem::exists(base + "out.csv"));
     EXPECT_EQ(form->StatusBarLine()->FieldText(0), "The values table export was aborted");
@@ -185,14 +185,14 @@ TEST_F(ExportValuesCommandTest, TheAbortButtonStopsTheExportAndWritesNothing) {
 
 TEST_F(ExportValuesCommandTest, OnlyTheMeasAndDecrTabsExport) {
     tab = kTabReg;
-    EXPECT_EQ(AExportValuesExecute(context), ExportValuesOutcome::NotAvailable);
+    EXPECT_EQ(ExportValues(context), ExportValuesOutcome::NotAvailable);
     EXPECT_FALSE(std::filesystem::exists(base + "out.csv"));
     EXPECT_EQ(form->StatusBarLine()->FieldText(0),
               "The values table is exported from the \"Vibro measurements\" or \"Decay "
               "decrement\" tab");
     tab = kTabMeas;
     context.savePath = [](const std::string&, const std::string&) { return std::nullopt; };
-    EXPECT_EQ(AExportValuesExecute(context), ExportValuesOutcome::Cancelled);
+    EXPECT_EQ(ExportValues(context), ExportValuesOutcome::Cancelled);
 }
 
 } // namespace

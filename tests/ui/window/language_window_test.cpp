@@ -22,7 +22,7 @@ namespace {
 
 TEST(LanguageWindowTest, NoTitleBarButtonsTheWholeTitleAndTheMainWindowsHelp) {
     int helpRequests = 0;
-    TfrmLanguage window(nullptr, [&helpRequests] { ++helpRequests; });
+    LanguageWindow window(nullptr, [&helpRequests] { ++helpRequests; });
     EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Язык (Language)"));
     const Qt::WindowFlags flags = window.windowFlags();
     EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << "only the hints given below";
@@ -45,19 +45,19 @@ TEST(LanguageWindowTest, NoTitleBarButtonsTheWholeTitleAndTheMainWindowsHelp) {
 }
 
 TEST(QtTranslationsTest, MessageBoxButtonsFollowTheInterfaceLanguage) {
-    TForm1 form;
+    MainWindow form;
     auto cancelText = [] {
         PromptRequest r{"text", "", PromptButtons::YesNoCancel, PromptAnswer::No,
                         PromptIcon::Question};
         auto box = BuildMessageBox(r, nullptr, "QUORVEL");
         return box->button(QMessageBox::Cancel)->text();
     };
-    form.ALangRusExecute(false);
+    form.setRussian(false);
     EXPECT_EQ(cancelText(), QString::fromUtf8("Отмена"));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"),
               QStringLiteral("File &name:"))
         << "the file dialogs too";
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
     // A folder without the translation leaves the toolkit's texts English.
     EXPECT_FALSE(ApplyQtTranslations(kLangRussian, QDir::tempPath() + "/quorvel-no-translations"));

@@ -3,7 +3,7 @@
 #include "core/messages.h"
 #include "ui/tables/result_grid.h"
 #include "ui/window/main_window.h"
-#include "ui/window/status_history.h"
+#include "ui/window/status_history_window.h"
 
 #include "qstring_printer.h"
 #include <QAbstractButton>
@@ -124,7 +124,7 @@ QStringList HeaderOf(QTableWidget* t) {
     return out;
 }
 
-void ExpectCaptions(TForm1& form, int lang) {
+void ExpectCaptions(MainWindow& form, int lang) {
     for (const Expected& e : kExpected) {
         QObject* o = form.Named(e.name);
         ASSERT_NE(o, nullptr) << e.name;
@@ -147,17 +147,17 @@ protected:
 };
 
 TEST_F(MenuFillTest, CaptionsInBothLanguagesAndBackAgain) {
-    TForm1 form;
-    form.ALangEngExecute(false);
+    MainWindow form;
+    form.setEnglish(false);
     ExpectCaptions(form, kLangEnglish);
-    form.ALangRusExecute(false);
+    form.setRussian(false);
     ExpectCaptions(form, kLangRussian);
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     ExpectCaptions(form, kLangEnglish);
 }
 
 TEST_F(MenuFillTest, TabsAndTableHeaders) {
-    TForm1 form;
+    MainWindow form;
     struct Lang {
         int flag;
         QStringList tabs, measHeader, regHeader;
@@ -174,9 +174,9 @@ TEST_F(MenuFillTest, TabsAndTableHeaders) {
     };
     for (const Lang& l : langs) {
         if (l.flag == kLangEnglish)
-            form.ALangEngExecute(false);
+            form.setEnglish(false);
         else
-            form.ALangRusExecute(false);
+            form.setRussian(false);
         QStringList tabs;
         for (int i = 0; i < form.PageControl()->count(); ++i)
             tabs << form.PageControl()->tabText(i);
@@ -188,8 +188,8 @@ TEST_F(MenuFillTest, TabsAndTableHeaders) {
 }
 
 TEST_F(MenuFillTest, TablesContextMenusFollowTheLanguage) {
-    TForm1 form; // made while the flag is Russian
-    form.ALangEngExecute(false);
+    MainWindow form; // made while the flag is Russian
+    form.setEnglish(false);
     for (const char* kind : {"Meas", "Decr", "Reg"}) {
         auto* grid = qobject_cast<ResultGrid*>(form.Named(QString("sg") + kind));
         ASSERT_NE(grid, nullptr) << kind;
@@ -207,13 +207,13 @@ TEST_F(MenuFillTest, TablesContextMenusFollowTheLanguage) {
         }
         EXPECT_TRUE(form.Action(QString("ACopyAll") + kind)->isEnabled()) << kind;
     }
-    form.ALangRusExecute(false);
+    form.setRussian(false);
     auto* reg = qobject_cast<ResultGrid*>(form.Named("sgReg"));
     EXPECT_EQ(reg->ContextActions()[0]->text(), QString::fromStdString(MsgIn(43, kLangRussian)));
 }
 
 TEST_F(MenuFillTest, MenuSwitchRecordsUndoInOldLanguageAndReports) {
-    TForm1 form;
+    MainWindow form;
     std::vector<std::array<std::string, 4>> undoSteps;
     std::vector<int> applied;
     MainWindowHooks hooks;
@@ -242,7 +242,7 @@ TEST_F(MenuFillTest, MenuSwitchRecordsUndoInOldLanguageAndReports) {
 
     // Undo, redo and start-up apply a language silently.
     form.StatusBarLine()->SetFieldText(0, "unchanged");
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     EXPECT_EQ(undoSteps.size(), 2u);
     EXPECT_EQ(form.StatusBarLine()->FieldText(0), "unchanged");
     EXPECT_EQ(applied.back(), kLangEnglish);
@@ -260,12 +260,12 @@ public slots:
 TEST_F(MenuFillTest, HelpOpensTheLanguagesFileWithTheDesktopOrSaysItIsMissing) {
     const QString folder = QDir::tempPath() + QString("/quorvel-ui-help-%1").arg(std::rand());
     ASSERT_TRUE(QDir().mkpath(folder + "/Help"));
-    TForm1 form;
+    MainWindow form;
     form.SetProgramFolder(folder); // without the trailing slash
     FileOpener opener;
     QDesktopServices::setUrlHandler("file", &opener, "Open");
 
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     EXPECT_EQ(form.HelpFilePath(), folder + "/Help/Quorvel_Eng.chm");
     form.Action("AHelpChm")->trigger();
     EXPECT_TRUE(opener.opened.isEmpty());
@@ -273,12 +273,12 @@ TEST_F(MenuFillTest, HelpOpensTheLanguagesFileWithTheDesktopOrSaysItIsMissing) {
     EXPECT_TRUE(form.StatusBarLine()->FieldText(0).endsWith("Help/Quorvel_Eng.chm"));
 
     // Present: handed to the desktop, in the language shown.
-    form.ALangRusExecute(false);
+    form.setRussian(false);
     QFile chm(folder + "/Help/Quorvel_Rus.chm");
     ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
     chm.close();
     form.StatusBarLine()->SetFieldText(0, "unchanged");
-    form.AHelpChmExecute();
+    form.showHelp();
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(folder + "/Help/Quorvel_Rus.chm"));
     EXPECT_EQ(form.StatusBarLine()->FieldText(0), "unchanged");
@@ -290,10 +290,10 @@ TEST_F(MenuFillTest, HelpOpensTheLanguagesFileWithTheDesktopOrSaysItIsMissing) {
         QFile page(folder + "/manual/" + language + "/index.html");
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     }
-    form.AHelpChmExecute();
+    form.showHelp();
     ASSERT_EQ(opener.opened.size(), 2);
     EXPECT_EQ(opener.opened[1], QUrl::fromLocalFile(folder + "/manual/ru/index.html"));
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     form.Action("AHelpChm")->trigger();
     ASSERT_EQ(opener.opened.size(), 3);
     EXPECT_EQ(opener.opened[2], QUrl::fromLocalFile(folder + "/manual/en/index.html"));
@@ -326,7 +326,7 @@ TEST_F(MenuFillTest, TheManualShippedWithTheProgramIsThereInBothLanguages) {
 }
 
 TEST_F(MenuFillTest, TitleFollowsProjectAndModifiedFlag) {
-    TForm1 form;
+    MainWindow form;
     form.SetProjectState("/data/Projects/site.qrvl", false);
     EXPECT_EQ(form.windowTitle(), "QUORVEL - site");
     EXPECT_EQ(form.NewApplicationTitle(), "site");
@@ -340,7 +340,7 @@ TEST_F(MenuFillTest, TitleFollowsProjectAndModifiedFlag) {
 }
 
 TEST_F(MenuFillTest, ShortcutsOfTheCommands) {
-    TForm1 form;
+    MainWindow form;
     EXPECT_EQ(form.Action("ANewFile")->shortcut(), QKeySequence("Ctrl+N"));
     EXPECT_EQ(form.Action("AOpen")->shortcut(), QKeySequence("Ctrl+O"));
     EXPECT_EQ(form.Action("ASave")->shortcut(), QKeySequence("Ctrl+S"));

@@ -53,7 +53,7 @@ protected:
         MainWindowHooks hooks;
         hooks.undoSave = [this](const Texts& t) { steps.push_back(t); };
         form.SetHooks(hooks);
-        form.ALangEngExecute(false);
+        form.setEnglish(false);
     }
     void TearDown() override {
         ApplySkin(0);
@@ -67,7 +67,7 @@ protected:
     std::unique_ptr<SettingsFile> settings;
     ProjectStore store;
     NoDialogs dialogs;
-    TForm1 form;
+    MainWindow form;
     std::vector<Texts> steps;
 };
 
@@ -129,10 +129,10 @@ TEST_F(OptionCommandsTest, ReportAndClockOptionsRecordStepsAndWriteKeys) {
 
 TEST_F(OptionCommandsTest, WithoutUserTheStateChangesSilently) {
     form.StatusBarLine()->SetFieldText(0, "before");
-    form.itmConfReportAddCommentsClick(false);
+    form.toggleReportComments(false);
     EXPECT_TRUE(form.Options().reportAddComments);
     EXPECT_EQ(settings->ReadString("Config", "ReportAddComments"), "1");
-    form.itmExtraBorderClick(false);
+    form.toggleExtraBorder(false);
     EXPECT_FALSE(form.Options().rim);
     EXPECT_TRUE(steps.empty());
     EXPECT_EQ(Status(), "before");
@@ -221,13 +221,13 @@ TEST_F(OptionCommandsTest, UndoBringsAnOptionBack) {
     ASSERT_TRUE(form.Action("AUndo")->isEnabled());
     EXPECT_EQ(form.Action("AUndo")->toolTip(), "Lifting the ban on auto-setting the clock");
     // Captioning the window again (a language applied) keeps the step's hint.
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     EXPECT_EQ(form.Action("AUndo")->toolTip(), "Lifting the ban on auto-setting the clock");
     EXPECT_EQ(form.Action("AUndo")->statusTip(), "Lifting the ban on auto-setting the clock");
     EXPECT_TRUE(form.Action("AUndo")->isEnabled());
     form.Action("AUndo")->trigger();
     EXPECT_EQ(form.Action("ARedo")->toolTip(), "Restoring the automatic clock setting ban");
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     EXPECT_EQ(form.Action("ARedo")->toolTip(), "Restoring the automatic clock setting ban");
     EXPECT_TRUE(form.Options().clockSynchro);
     EXPECT_EQ(settings->ReadString("Config", "ClockSynchro"), "Y");

@@ -31,7 +31,7 @@ public:
     }
 };
 
-QSplitter* SplitterNamed(TForm1& form, const char* name) {
+QSplitter* SplitterNamed(MainWindow& form, const char* name) {
     return qobject_cast<QSplitter*>(form.Named(name));
 }
 
@@ -62,11 +62,11 @@ protected:
     SettingsFile settings; // in memory
     ProjectStore store;
     NoDialogs dialogs;
-    TForm1 form;
+    MainWindow form;
 };
 
 TEST_F(PanelLayoutTest, StoredSplittersAreAppliedWithTheirLimits) {
-    TForm1::SplitterSizes stored{};
+    MainWindow::SplitterSizes stored{};
     stored[static_cast<int>(Splitter::MeasLeftRight)] = 100;
     stored[static_cast<int>(Splitter::MeasMemoComment)] = -5;
     stored[static_cast<int>(Splitter::MeasRightTopBottom)] = 100000;
@@ -88,13 +88,13 @@ TEST_F(PanelLayoutTest, StoredSplittersAreAppliedWithTheirLimits) {
     QSplitter* reg = SplitterNamed(form, "SplitterRegTopBottom");
     EXPECT_EQ(reg->sizes()[0], Extent(reg) * 2 / 3);
 
-    const TForm1::SplitterSizes now = form.SplitterPositions();
+    const MainWindow::SplitterSizes now = form.SplitterPositions();
     EXPECT_EQ(now[static_cast<int>(Splitter::MeasLeftRight)], 100);
     EXPECT_EQ(now[static_cast<int>(Splitter::RegTopBottom)], Extent(reg) * 2 / 3);
 }
 
 TEST_F(PanelLayoutTest, TabsNotShownAtStartGetTheirStoredSplittersWhenFirstShown) {
-    TForm1::SplitterSizes stored{};
+    MainWindow::SplitterSizes stored{};
     stored[static_cast<int>(Splitter::MeasLeftRight)] = 100;
     stored[static_cast<int>(Splitter::MeasMemoComment)] = 40;
     stored[static_cast<int>(Splitter::RegTopBottom)] = 150;
@@ -103,7 +103,7 @@ TEST_F(PanelLayoutTest, TabsNotShownAtStartGetTheirStoredSplittersWhenFirstShown
     Show();
 
     // Closing at once keeps what the never-shown tabs had stored.
-    TForm1::SplitterSizes now = form.SplitterPositions();
+    MainWindow::SplitterSizes now = form.SplitterPositions();
     EXPECT_EQ(now[static_cast<int>(Splitter::MeasLeftRight)], 100);
     EXPECT_EQ(now[static_cast<int>(Splitter::RegTopBottom)], 150);
 
@@ -127,7 +127,7 @@ TEST_F(PanelLayoutTest, TabsNotShownAtStartGetTheirStoredSplittersWhenFirstShown
 }
 
 TEST_F(PanelLayoutTest, AWindowShownMaximisedTakesItsStoredSplittersAtItsFinalSize) {
-    TForm1::SplitterSizes stored{};
+    MainWindow::SplitterSizes stored{};
     stored[static_cast<int>(Splitter::MeasLeftRight)] = 700;
     stored[static_cast<int>(Splitter::MeasLeftTopBottom)] = 380;
     stored[static_cast<int>(Splitter::DecrLeftRight)] = 650;
@@ -155,15 +155,15 @@ TEST_F(PanelLayoutTest, AWindowShownMaximisedTakesItsStoredSplittersAtItsFinalSi
 }
 
 TEST_F(PanelLayoutTest, DoubleClickBringsTheDefaultBack) {
-    TForm1::SplitterSizes stored{};
+    MainWindow::SplitterSizes stored{};
     stored[static_cast<int>(Splitter::MeasLeftRight)] = 100;
     stored[static_cast<int>(Splitter::RegTopBottom)] = 50;
     form.SetSplitterPositions(stored);
     Show();
-    form.SplitterDblClick(Splitter::MeasLeftRight);
+    form.resetSplitter(Splitter::MeasLeftRight);
     QSplitter* meas = SplitterNamed(form, "SplitterMeasLeftRight");
     EXPECT_EQ(meas->sizes()[1], Extent(meas) - Extent(meas) / 2);
-    form.SplitterDblClick(Splitter::RegTopBottom);
+    form.resetSplitter(Splitter::RegTopBottom);
     QSplitter* reg = SplitterNamed(form, "SplitterRegTopBottom");
     EXPECT_EQ(reg->sizes()[0], Extent(reg) / 2);
 }

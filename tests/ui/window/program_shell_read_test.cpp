@@ -65,7 +65,7 @@ TEST(ProgramShellRead, ReadsTheSimulatedMeterIntoANewProjectAndSavesIt) {
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (auto* info = qobject_cast<TfrmInfo*>(modal)) {
+            if (auto* info = qobject_cast<InfoDialog*>(modal)) {
                 sawCounts = info->CounterLabel(0, 1)->text() == "3";
                 info->accept();
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !sawSaveAs) {

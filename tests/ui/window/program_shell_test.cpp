@@ -79,7 +79,7 @@ TEST_F(ProgramShellTest, FirstStartThenRestartFindsEverythingWhereItWas) {
         EXPECT_NE(ini.find("LangId=Eng"), std::string::npos) << ini;
         EXPECT_NE(ini.find("Uses=1"), std::string::npos) << ini;
 
-        TForm1& form = shell.Form();
+        MainWindow& form = shell.Form();
         EXPECT_EQ(form.Action("AOpen")->text(), "Open project...");
         EXPECT_EQ(form.PageControl()->currentIndex(), 1) << "the Meas tab by default";
         EXPECT_EQ(form.size(), QSize(500, 400));
@@ -93,7 +93,7 @@ TEST_F(ProgramShellTest, FirstStartThenRestartFindsEverythingWhereItWas) {
         form.resize(640, 480);
         form.PageControl()->setCurrentIndex(2);
         form.Action("itmSpectrSeriesTypeMix")->trigger();
-        form.itmConfReportAddCommentsClick(true);
+        form.toggleReportComments(true);
         EXPECT_TRUE(form.close());
     }
     const std::string ini = SettingsText();
@@ -104,7 +104,7 @@ TEST_F(ProgramShellTest, FirstStartThenRestartFindsEverythingWhereItWas) {
     ProgramShell again(places, Chooser(kLangRussian), false);
     ASSERT_TRUE(again.Start({}, true));
     EXPECT_EQ(languageQuestions, 1) << "asked on the first start only";
-    TForm1& form = again.Form();
+    MainWindow& form = again.Form();
     EXPECT_EQ(LanguageFlag(), kLangEnglish);
     EXPECT_EQ(form.PageControl()->currentIndex(), 2);
     EXPECT_EQ(form.size(), QSize(640, 480));
@@ -125,7 +125,7 @@ TEST_F(ProgramShellTest, TheRegTabOffersModes) {
     EXPECT_EQ(modes->text(), "Modes");
     EXPECT_TRUE(modes->toolTip().contains("mode shapes"));
     EXPECT_EQ(modes->parentWidget(), shell.Form().findChild<QWidget*>("PanelRegBottom"));
-    EXPECT_EQ(shell.AModesExecute(), nullptr);
+    EXPECT_EQ(shell.openModesWindow(), nullptr);
     shell.Form().ALangRusExecute(false);
     EXPECT_EQ(modes->text(), "Формы колебаний");
     EXPECT_TRUE(shell.Form().close());
@@ -146,7 +146,7 @@ TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestar
         decr->TogglePoints();
         // Buttons of channels are enabled by a registration's channels; the
         // choice is kept without one.
-        shell.RegChart()->sbRegChanClick(4);
+        shell.RegChart()->selectChannel(4);
         EXPECT_TRUE(shell.Form().close());
     }
     const std::string ini = SettingsText();
@@ -182,9 +182,9 @@ TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestar
 TEST_F(ProgramShellTest, UndoingAStepTakenOnTheCommentTabBringsTheCommentTabBack) {
     ProgramShell shell(places, Chooser(kLangEnglish), false);
     ASSERT_TRUE(shell.Start({}, false));
-    TForm1& form = shell.Form();
+    MainWindow& form = shell.Form();
     form.PageControl()->setCurrentIndex(0);
-    form.itmConfReportAddCommentsClick(true);
+    form.toggleReportComments(true);
     form.PageControl()->setCurrentIndex(2);
     ASSERT_TRUE(form.Action("AUndo")->isEnabled());
     form.Action("AUndo")->trigger();
@@ -207,7 +207,7 @@ TEST_F(ProgramShellTest, ProjectNamedOnTheCommandLineOpens) {
     int countWindows = 0;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* info = qobject_cast<TfrmInfo*>(QApplication::activeModalWidget())) {
+        if (auto* info = qobject_cast<InfoDialog*>(QApplication::activeModalWidget())) {
             ++countWindows;
             info->accept();
         }
@@ -220,7 +220,7 @@ TEST_F(ProgramShellTest, ProjectNamedOnTheCommandLineOpens) {
     EXPECT_EQ(shell.Form().RecentList().Items()[0], path);
 
     // Opened again from the recent list: the same window follows.
-    shell.Form().itmProjectClick(1);
+    shell.Form().openRecentProject(1);
     answer.stop();
     EXPECT_EQ(countWindows, 2);
     EXPECT_EQ(shell.Store().ProjectPath, path);

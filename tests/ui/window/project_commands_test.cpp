@@ -71,13 +71,13 @@ protected:
         ASSERT_TRUE(CreateTempDir(store.Folder, (root / "tmp").string()));
         store.LastProjectDir = (root / "Projects").string() + "/";
         oldPrompt = SetPrompt(&prompt);
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<MainWindow>();
         client = std::make_unique<WindowUndoClient>(*form);
         history = std::make_unique<UndoHistory>(store, *client);
         store.Observer = history.get();
         form->SetUndoHistory(history.get());
         form->SetProjectContext(&store, settings.get(), &dialogs);
-        form->ALangEngExecute(false);
+        form->setEnglish(false);
     }
     void TearDown() override {
         form.reset();
@@ -98,7 +98,7 @@ protected:
     ScriptedDialogs dialogs;
     ScriptedPrompt prompt;
     UserPrompt* oldPrompt = nullptr;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     std::unique_ptr<WindowUndoClient> client;
     std::unique_ptr<UndoHistory> history;
 };
@@ -156,7 +156,7 @@ TEST_F(ProjectCommandsTest, NewSaveCloseReopenDelete) {
 
 TEST_F(ProjectCommandsTest, SaveAsReportsBothNamesAndListsTheNewPath) {
     dialogs.answers = {ProjectPath("first.qrvl")};
-    form->ANewFileExecute();
+    form->onNewProject();
     dialogs.answers = {ProjectPath("second"), ProjectPath("second.qrvl")};
     form->Action("ASaveAs")->trigger();
     EXPECT_EQ(Status(), "Project \"first\" saved as \"second\"");
@@ -168,9 +168,9 @@ TEST_F(ProjectCommandsTest, SaveAsReportsBothNamesAndListsTheNewPath) {
 
 TEST_F(ProjectCommandsTest, CommandsWithoutProjectDoNothing) {
     form->StatusBarLine()->SetFieldText(0, "before");
-    form->ASaveExecute();
-    form->ASaveAsExecute();
-    form->ADeleteProjectExecute();
+    form->onSaveProject();
+    form->onSaveProjectAs();
+    form->onDeleteProject();
     EXPECT_EQ(Status(), "before");
     EXPECT_TRUE(prompt.asked.empty());
 }
@@ -179,9 +179,9 @@ TEST_F(ProjectCommandsTest, CommandLinePathSplitAtBlanksIsJoined) {
     fs::create_directories(root / "My Projects");
     const std::string path = (root / "My Projects" / "a.qrvl").string();
     dialogs.answers = {path};
-    form->ANewFileExecute();
-    form->ASaveExecute();
-    form->ACloseExecute();
+    form->onNewProject();
+    form->onSaveProject();
+    form->onCloseProject();
     ASSERT_TRUE(store.ProjectPath.empty());
 
     const QString joined = QString::fromStdString(path);
@@ -192,13 +192,13 @@ TEST_F(ProjectCommandsTest, CommandLinePathSplitAtBlanksIsJoined) {
 
 TEST_F(ProjectCommandsTest, ClearingTheListAndAMissingRecentFile) {
     dialogs.answers = {ProjectPath("gone.qrvl")};
-    form->ANewFileExecute();
-    form->ACloseExecute();
+    form->onNewProject();
+    form->onCloseProject();
     // Never saved: the recent entry names a file that is not there; the
     // open dialog is offered, and cancelling it opens nothing.
     fs::remove(ProjectPath("gone.qrvl"));
     dialogs.answers = {std::nullopt};
-    form->itmProjectClick(1);
+    form->openRecentProject(1);
     EXPECT_TRUE(store.ProjectPath.empty());
 
     form->Action("AHistoryClear")->trigger();
@@ -213,18 +213,18 @@ TEST_F(ProjectCommandsTest, CancellingTheSearchForAMissingRecentFileKeepsTheOpen
     hooks.clearAllTables = [&clears] { ++clears; };
     form->SetHooks(hooks);
     dialogs.answers = {ProjectPath("gone.qrvl")};
-    form->ANewFileExecute();
-    form->ACloseExecute();
+    form->onNewProject();
+    form->onCloseProject();
     fs::remove(ProjectPath("gone.qrvl"));
     dialogs.answers = {ProjectPath("kept.qrvl")};
-    form->ANewFileExecute();
+    form->onNewProject();
     ASSERT_EQ(store.ProjectPath, ProjectPath("kept.qrvl"));
     ASSERT_EQ(form->Action("itmProject2")->data().toString().toStdString(),
               ProjectPath("gone.qrvl"));
     const int clearsBefore = clears;
 
     dialogs.answers = {std::nullopt};
-    form->itmProjectClick(2);
+    form->openRecentProject(2);
     EXPECT_EQ(clears, clearsBefore) << "the tables and comments of the open project stay";
     EXPECT_EQ(store.ProjectPath, ProjectPath("kept.qrvl"));
     EXPECT_TRUE(store.IsOpen());
@@ -232,7 +232,7 @@ TEST_F(ProjectCommandsTest, CancellingTheSearchForAMissingRecentFileKeepsTheOpen
 
 TEST_F(ProjectCommandsTest, CloseWithModifiedProjectAsksAndCancelKeepsTheWindow) {
     dialogs.answers = {ProjectPath("m.qrvl")};
-    form->ANewFileExecute();
+    form->onNewProject();
     SetModified(store);
     EXPECT_EQ(form->windowTitle(), "QUORVEL - m *");
     bool closed = false;

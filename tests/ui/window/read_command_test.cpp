@@ -69,13 +69,13 @@ protected:
         settings = std::make_unique<SettingsFile>((root / "Quorvel.ini").string());
         ASSERT_TRUE(CreateTempDir(store.Folder, (root / "tmp").string()));
         store.LastProjectDir = (root / "Projects").string() + "/";
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<MainWindow>();
         client = std::make_unique<WindowUndoClient>(*form);
         history = std::make_unique<UndoHistory>(store, *client);
         store.Observer = history.get();
         form->SetUndoHistory(history.get());
         form->SetProjectContext(&store, settings.get(), &dialogs);
-        form->ALangEngExecute(false);
+        form->setEnglish(false);
 
         bridge = std::make_unique<WindowWorkerObserver>(form.get());
         USBThreadOptions options;
@@ -115,7 +115,7 @@ protected:
         c.store = &store;
         c.history = history.get();
         c.events = events;
-        c.saveAs = [this] { form->ASaveAsExecute(); };
+        c.saveAs = [this] { form->onSaveProjectAs(); };
         c.showInfo = false;
         return c;
     }
@@ -124,7 +124,7 @@ protected:
     std::unique_ptr<SettingsFile> settings;
     ProjectStore store;
     OneAnswerDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     std::unique_ptr<WindowUndoClient> client;
     std::unique_ptr<UndoHistory> history;
     std::shared_ptr<EventSet> events = EventSet::Create();
@@ -136,7 +136,7 @@ TEST_F(ReadCommandTest, ReadsIntoANewProjectThenOffersSaveAs) {
     const std::string target = (root / "Projects" / "bridge.qrvl").string();
     dialogs.answer = target;
     ReadCommandContext c = Context();
-    ASSERT_EQ(AGaugeReadExecute(c), ReadOutcome::Done);
+    ASSERT_EQ(ReadFromMeter(c), ReadOutcome::Done);
 
     EXPECT_EQ(store.Record.MeasCount, 2u);
     EXPECT_EQ(store.Record.DecrCount, 1u);
@@ -153,15 +153,15 @@ TEST_F(ReadCommandTest, ReadsIntoANewProjectThenOffersSaveAs) {
 TEST_F(ReadCommandTest, TheWholeReadingIsOneUndoStep) {
     ReadCommandContext c = Context();
     ASSERT_TRUE(CreateProject(store, (root / "Projects" / "p.qrvl").string()));
-    ASSERT_EQ(AGaugeReadExecute(c), ReadOutcome::Done);
+    ASSERT_EQ(ReadFromMeter(c), ReadOutcome::Done);
     ASSERT_EQ(store.Record.MeasCount, 2u);
     EXPECT_EQ(dialogs.asked, 0); // the project existed: no Save as
     // Marked modified on the worker's thread, shown in the window's title.
     EXPECT_TRUE(form->windowTitle().endsWith(" *")) << form->windowTitle().toStdString();
-    form->AUndoExecute();
+    form->onUndo();
     EXPECT_EQ(store.Record.MeasCount, 0u);
     EXPECT_EQ(store.Record.RegCount, 0u);
-    form->ARedoExecute();
+    form->onRedo();
     EXPECT_EQ(store.Record.MeasCount, 2u);
     EXPECT_EQ(store.Record.RegCount, 1u);
 }
@@ -169,7 +169,7 @@ TEST_F(ReadCommandTest, TheWholeReadingIsOneUndoStep) {
 TEST_F(ReadCommandTest, NothingHappensWhileAnotherCommandHoldsTheMeter) {
     ASSERT_TRUE(events->TryTakeBusy(true));
     ReadCommandContext c = Context();
-    EXPECT_EQ(AGaugeReadExecute(c), ReadOutcome::NotAvailable);
+    EXPECT_EQ(ReadFromMeter(c), ReadOutcome::NotAvailable);
     EXPECT_FALSE(store.IsOpen());
     events->ReleaseBusy();
 }
@@ -180,7 +180,7 @@ TEST(InfoWindow, ShowsTheCountsOfTheReading) {
     counts.Checked = {5, 3, 2};
     counts.Added = {2, 0, 1};
     counts.Matched = {3, 3, 1};
-    TfrmInfo info(counts);
+    InfoDialog info(counts);
     EXPECT_EQ(info.CounterLabel(0, 0)->text(), "5");
     EXPECT_EQ(info.CounterLabel(0, 1)->text(), "2");
     EXPECT_EQ(info.CounterLabel(1, 2)->text(), "3");
@@ -189,9 +189,9 @@ TEST(InfoWindow, ShowsTheCountsOfTheReading) {
 
 TEST(InfoWindow, HelpKeyOpensTheProgramsHelp) {
     SetLanguageFlag(kLangEnglish);
-    TForm1 form;
+    MainWindow form;
     form.SetProgramFolder(QDir::tempPath() + "/quorvel-no-such-program-folder");
-    TfrmInfo info(ReadCounts{}, &form);
+    InfoDialog info(ReadCounts{}, &form);
     info.show();
     QApplication::setActiveWindow(&info);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&info));

@@ -80,11 +80,11 @@ protected:
         fs::create_directories(base + "Projects");
         sitePath = base + "Projects/site.qrvl";
         settings = std::make_unique<SettingsFile>(base + "Quorvel.ini");
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<MainWindow>();
         windowStatus = std::make_unique<WindowStatusSink>(form.get());
         SetStatus(windowStatus.get());
         form->SetProjectContext(&store, settings.get(), &dialogs);
-        form->ALangEngExecute(false);
+        form->setEnglish(false);
 
         // A saved project of two results, then one more result not yet saved.
         ASSERT_TRUE(CreateProject(store, sitePath));
@@ -154,7 +154,7 @@ protected:
     QString modifiedTitle;
     std::unique_ptr<SettingsFile> settings;
     AnswerDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     std::unique_ptr<WindowStatusSink> windowStatus;
 };
 

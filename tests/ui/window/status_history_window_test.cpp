@@ -2,7 +2,7 @@
 
 #include "core/messages.h"
 #include "ui/window/main_window.h"
-#include "ui/window/status_history.h"
+#include "ui/window/status_history_window.h"
 
 #include "qstring_printer.h"
 #include <QTest>
@@ -19,17 +19,17 @@ protected:
         form.setGeometry(40, 40, 400, 200);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        history = form.frmStatus();
+        history = form.StatusHistory();
         history->resize(300, 150);
     }
 
-    TForm1 form;
-    TfrmStatus* history = nullptr;
+    MainWindow form;
+    StatusHistoryWindow* history = nullptr;
 };
 
 TEST_F(HistoryWindowTest, ButtonOpensBelowAtMainWidthAndClosesAgain) {
     const QRect main = form.frameGeometry();
-    form.sbStatusClick();
+    form.toggleStatusHistory();
     ASSERT_TRUE(history->isVisible());
     EXPECT_EQ(history->DockCode(), 141);
     const QRect h = history->frameGeometry();
@@ -37,13 +37,13 @@ TEST_F(HistoryWindowTest, ButtonOpensBelowAtMainWidthAndClosesAgain) {
     EXPECT_EQ(h.left(), main.left());
     EXPECT_EQ(h.width(), main.width());
 
-    form.sbStatusClick();
+    form.toggleStatusHistory();
     EXPECT_FALSE(history->isVisible());
     EXPECT_EQ(history->DockCode(), 0);
 }
 
 TEST_F(HistoryWindowTest, DockedWindowFollowsTheMainWindow) {
-    form.sbStatusClick();
+    form.toggleStatusHistory();
     const QPoint before = history->frameGeometry().topLeft();
     form.move(form.pos() + QPoint(15, 25));
     ASSERT_TRUE(QTest::qWaitFor(
@@ -52,7 +52,7 @@ TEST_F(HistoryWindowTest, DockedWindowFollowsTheMainWindow) {
 }
 
 TEST_F(HistoryWindowTest, DraggedNearTheEdgeSnapsOnTheTimer) {
-    form.sbStatusClick();
+    form.toggleStatusHistory();
     const QRect main = form.frameGeometry();
     // Drag it away: free.
     history->move(main.right() + 200, main.top() + 300);
@@ -62,15 +62,15 @@ TEST_F(HistoryWindowTest, DraggedNearTheEdgeSnapsOnTheTimer) {
     EXPECT_EQ(history->DockCode(), 129 + 4 + 8);
     EXPECT_TRUE(history->DockTimer()->isActive());
     EXPECT_EQ(history->DockTimer()->interval(), 1000);
-    history->TimerSaveFormParamTimer(); // what the timer does when it fires
+    history->snapToMainWindow(); // what the timer does when it fires
     EXPECT_EQ(history->frameGeometry().topLeft(), QPoint(main.left(), main.bottom() + 1));
     EXPECT_FALSE(history->DockTimer()->isActive());
 }
 
 TEST_F(HistoryWindowTest, CaptionFollowsLanguage) {
-    form.ALangEngExecute(false);
+    form.setEnglish(false);
     EXPECT_EQ(history->windowTitle(), "History of posts in the status bar");
-    form.ALangRusExecute(false);
+    form.setRussian(false);
     EXPECT_EQ(history->windowTitle(), QString::fromStdString(MsgIn(86, kLangRussian)));
 }
 

@@ -5,7 +5,7 @@
 #include "core/messages.h"
 #include "core/user_prompt.h"
 #include "ui/window/main_window.h"
-#include "ui/window/status_history.h"
+#include "ui/window/status_history_window.h"
 #include "ui/window/window_status_sink.h"
 
 #include "qstring_printer.h"
@@ -56,14 +56,14 @@ protected:
     void SetUp() override { SetLanguageFlag(kLangEnglish); }
     void TearDown() override { SetLanguageFlag(kLangRussian); }
 
-    static QStringList History(TForm1& form) {
-        return form.frmStatus()->HistoryText().split('\n', Qt::SkipEmptyParts);
+    static QStringList History(MainWindow& form) {
+        return form.StatusHistory()->HistoryText().split('\n', Qt::SkipEmptyParts);
     }
 };
 
 TEST_F(StatusLineTest, GeneralTextGoesToFieldAndHistoryEvenWhileHidden) {
-    TForm1 form;
-    ASSERT_FALSE(form.frmStatus()->isVisible());
+    MainWindow form;
+    ASSERT_FALSE(form.StatusHistory()->isVisible());
     form.PrintStatusBarGeneral("Project opening...");
     form.PrintStatusBarGeneral("Project saved");
     EXPECT_EQ(form.StatusBarLine()->FieldText(0), "Project saved");
@@ -75,7 +75,7 @@ TEST_F(StatusLineTest, GeneralTextGoesToFieldAndHistoryEvenWhileHidden) {
 }
 
 TEST_F(StatusLineTest, ErrorsAndLinkTexts) {
-    TForm1 form;
+    MainWindow form;
     form.SetProgress(40);
     EXPECT_FALSE(form.StatusBarLine()->ProgressBar()->isHidden());
     EXPECT_EQ(form.StatusBarLine()->ProgressBar()->value(), 40);
@@ -93,14 +93,14 @@ TEST_F(StatusLineTest, ErrorsAndLinkTexts) {
 }
 
 TEST_F(StatusLineTest, LampTurnsGreyAfterAFlash) {
-    TForm1 form;
+    MainWindow form;
     EXPECT_EQ(form.StatusBarLine()->Lamp(), LampState::Idle);
     const struct {
-        void (TForm1::*flash)();
+        void (MainWindow::*flash)();
         LampState state;
-    } flashes[] = {{&TForm1::LampGreen, LampState::Transfer},
-                   {&TForm1::LampYellow, LampState::Checking},
-                   {&TForm1::LampRed, LampState::Error}};
+    } flashes[] = {{&MainWindow::LampGreen, LampState::Transfer},
+                   {&MainWindow::LampYellow, LampState::Checking},
+                   {&MainWindow::LampRed, LampState::Error}};
     for (const auto& f : flashes) {
         (form.*f.flash)();
         EXPECT_EQ(form.StatusBarLine()->Lamp(), f.state);
@@ -114,18 +114,18 @@ TEST_F(StatusLineTest, LampTurnsGreyAfterAFlash) {
 }
 
 TEST_F(StatusLineTest, SimulatedMeterNoteFollowsLanguage) {
-    TForm1 form;
+    MainWindow form;
     EXPECT_TRUE(form.StatusBarLine()->Note().isEmpty());
     form.SetSimulatedMeter(true);
     EXPECT_EQ(form.StatusBarLine()->Note(), "(simulated meter)");
-    form.ALangRusExecute(false);
+    form.setRussian(false);
     EXPECT_EQ(form.StatusBarLine()->Note(), QString::fromUtf8("(имитатор прибора)"));
     form.SetSimulatedMeter(false);
     EXPECT_TRUE(form.StatusBarLine()->Note().isEmpty());
 }
 
 TEST_F(StatusLineTest, SinkCarriesWorkerTextsInOrder) {
-    TForm1 form;
+    MainWindow form;
     WindowStatusSink sink(&form);
     std::thread worker([&] {
         for (int i = 0; i < 20; ++i)
@@ -166,7 +166,7 @@ private:
 
 TEST_F(StatusLineTest, AbortButtonAsksAndSetsTheAbortEvent) {
     CreateEvents();
-    TForm1 form;
+    MainWindow form;
     form.SetProjectState("/p/site.qrvl", false);
     const EventHandle abort = ProgramEvent(EventId::DataRdAbort);
     ASSERT_NE(abort, nullptr);

@@ -69,7 +69,7 @@ struct CallingWorker {
 };
 
 TEST(WorkerBridgeTest, CallsFromTheWorkerRunOnTheWindowThread) {
-    TForm1 form;
+    MainWindow form;
     WindowWorkerObserver bridge(&form);
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -83,7 +83,7 @@ TEST(WorkerBridgeTest, CallsFromTheWorkerRunOnTheWindowThread) {
 }
 
 TEST(WorkerBridgeTest, DetachedBridgeNeverReachesTheWindow) {
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<MainWindow>();
     WindowWorkerObserver bridge(form.get());
     CallingWorker worker(bridge);
     // Let calls flow for a moment, then detach while the worker keeps going.
@@ -109,7 +109,7 @@ TEST(WorkerBridgeTest, DetachedBridgeNeverReachesTheWindow) {
 }
 
 TEST(WorkerBridgeTest, WindowDestroyedWithoutDetachIsNotReached) {
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<MainWindow>();
     WindowWorkerObserver bridge(form.get());
     CallingWorker worker(bridge);
     ASSERT_TRUE(PumpUntil([&] { return worker.calls > 20; }, std::chrono::seconds(10)));

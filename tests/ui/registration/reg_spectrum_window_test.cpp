@@ -10,7 +10,7 @@
 #include "ui/charts/readout_texts.h"
 #include "ui/charts/spectr_status_bar.h"
 #include "ui/charts/spectrum_chart.h"
-#include "ui/registration/reg_spectr_windows.h"
+#include "ui/registration/reg_spectrum_windows.h"
 #include "ui/registration/reg_stretch_chart.h"
 #include "ui/registration/reg_window_source.h"
 #include "ui/synthesis/synthesis_window.h"
@@ -80,7 +80,7 @@ std::vector<float> Sine(std::size_t n, double amplitude, double freq, double fs)
 }
 
 // Serves the window's worker until it has shown `count` results.
-bool WaitForResults(const TfrmRegSpectr& w, int count, int ms = 5000) {
+bool WaitForResults(const RegSpectrumWindow& w, int count, int ms = 5000) {
     QElapsedTimer t;
     t.start();
     while (w.Worker().RecalcCount() < count) {
@@ -92,7 +92,7 @@ bool WaitForResults(const TfrmRegSpectr& w, int count, int ms = 5000) {
 }
 
 // Shows the window at a usual size and serves it until its first results.
-bool ShowAndWait(TfrmRegSpectr& w) {
+bool ShowAndWait(RegSpectrumWindow& w) {
     w.resize(1000, 700);
     w.show();
     return WaitForResults(w, 1);
@@ -120,7 +120,7 @@ protected:
 TEST_F(RegSpectrWindowTest, ThreeThousandSamplesOfferUpTo800LinesAndShowTheStretch) {
     auto rec = std::make_shared<Recording>();
     rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
-    TfrmRegSpectr w(Opening(rec, 3000, 2560, 4));
+    RegSpectrumWindow w(Opening(rec, 3000, 2560, 4));
     EXPECT_EQ(Items(w.CbLines()), (QStringList{"200", "400", "800"}));
     EXPECT_EQ(w.CbLines()->currentText(), "800");
     EXPECT_FALSE(w.TooFewSamples());
@@ -161,7 +161,7 @@ TEST_F(RegSpectrWindowTest, LineChoicesFollowTheSampleCount) {
     } cases[] = {{32767, "6 400"}, {32768, "12 800"}};
     for (const auto& c : cases) {
         auto rec = std::make_shared<Recording>();
-        TfrmRegSpectr w(Opening(rec, c.samples, 2560, 1));
+        RegSpectrumWindow w(Opening(rec, c.samples, 2560, 1));
         EXPECT_EQ(Items(w.CbLines()).last(), c.last) << c.samples;
         EXPECT_EQ(w.CbParam()->currentText(), "V"); // a velocity registration
     }
@@ -175,7 +175,7 @@ TEST_F(RegSpectrWindowTest, TooFewSamplesShowThePanelAndNeverCompute) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.samples);
         auto rec = std::make_shared<Recording>();
-        TfrmRegSpectr w(Opening(rec, c.samples, 2560, c.quantity));
+        RegSpectrumWindow w(Opening(rec, c.samples, 2560, c.quantity));
         w.show();
         EXPECT_TRUE(w.TooFewSamples());
         EXPECT_TRUE(w.PanelInfo()->isVisible());
@@ -195,7 +195,7 @@ TEST_F(RegSpectrWindowTest, SeismicRegistrationShowsTheDecrement) {
         const double t = i / 204.8;
         rec->channels[0][i] = static_cast<float>(std::exp(-0.04 * wv * t) * std::sin(wv * t));
     }
-    TfrmRegSpectr w(Opening(rec, 4096, 2560, 2));
+    RegSpectrumWindow w(Opening(rec, 4096, 2560, 2));
     EXPECT_EQ(Items(w.CbLines()), QStringList{"1000"});
     EXPECT_FALSE(w.CbLines()->isEnabled());
     EXPECT_EQ(Items(w.CbParam()), QStringList{"D"});
@@ -226,7 +226,7 @@ TEST_F(RegSpectrWindowTest, TheScrollBarMovesTheStretchAndTheFrame) {
     rec->channels[0] = Sine(20000, 1.0, 100.0, 2560.0);
     const auto late = Sine(20000, 1.0, 300.0, 2560.0);
     std::copy(late.begin() + 10000, late.end(), rec->channels[0].begin() + 10000);
-    TfrmRegSpectr w(Opening(rec, 20000, 2560, 4));
+    RegSpectrumWindow w(Opening(rec, 20000, 2560, 4));
     ASSERT_TRUE(ShowAndWait(w));
     EXPECT_EQ(w.Shown().PeakBin[0], 79);
     // The default view is exactly the stretch: the frame spans the plot.
@@ -262,7 +262,7 @@ TEST_F(RegSpectrWindowTest, ChannelButtonsMirrorTheMainWindow) {
     {
         RegSpectrOpening o = Opening(rec, 4096, 2560, 4, 0b1011);
         o.MainPressedChannel = 3; // disabled here: the first enabled one instead
-        TfrmRegSpectr w(o);
+        RegSpectrumWindow w(o);
         EXPECT_TRUE(w.ChannelButton(1)->isChecked());
         EXPECT_FALSE(w.ChannelButton(3)->isEnabled());
         EXPECT_TRUE(w.ChannelButton(4)->isEnabled());
@@ -273,7 +273,7 @@ TEST_F(RegSpectrWindowTest, ChannelButtonsMirrorTheMainWindow) {
     {
         RegSpectrOpening o = Opening(rec, 4096, 2560, 4, 0b1011);
         o.MainPressedChannel = 0;
-        TfrmRegSpectr w(o);
+        RegSpectrumWindow w(o);
         EXPECT_TRUE(w.ChannelButton(0)->isChecked());
         EXPECT_TRUE(w.ChartAllSignal()->IsChannelShown(2));
     }
@@ -295,7 +295,7 @@ TEST_F(RegSpectrWindowTest, FiftyWindowsOpenAndTheFiftyFirstIsRefused) {
     auto rec = std::make_shared<Recording>();
     rec->channels[0] = Sine(8192, 1.0, 100.0, 2560.0);
     {
-        RegSpectrWindows windows;
+        RegSpectrumWindows windows;
         for (int i = 0; i < 50; ++i)
             ASSERT_NE(windows.Open(Opening(rec, 8192, 2560, 4)), nullptr) << i;
         EXPECT_EQ(windows.Count(), 50);
@@ -306,13 +306,13 @@ TEST_F(RegSpectrWindowTest, FiftyWindowsOpenAndTheFiftyFirstIsRefused) {
         EXPECT_EQ(rec.use_count(), 51);
 
         // Closing one frees its slot for the next window.
-        TfrmRegSpectr* seventh = windows.Window(7);
+        RegSpectrumWindow* seventh = windows.Window(7);
         ASSERT_NE(seventh, nullptr);
         seventh->close();
         EXPECT_TRUE(seventh->Worker().Finished());
         QApplication::processEvents();
         EXPECT_EQ(windows.Count(), 49);
-        TfrmRegSpectr* again = windows.Open(Opening(rec, 8192, 2560, 4));
+        RegSpectrumWindow* again = windows.Open(Opening(rec, 8192, 2560, 4));
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(again->Slot(), 7);
         windows.CloseAll();
@@ -326,8 +326,8 @@ TEST_F(RegSpectrWindowTest, FiftyWindowsOpenAndTheFiftyFirstIsRefused) {
 TEST_F(RegSpectrWindowTest, ClosingWhileTheWorkerComputesWaitsForIt) {
     auto rec = std::make_shared<Recording>();
     rec->channels[0] = Sine(40000, 1.0, 100.0, 2560.0);
-    auto w = std::make_unique<TfrmRegSpectr>(Opening(rec, 40000, 2560, 4));
-    QSignalSpy closed(w.get(), &TfrmRegSpectr::closedSlot);
+    auto w = std::make_unique<RegSpectrumWindow>(Opening(rec, 40000, 2560, 4));
+    QSignalSpy closed(w.get(), &RegSpectrumWindow::closedSlot);
     w->show();
     w->CbLines()->setCurrentIndex(w->CbLines()->count() - 1); // 12 800 lines
     Pump(110); // the worker is about to compute or computing
@@ -351,7 +351,7 @@ TEST_F(RegSpectrWindowTest, WindowsShareTheMainWindowsRegistration) {
     o.Source = SourceFromRegSignalData(data);
     const long before = data.use_count();
     {
-        TfrmRegSpectr a(o), b(o);
+        RegSpectrumWindow a(o), b(o);
         EXPECT_EQ(data.use_count(), before + 2); // no copy of the samples, a reference each
         a.show();
         ASSERT_TRUE(WaitForResults(a, 1));
@@ -370,7 +370,7 @@ TEST_F(RegSpectrWindowTest, WindowsShareTheMainWindowsRegistration) {
 TEST_F(RegSpectrWindowTest, SynthesisOfTheStretchSpectrum) {
     auto rec = std::make_shared<Recording>();
     rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
-    TfrmRegSpectr w(Opening(rec, 3000, 2560, 4));
+    RegSpectrumWindow w(Opening(rec, 3000, 2560, 4));
     w.show();
     ASSERT_TRUE(WaitForResults(w, 1));
     QAction* item = nullptr;
@@ -378,11 +378,11 @@ TEST_F(RegSpectrWindowTest, SynthesisOfTheStretchSpectrum) {
         if (a->text() == "Synthesis of a signal from a spectrum") item = a;
     ASSERT_NE(item, nullptr);
     item->trigger();
-    std::vector<TfrmSignalSyntesis*> opened;
+    std::vector<SynthesisWindow*> opened;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* s = qobject_cast<TfrmSignalSyntesis*>(top)) opened.push_back(s);
+        if (auto* s = qobject_cast<SynthesisWindow*>(top)) opened.push_back(s);
     ASSERT_EQ(opened.size(), 1u);
-    std::unique_ptr<TfrmSignalSyntesis> synthesis(opened[0]);
+    std::unique_ptr<SynthesisWindow> synthesis(opened[0]);
     EXPECT_EQ(synthesis->windowTitle(), w.PanelTitle()->text());
     EXPECT_EQ(synthesis->Chart1()->LeftTitle(), "Vibration acceleration, m/s2");
     // 800 lines: the transform of 2048 samples, so 2049 points of the 100 Hz
@@ -400,11 +400,11 @@ TEST_F(RegSpectrWindowTest, GridsCopyAsTheMainWindowsTablesDo) {
     auto rec = std::make_shared<Recording>();
     rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
     rec->channels[2] = Sine(3000, 0.5, 200.0, 2560.0);
-    TfrmRegSpectr w(Opening(rec, 3000, 2560, 4, 0b0101));
+    RegSpectrumWindow w(Opening(rec, 3000, 2560, 4, 0b0101));
     w.show();
     ASSERT_TRUE(WaitForResults(w, 1));
 
-    ASSERT_TRUE(w.ARCopyAllSpectrSG());
+    ASSERT_TRUE(w.copySpectrumTable());
     QStringList lines = QApplication::clipboard()->text().split("\r\n");
     ASSERT_EQ(lines.size(), 1 + 800 + 1); // header, lines, the empty end
     EXPECT_EQ(lines[0], "F, Hz\t1\t3\t") << "header cells each followed by a tab";
@@ -413,13 +413,13 @@ TEST_F(RegSpectrWindowTest, GridsCopyAsTheMainWindowsTablesDo) {
     w.SgSpectr()->selectRow(78);
     w.SgSpectr()->selectionModel()->select(w.SgSpectr()->model()->index(80, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    ASSERT_TRUE(w.ARCopySelectSpectrSG());
+    ASSERT_TRUE(w.copySelectedSpectrumRows());
     lines = QApplication::clipboard()->text().split("\r\n");
     ASSERT_EQ(lines.size(), 1 + 3 + 1) << "rows 79 to 81";
     EXPECT_TRUE(lines[1].startsWith("98.75\t"));
     EXPECT_TRUE(lines[3].startsWith("101.25\t"));
 
-    ASSERT_TRUE(w.ARCopyAllInfoSG());
+    ASSERT_TRUE(w.copyInfoTable());
     lines = QApplication::clipboard()->text().split("\r\n");
     ASSERT_EQ(lines.size(), 1 + 3 + 1);
     EXPECT_EQ(lines[0], "Parameter\t1\t3\t");
@@ -431,7 +431,7 @@ TEST_F(RegSpectrWindowTest, GridsCopyAsTheMainWindowsTablesDo) {
 TEST_F(RegSpectrWindowTest, StatusBarCaptionsAndGridHintsFollowTheMainWindows) {
     auto rec = std::make_shared<Recording>();
     rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
-    TfrmRegSpectr w(Opening(rec, 3000, 2560, 4));
+    RegSpectrumWindow w(Opening(rec, 3000, 2560, 4));
     ASSERT_TRUE(ShowAndWait(w));
     w.StatusBarSpectr()->ShowCaptions(w.StatusSpectrPanel(2)->geometry().left() + 2);
     EXPECT_EQ(w.StatusSpectrPanel(0)->text(), "Frequency, Hz");
@@ -448,7 +448,7 @@ TEST_F(RegSpectrWindowTest, StatusBarCaptionsAndGridHintsFollowTheMainWindows) {
     // A seismic registration: the decrement's captions, no partial RMS.
     auto seismic = std::make_shared<Recording>();
     seismic->channels[0] = Sine(4096, 1.0, 1.5, 20.48);
-    TfrmRegSpectr s(Opening(seismic, 4096, 256, 2));
+    RegSpectrumWindow s(Opening(seismic, 4096, 256, 2));
     ASSERT_TRUE(ShowAndWait(s));
     s.StatusBarSpectr()->ShowCaptions(1);
     EXPECT_EQ(s.StatusSpectrPanel(1)->text(), "Normalized amplitude");
@@ -462,14 +462,14 @@ TEST_F(RegSpectrWindowTest, ALargeCopyAsksShowsItsProgressAndCanBeStopped) {
     UserPrompt* previous = SetPrompt(&prompt);
     auto rec = std::make_shared<Recording>();
     rec->channels[0] = Sine(40000, 1.0, 100.0, 2560.0);
-    TfrmRegSpectr w(Opening(rec, 40000, 2560, 4));
+    RegSpectrumWindow w(Opening(rec, 40000, 2560, 4));
     w.show();
     ASSERT_TRUE(WaitForResults(w, 1));
     w.ChartAllSignal()->SetRange({0.0, 39999 / 2560.0});
     ASSERT_EQ(w.ChartAllSignal()->VisibleLineCount(), 40000u);
 
     prompt.answer = PromptAnswer::No;
-    EXPECT_FALSE(w.ARCopyChartDataAll());
+    EXPECT_FALSE(w.copySignalData());
     ASSERT_EQ(prompt.texts.size(), 1u);
     EXPECT_EQ(prompt.texts[0], Msg(161));
 
@@ -480,7 +480,7 @@ TEST_F(RegSpectrWindowTest, ALargeCopyAsksShowsItsProgressAndCanBeStopped) {
         progressShown = w.findChild<QProgressBar*>("ProgressBar1")->isVisible();
         w.findChild<QToolButton*>("sbCopyAbort")->click();
     });
-    EXPECT_FALSE(w.ARCopyChartDataAll()) << "stopped";
+    EXPECT_FALSE(w.copySignalData()) << "stopped";
     EXPECT_TRUE(waitShown);
     EXPECT_TRUE(progressShown);
     EXPECT_EQ(w.StatusSignal()->text(), "Copying is interrupted");
@@ -490,7 +490,7 @@ TEST_F(RegSpectrWindowTest, ALargeCopyAsksShowsItsProgressAndCanBeStopped) {
     EXPECT_LT(partial.size(), 1000);
     EXPECT_EQ(partial[0], "Time\tChannel 1");
 
-    EXPECT_TRUE(w.ARCopyChartDataAll()) << "a copy run to its end";
+    EXPECT_TRUE(w.copySignalData()) << "a copy run to its end";
     EXPECT_EQ(w.StatusSignal()->text(), "Chart data copied to clipboard");
     const QStringList whole = QApplication::clipboard()->text().split("\r\n");
     ASSERT_EQ(whole.size(), 1 + 40000 + 1);
@@ -505,7 +505,7 @@ TEST_F(RegSpectrWindowTest, DoubleClickingASplitterHalvesItsRoomAndF1AsksForHelp
     RegSpectrOpening o = Opening(rec, 3000, 2560, 4);
     int helps = 0;
     o.Help = [&helps] { ++helps; };
-    TfrmRegSpectr w(o);
+    RegSpectrumWindow w(o);
     w.resize(1000, 700);
     w.show();
     QApplication::processEvents();
@@ -528,8 +528,8 @@ TEST_F(RegSpectrWindowTest, DoubleClickingASplitterHalvesItsRoomAndF1AsksForHelp
 TEST_F(RegSpectrWindowTest, OpenWindowsFollowAChangeOfLanguage) {
     auto rec = std::make_shared<Recording>();
     rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
-    RegSpectrWindows windows;
-    TfrmRegSpectr* w = windows.Open(Opening(rec, 3000, 2560, 4));
+    RegSpectrumWindows windows;
+    RegSpectrumWindow* w = windows.Open(Opening(rec, 3000, 2560, 4));
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(WaitForResults(*w, 1));
     SetLanguageFlag(kLangRussian);
@@ -554,7 +554,7 @@ TEST_F(RegSpectrWindowTest, OpenWindowsFollowAChangeOfLanguage) {
 TEST_F(RegSpectrWindowTest, TheSignalChartDrawsItsSamplesAtItsShownSize) {
     auto rec = std::make_shared<Recording>();
     rec->channels[0] = Sine(20480, 1.0, 1.5, 20.48);
-    TfrmRegSpectr w(Opening(rec, 20480, 256, 2));
+    RegSpectrumWindow w(Opening(rec, 20480, 256, 2));
     w.resize(1400, 900);
     w.show();
     ASSERT_TRUE(WaitForResults(w, 1));
@@ -577,7 +577,7 @@ TEST_F(RegSpectrWindowTest, TheSignalChartDrawsItsSamplesAtItsShownSize) {
 TEST_F(RegSpectrWindowTest, GridsAreDrawnAsTheMainWindowsTables) {
     auto rec = std::make_shared<Recording>();
     rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
-    TfrmRegSpectr w(Opening(rec, 3000, 2560, 4));
+    RegSpectrumWindow w(Opening(rec, 3000, 2560, 4));
     ASSERT_TRUE(ShowAndWait(w));
     EXPECT_NE(qobject_cast<GridHeaderView*>(w.SgSpectr()->horizontalHeader()), nullptr);
     QTableWidget* info = w.SgInfo();

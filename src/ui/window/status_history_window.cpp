@@ -1,4 +1,4 @@
-#include "ui/window/status_history.h"
+#include "ui/window/status_history_window.h"
 
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -14,7 +14,8 @@ QString HistoryLine(const QTime& time, const QString& text) {
     return time.toString(QStringLiteral("hh:mm:ss,zzz")) + QStringLiteral(": ") + text;
 }
 
-TfrmStatus::TfrmStatus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), main_(mainWindow) {
+StatusHistoryWindow::StatusHistoryWindow(QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Tool), main_(mainWindow) {
     setObjectName("frmStatus");
     memo_ = new QPlainTextEdit(this);
     memo_->setObjectName("MemoStatus");
@@ -27,29 +28,29 @@ TfrmStatus::TfrmStatus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), mai
 
     dockTimer_ = new QTimer(this);
     dockTimer_->setInterval(kDockDelayMs);
-    connect(dockTimer_, &QTimer::timeout, this, &TfrmStatus::TimerSaveFormParamTimer);
+    connect(dockTimer_, &QTimer::timeout, this, &StatusHistoryWindow::snapToMainWindow);
 }
 
-void TfrmStatus::AddLine(const QString& line) {
+void StatusHistoryWindow::AddLine(const QString& line) {
     memo_->appendPlainText(line);
     memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());
 }
 
-QString TfrmStatus::HistoryText() const {
+QString StatusHistoryWindow::HistoryText() const {
     return memo_->toPlainText();
 }
 
-DockRect TfrmStatus::OwnRect() const {
+DockRect StatusHistoryWindow::OwnRect() const {
     const QRect r = frameGeometry();
     return {r.x(), r.y(), r.width(), r.height()};
 }
 
-DockRect TfrmStatus::MainRect() const {
+DockRect StatusHistoryWindow::MainRect() const {
     const QRect r = main_->frameGeometry();
     return {r.x(), r.y(), r.width(), r.height()};
 }
 
-void TfrmStatus::ApplyFrameRect(const DockRect& r) {
+void StatusHistoryWindow::ApplyFrameRect(const DockRect& r) {
     placing_ = true;
     // Decorations are outside geometry(); keep them out of the client size.
     const int extraW = frameGeometry().width() - geometry().width();
@@ -59,7 +60,7 @@ void TfrmStatus::ApplyFrameRect(const DockRect& r) {
     placing_ = false;
 }
 
-void TfrmStatus::ToggleFromButton() {
+void StatusHistoryWindow::ToggleFromButton() {
     if (isVisible()) {
         hide();
         dockCode_ = kDockFree;
@@ -71,22 +72,22 @@ void TfrmStatus::ToggleFromButton() {
     const QRect sg = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
     const DockPlacement p = PlacementOnOpen(OwnRect(), MainRect(), sg.y() + sg.height());
     dockCode_ = p.dockCode;
-    TimerSaveFormParamTimer();
+    snapToMainWindow();
     raise();
 }
 
-void TfrmStatus::CheckDockedState() {
+void StatusHistoryWindow::CheckDockedState() {
     dockTimer_->start();
     dockCode_ = DockCodeFor(OwnRect(), MainRect());
 }
 
-void TfrmStatus::TimerSaveFormParamTimer() {
+void StatusHistoryWindow::snapToMainWindow() {
     if (dockCode_ == kDockFree) return;
     dockTimer_->stop();
     ApplyFrameRect(SnapToMain(dockCode_, OwnRect(), MainRect()));
 }
 
-void TfrmStatus::MainWindowMoved(const QPoint& delta) {
+void StatusHistoryWindow::MainWindowMoved(const QPoint& delta) {
     dockTimer_->start();
     if (dockCode_ != kDockFree) {
         placing_ = true;
@@ -97,12 +98,12 @@ void TfrmStatus::MainWindowMoved(const QPoint& delta) {
     }
 }
 
-void TfrmStatus::moveEvent(QMoveEvent* event) {
+void StatusHistoryWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     if (!placing_ && isVisible()) CheckDockedState();
 }
 
-void TfrmStatus::resizeEvent(QResizeEvent* event) {
+void StatusHistoryWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!placing_ && isVisible()) CheckDockedState();
 }

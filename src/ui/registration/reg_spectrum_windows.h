@@ -1,10 +1,10 @@
 #pragma once
-// The main window's registration spectrum windows (ARegSpectrExecute,
+// The main window's registration spectrum windows (openRegSpectrumWindow,
 // RegSpectrFormClose): up to 50 open at once, each in its slot; the 51st is
 // refused with text 148. Shut-down closes every open window first.
 
 #include "ui/registration/reg_spectr_slots.h"
-#include "ui/registration/reg_spectr_window.h"
+#include "ui/registration/reg_spectrum_window.h"
 
 #include <QObject>
 
@@ -20,17 +20,17 @@ class RegChartPanel;
 std::optional<RegSpectrOpening> OpeningFromRegChart(const RegChartPanel& panel,
                                                     const ResultHeader& header);
 
-class RegSpectrWindows : public QObject {
+class RegSpectrumWindows : public QObject {
     Q_OBJECT
 public:
-    explicit RegSpectrWindows(QObject* parent = nullptr);
-    ~RegSpectrWindows() override;
+    explicit RegSpectrumWindows(QObject* parent = nullptr);
+    ~RegSpectrumWindows() override;
 
     // Opens a window on the registration (opening.Slot is chosen here), or
     // tells the user that the maximum number is open and returns nullptr.
-    TfrmRegSpectr* Open(RegSpectrOpening opening, QWidget* parent = nullptr);
+    RegSpectrumWindow* Open(RegSpectrOpening opening, QWidget* parent = nullptr);
     int Count() const { return slots_.Count(); }
-    TfrmRegSpectr* Window(int slot) const { return slots_.Form(slot); }
+    RegSpectrumWindow* Window(int slot) const { return slots_.Form(slot); }
     // Every open window in the current language.
     void Retranslate();
     // Closes every open window (each waits for its worker).
@@ -39,7 +39,7 @@ public:
 private:
     void RegSpectrFormClose(int slot);
 
-    RegSpectrWindowSlots<TfrmRegSpectr> slots_;
+    RegSpectrWindowSlots<RegSpectrumWindow> slots_;
 };
 
 } // namespace quorvel

@@ -1,4 +1,4 @@
-#include "ui/registration/reg_spectr_windows.h"
+#include "ui/registration/reg_spectrum_windows.h"
 
 #include "core/messages.h"
 #include "core/user_prompt.h"
@@ -23,13 +23,13 @@ std::optional<RegSpectrOpening> OpeningFromRegChart(const RegChartPanel& panel,
     return o;
 }
 
-RegSpectrWindows::RegSpectrWindows(QObject* parent) : QObject(parent) {}
+RegSpectrumWindows::RegSpectrumWindows(QObject* parent) : QObject(parent) {}
 
-RegSpectrWindows::~RegSpectrWindows() {
+RegSpectrumWindows::~RegSpectrumWindows() {
     CloseAll();
 }
 
-TfrmRegSpectr* RegSpectrWindows::Open(RegSpectrOpening opening, QWidget* parent) {
+RegSpectrumWindow* RegSpectrumWindows::Open(RegSpectrOpening opening, QWidget* parent) {
     if (slots_.Count() >= kRegSpectrWindowSlotCount) {
         PromptRequest r;
         r.text = Msg(148);
@@ -40,27 +40,27 @@ TfrmRegSpectr* RegSpectrWindows::Open(RegSpectrOpening opening, QWidget* parent)
     const int slot = slots_.Take();
     if (slot < 0) return nullptr;
     opening.Slot = slot;
-    auto* form = new TfrmRegSpectr(opening, parent);
+    auto* form = new RegSpectrumWindow(opening, parent);
     slots_.Register(slot, form);
-    connect(form, &TfrmRegSpectr::closedSlot, this, &RegSpectrWindows::RegSpectrFormClose);
+    connect(form, &RegSpectrumWindow::closedSlot, this, &RegSpectrumWindows::RegSpectrFormClose);
     form->show();
     return form;
 }
 
-void RegSpectrWindows::RegSpectrFormClose(int slot) {
-    TfrmRegSpectr* form = slots_.Form(slot);
+void RegSpectrumWindows::RegSpectrFormClose(int slot) {
+    RegSpectrumWindow* form = slots_.Form(slot);
     slots_.Free(slot);
     if (form) form->deleteLater();
 }
 
-void RegSpectrWindows::Retranslate() {
+void RegSpectrumWindows::Retranslate() {
     for (int slot = 0; slot < kRegSpectrWindowSlotCount; ++slot)
-        if (TfrmRegSpectr* form = slots_.Form(slot)) form->Retranslate();
+        if (RegSpectrumWindow* form = slots_.Form(slot)) form->Retranslate();
 }
 
-void RegSpectrWindows::CloseAll() {
+void RegSpectrumWindows::CloseAll() {
     for (int slot = 0; slot < kRegSpectrWindowSlotCount; ++slot) {
-        TfrmRegSpectr* form = slots_.Form(slot);
+        RegSpectrumWindow* form = slots_.Form(slot);
         if (!form) continue;
         form->close();
         slots_.Free(slot);

@@ -1,5 +1,5 @@
 #pragma once
-// TfrmStatus: the message history window. It floats freely or docks to an
+// StatusHistoryWindow: the message history window. It floats freely or docks to an
 // edge of the main window; a docked window follows the main window.
 
 #include "ui/window/dock_geometry.h"
@@ -16,11 +16,11 @@ namespace quorvel {
 // One history line: "hh:mm:ss,zzz: " + text.
 QString HistoryLine(const QTime& time, const QString& text);
 
-class TfrmStatus : public QWidget {
+class StatusHistoryWindow : public QWidget {
     Q_OBJECT
 public:
     // mainWindow is the window it docks to and its parent.
-    explicit TfrmStatus(QWidget* mainWindow);
+    explicit StatusHistoryWindow(QWidget* mainWindow);
 
     void AddLine(const QString& line);
     QString HistoryText() const;
@@ -34,7 +34,7 @@ public:
     // The window was moved or resized: recompute DockCode, restart the timer.
     void CheckDockedState();
     // Snap to the main window by DockCode (the timer's job, also called directly).
-    void TimerSaveFormParamTimer();
+    void snapToMainWindow();
     // The main window moved by delta.
     void MainWindowMoved(const QPoint& delta);
 

@@ -1,10 +1,12 @@
 #pragma once
-// The registration spectrum window (TfrmRegSpectr): the registration that was
-// selected when it opened, a stretch of it marked by the scroll bar and a red
-// frame, and the spectrum, vibration values or decrement of that stretch,
-// computed by the window's own SignalSelThread. Up to 50 such windows may be
-// open; each keeps its registration, shared with the main window and the
-// other windows, never copied.
+// The registration spectrum window: the registration that was selected when
+// it opened, a stretch of it marked by the scroll bar and a red frame, and the
+// spectrum, vibration values or decrement of that stretch, computed by the
+// window's own SignalSelThread. Up to 50 such windows may be open; each keeps
+// its registration, shared with the main window and the other windows, never
+// copied. The work is split over reg_spectrum_*.cpp: the window's life, its
+// controls, texts, layout, the stretch computed, the display of a result, the
+// copy commands, the protocol and the synthesis.
 
 #include "app/settings_file.h"
 #include "dsp/decr_protocol_values.h"
@@ -53,11 +55,11 @@ struct RegSpectrOpening {
     std::function<void()> Help;       // the main window's help (the help key)
 };
 
-class TfrmRegSpectr : public QWidget, public SignalSelHost {
+class RegSpectrumWindow : public QWidget, public SignalSelHost {
     Q_OBJECT
 public:
-    explicit TfrmRegSpectr(const RegSpectrOpening& opening, QWidget* parent = nullptr);
-    ~TfrmRegSpectr() override;
+    explicit RegSpectrumWindow(const RegSpectrOpening& opening, QWidget* parent = nullptr);
+    ~RegSpectrumWindow() override;
 
     int Slot() const { return slot_; }
     bool TooFewSamples() const { return tooFew_; }
@@ -87,23 +89,23 @@ public:
 
     // Handlers.
     void DrawTitle();
-    void cbLinesChange();
-    void sbChanClick(int channel);
-    void cbParamChange();
-    void ScrollBarPositionChange(int position);
+    void onLineCountChanged();
+    void selectChannel(int channel);
+    void onQuantityChanged();
+    void onScrollPosition(int position);
     void SetNewScrollBarPosition();
     void SetScrollBarPosition(int maximum, int largeChange, int position);
-    void sTrackBarMinChange(int value);
-    void sTrackBarMaxChange(int value);
-    void cbRangeClick();
+    void onRangeMinChanged(int value);
+    void onRangeMaxChanged(int value);
+    void onRangeToggled();
     void SpectrMaxZoom();
     void SpectrCursor(double x, bool inside);
     // Copy commands; false when there was nothing to copy.
-    bool ARCopyChartDataAll();
-    bool ARCopyChartDataSpectr();
-    bool ARCopyAllSpectrSG();
-    bool ARCopySelectSpectrSG();
-    bool ARCopyAllInfoSG();
+    bool copySignalData();
+    bool copySpectrumData();
+    bool copySpectrumTable();
+    bool copySelectedSpectrumRows();
+    bool copyInfoTable();
     // Stops a large copy of the signal chart's data (the abort button).
     void CopyAbort() { copyAbort_ = true; }
     bool CopyRunning() const { return copying_; }
@@ -116,13 +118,13 @@ public:
     // the information grid ("-" for an absent channel).
     ProtocolValues ReportValues() const;
     // Opens the decrement protocol modally with ReportValues.
-    void sSpeedButtonPrintReportClick();
+    void printProtocol();
     // "Synthesis of a signal from a spectrum": a synthesis window of the
     // spectrum on the screen, its transform size as the sample count.
-    void itmSignalSyntClick();
+    void openSynthesis();
     // "Modes": a modes window on this window's registration over the signal
     // chart's visible range.
-    void itmModesClick();
+    void openModes();
     // Sets RecalcEvent of the worker.
     void Recalc();
     // Every text in the current language (after a change of language).
@@ -144,6 +146,10 @@ private:
     RegRecalcParams ReadRecalcParams() override;
     RegSamples ReadSamples(std::uint8_t& shownChannel) override;
     void FillStringGridSpectr(const RegSelection& selection) override;
+
+    // The property naming the message text of a command, for a change of
+    // language.
+    static constexpr char kMessageProperty[] = "quorvelMessage";
 
     void BuildControls();
     void FillCaptions();
