@@ -210,7 +210,8 @@ void RegSpectrumWindow::BuildControls() {
     tag(signalMenu->actions(), {50, 52, 53, 55});
     // The modes of the registration in view; its text follows the language.
     signalMenu->addSeparator();
-    QAction* modes = signalMenu->addAction(ModesCommandText() + "...", this, [this] { openModes(); });
+    QAction* modes =
+        signalMenu->addAction(ModesCommandText() + "...", this, [this] { openModes(); });
     modes->setObjectName("itmModes");
     tag(spectrMenu->actions(), {50, 51, 53, 55, 169});
     tag(sgSpectr_->actions(), {43, 44});

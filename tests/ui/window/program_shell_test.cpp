@@ -126,7 +126,7 @@ TEST_F(ProgramShellTest, TheRegTabOffersModes) {
     EXPECT_TRUE(modes->toolTip().contains("mode shapes"));
     EXPECT_EQ(modes->parentWidget(), shell.Form().findChild<QWidget*>("PanelRegBottom"));
     EXPECT_EQ(shell.openModesWindow(), nullptr);
-    shell.Form().ALangRusExecute(false);
+    shell.Form().setRussian(false);
     EXPECT_EQ(modes->text(), "Формы колебаний");
     EXPECT_TRUE(shell.Form().close());
 }
