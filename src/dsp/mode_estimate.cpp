@@ -1,7 +1,12 @@
 #include "dsp/mode_estimate.h"
 
+#include <fftw3.h>
+
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <numbers>
 
 namespace quorvel {
@@ -26,23 +31,41 @@ std::pair<double, double> LineFit(const std::vector<double>& x, const std::vecto
     return {(sy - b * sx) / n, b};
 }
 
+// A single-precision complex-to-real transform of n points, planned once
+// per size (FFTW's planner is not thread-safe; execution on the caller's own
+// aligned arrays is).
+fftwf_plan InversePlan(int n) {
+    static std::mutex mutex;
+    static std::map<int, fftwf_plan> plans;
+    std::lock_guard lock(mutex);
+    auto it = plans.find(n);
+    if (it != plans.end()) return it->second;
+    fftwf_complex* in = fftwf_alloc_complex(n / 2 + 1);
+    float* out = fftwf_alloc_real(n);
+    const fftwf_plan plan = fftwf_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    fftwf_free(in);
+    fftwf_free(out);
+    plans.emplace(n, plan);
+    return plan;
+}
+
 // The correlation function of a one-sided spectrum that is zero outside
 // [first, last]: R[i] = sum_k S[k] cos(2 pi k i / n), i = 0 ... n / 2,
-// normalised to R[0] = 1.
+// normalised to R[0] = 1 (one inverse transform).
 std::vector<double> CorrelationOfBell(const std::vector<double>& s1, int first, int last, int n) {
-    std::vector<double> cosine(n);
-    for (int i = 0; i < n; ++i)
-        cosine[i] = std::cos(2.0 * std::numbers::pi * i / n);
-    std::vector<double> r(n / 2 + 1, 0.0);
-    for (int k = first; k <= last; ++k) {
-        const double s = s1[k];
-        std::size_t phase = 0;
-        for (std::size_t i = 0; i < r.size(); ++i) {
-            r[i] += s * cosine[phase];
-            phase += static_cast<std::size_t>(k);
-            if (phase >= static_cast<std::size_t>(n)) phase -= n;
-        }
+    const auto in = std::unique_ptr<fftwf_complex[], void (*)(void*)>(
+        fftwf_alloc_complex(n / 2 + 1), fftwf_free);
+    const auto out = std::unique_ptr<float[], void (*)(void*)>(fftwf_alloc_real(n), fftwf_free);
+    for (int k = 0; k <= n / 2; ++k) {
+        in[k][0] = k >= first && k <= last ? static_cast<float>(s1[k]) : 0.0f;
+        in[k][1] = 0.0f;
     }
+    // The transform doubles every line but 0 and n / 2; halving those two
+    // keeps R a plain sum over the lines.
+    if (first == 0) in[0][0] *= 2.0f;
+    if (last >= n / 2) in[n / 2][0] *= 2.0f;
+    fftwf_execute_dft_c2r(InversePlan(n), in.get(), out.get());
+    std::vector<double> r(out.get(), out.get() + n / 2 + 1);
     const double r0 = r[0];
     if (r0 > 0.0)
         for (double& v : r)
