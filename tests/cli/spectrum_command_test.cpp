@@ -86,8 +86,7 @@ protected:
     static constexpr std::uint32_t kPoints = 200'000;
 
     void SetUp() override {
-        testing::DecrResultSpec spec;
-        decr = project.Add(spec);
+        decr = project.Add(testing::DecrResultSpec{});
         AddRegistration();
         path = project.Save();
         reg = ContainerPathOf(project.store, 2, 0);

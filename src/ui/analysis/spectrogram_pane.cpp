@@ -218,6 +218,15 @@ void SpectrogramPane::paintEvent(QPaintEvent*) {
     painter.rotate(-90);
     painter.drawText(QPoint(0, 0), freqTitle_);
     painter.restore();
+    // The cursor's readout in the plot's top left corner.
+    if (!cursorText_.isEmpty()) {
+        const QRect box(plot.left() + 4, plot.top() + 4, fm.horizontalAdvance(cursorText_) + 8,
+                        fm.height() + 4);
+        painter.fillRect(box, QColor(255, 255, 255, 210));
+        painter.setPen(Qt::black);
+        painter.drawText(box, Qt::AlignCenter, cursorText_);
+        painter.setPen(palette().windowText().color());
+    }
     const QRect legend(plot.right() + 8, plot.top(), right_ - 10, plot.height());
     report::PaintSpectrogramLegend(painter, legend, top, view.dbRange, levelTitle_);
 }
@@ -243,11 +252,15 @@ QString SpectrogramPane::CursorText(QPoint pos) const {
 
 void SpectrogramPane::mouseMoveEvent(QMouseEvent* event) {
     const QString text = CursorText(event->position().toPoint());
-    setToolTip(text);
+    if (text == cursorText_) return;
+    cursorText_ = text;
+    update();
     emit cursorTextChanged(text);
 }
 
 void SpectrogramPane::leaveEvent(QEvent*) {
+    cursorText_.clear();
+    update();
     emit cursorTextChanged(QString());
 }
 

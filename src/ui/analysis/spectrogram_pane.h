@@ -44,8 +44,10 @@ public:
     int Channel() const { return channel_; }
     // Every segment of the loaded registration is computed.
     bool Complete() const;
-    // The cursor text at a point of the pane (empty outside the plot).
+    // The cursor text at a point of the pane (empty outside the plot); the
+    // pane shows it over its plot while the mouse moves there.
     QString CursorText(QPoint pos) const;
+    const QString& ShownCursorText() const { return cursorText_; }
     void Retranslate();
 
 signals:
@@ -70,6 +72,7 @@ private:
     double t0_ = 0.0, t1_ = 1.0;
     int left_ = 60, right_ = 90;
     QString levelTitle_, freqTitle_;
+    QString cursorText_;             // shown over the plot while the mouse is on it
     std::atomic<int> columns_{1000}; // plot width, read by the worker
 
     std::thread worker_;

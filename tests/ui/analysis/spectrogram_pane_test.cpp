@@ -6,8 +6,10 @@
 #include "core/messages.h"
 #include "ui/analysis/spectrogram_pane.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -95,6 +97,12 @@ TEST(SpectrogramPane, ShortBurstIsVisibleAtFullViewAndTheCursorReadsIt) {
     const double noise = quiet.section("level ", 1).section(" dB", 0, 0).toDouble();
     EXPECT_GT(level - noise, 40.0) << text.toStdString() << " / " << quiet.toStdString();
     EXPECT_EQ(pane.CursorText(QPoint(5, 5)), QString()); // outside the plot
+    // Moving the mouse there shows the text over the plot.
+    const QPointF at(column, by);
+    QMouseEvent move(QEvent::MouseMove, at, pane.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&pane, &move);
+    EXPECT_TRUE(pane.ShownCursorText() == text) << pane.ShownCursorText().toStdString();
 
     SetLanguageFlag(kLangRussian);
     pane.Retranslate();
