@@ -121,7 +121,7 @@ TEST(ProtocolCommandResolved, NarrowPeaksAreMarkedAndGetTheirDecayDecrement) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::size_t second = r.out.find("\"Row\": 2");
     ASSERT_NE(second, std::string::npos);
-    const DecrResultSpec spec;
+    const DecrResultSpec defaults;
     for (int a = 0; a < 3; ++a) {
         const std::string axis = std::string(1, "XYZ"[a]);
         const std::string first = r.out.substr(0, second), last = r.out.substr(second);
@@ -131,7 +131,7 @@ TEST(ProtocolCommandResolved, NarrowPeaksAreMarkedAndGetTheirDecayDecrement) {
             const auto at = text.find("\"DecayDecrement" + axis + "\": ");
             ASSERT_NE(at, std::string::npos);
             const double delta = std::stod(text.substr(at + 19));
-            const double truth = decay / spec.frequency[a];
+            const double truth = decay / defaults.frequency[a];
             EXPECT_NEAR(delta, truth, 0.03 * truth) << axis << " " << decay;
         }
     }

@@ -160,10 +160,10 @@ TEST_F(DecrProtocolWindowTest, UnresolvedDecrementsAreNamedAndTheirDecayOffered)
         }
     }
     // Decay decrements of the narrow peaks: the true 0.05 / f.
-    const DecrResultSpec spec;
+    const DecrResultSpec defaults;
     for (int a = 0; a < 3; ++a)
-        EXPECT_NEAR(narrow.DecayDecrement[a], 0.05f / spec.frequency[a],
-                    0.03f * 0.05f / spec.frequency[a]);
+        EXPECT_NEAR(narrow.DecayDecrement[a], 0.05f / defaults.frequency[a],
+                    0.03f * 0.05f / defaults.frequency[a]);
 
     // The same question in Russian.
     SetLanguageFlag(kLangRussian);
