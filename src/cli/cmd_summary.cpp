@@ -116,6 +116,11 @@ std::string JsonText(const ResultSummary& summary) {
             } else {
                 j.Field("Decrement", v.Decrement).Field("Period", v.Period);
                 j.Field("HalfPowerWidthLines", v.HalfPowerWidthLines).Field("Resolved", v.Resolved);
+                if (v.HasDecayDecrement())
+                    j.Field("DecayDecrement", v.DecayDecrement);
+                else
+                    j.Key("DecayDecrement").Null();
+                j.Field("DecayCycles", v.DecayCycles);
             }
             j.EndObject();
         }

@@ -10,6 +10,7 @@
 #include "ui/charts/readout_texts.h"
 #include "ui/charts/spectr_status_bar.h"
 #include "ui/charts/spectrum_chart.h"
+#include "ui/registration/modes_window.h"
 #include "ui/registration/reg_spectrum_model.h"
 #include "ui/registration/reg_stretch_chart.h"
 #include "ui/tables/grid_look.h"
@@ -207,6 +208,11 @@ void RegSpectrumWindow::BuildControls() {
             if (action != actions.end()) (*action++)->setProperty(kMessageProperty, message);
     };
     tag(signalMenu->actions(), {50, 52, 53, 55});
+    // The modes of the registration in view; its text follows the language.
+    signalMenu->addSeparator();
+    QAction* modes =
+        signalMenu->addAction(ModesCommandText() + "...", this, [this] { openModes(); });
+    modes->setObjectName("itmModes");
     tag(spectrMenu->actions(), {50, 51, 53, 55, 169});
     tag(sgSpectr_->actions(), {43, 44});
     tag(sgInfo_->actions(), {43});

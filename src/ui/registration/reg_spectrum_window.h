@@ -122,6 +122,9 @@ public:
     // "Synthesis of a signal from a spectrum": a synthesis window of the
     // spectrum on the screen, its transform size as the sample count.
     void openSynthesis();
+    // "Modes": a modes window on this window's registration over the signal
+    // chart's visible range.
+    void openModes();
     // Sets RecalcEvent of the worker.
     void Recalc();
     // Every text in the current language (after a change of language).

@@ -15,6 +15,8 @@
 
 namespace quorvel {
 
+class ModesWindow;
+
 class ChartsPanel;
 class CommentMemos;
 class EventSet;
@@ -82,6 +84,9 @@ public:
     // "Calculating the spectrum": a registration spectrum window on the
     // registration table's current row.
     void openRegSpectrumWindow();
+    // "Modes": a modes window on the registration table's current row over
+    // the registration chart's visible range; the window (or nullptr).
+    ModesWindow* openModesWindow();
 
 private:
     void Closing();

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -111,6 +112,23 @@ TEST_F(ProgramShellTest, FirstStartThenRestartFindsEverythingWhereItWas) {
     EXPECT_TRUE(form.Options().reportAddComments);
     EXPECT_EQ(form.StatusBarLine()->Note(), "(simulated meter)");
     EXPECT_NE(SettingsText().find("Uses=2"), std::string::npos);
+}
+
+// The Reg tab's "Modes" command: its button beside "Calculating the
+// spectrum", in the language of the window, and nothing opened without a
+// registration.
+TEST_F(ProgramShellTest, TheRegTabOffersModes) {
+    ProgramShell shell(places, Chooser(kLangEnglish), false);
+    ASSERT_TRUE(shell.Start({}, false));
+    auto* modes = shell.Form().findChild<QPushButton*>("btnModes");
+    ASSERT_NE(modes, nullptr);
+    EXPECT_EQ(modes->text(), "Modes");
+    EXPECT_TRUE(modes->toolTip().contains("mode shapes"));
+    EXPECT_EQ(modes->parentWidget(), shell.Form().findChild<QWidget*>("PanelRegBottom"));
+    EXPECT_EQ(shell.openModesWindow(), nullptr);
+    shell.Form().setRussian(false);
+    EXPECT_EQ(modes->text(), "Формы колебаний");
+    EXPECT_TRUE(shell.Form().close());
 }
 
 TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestart) {
