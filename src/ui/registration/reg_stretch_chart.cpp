@@ -2,6 +2,7 @@
 
 #include "dsp/number_format.h"
 #include "dsp/reg_copy_text.h"
+#include "ui/charts/channel_palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,17 +63,10 @@ private:
     double left_ = 0, right_ = 0;
 };
 
-namespace {
-
-const QColor kChannelColors[kChannelCount] = {QColor(200, 0, 0), QColor(0, 128, 0),
-                                              QColor(0, 0, 200), QColor(128, 0, 128)};
-
-} // namespace
-
 RegStretchChart::RegStretchChart(QWidget* parent) : ChartBase(ChartType::Signal, parent) {
     for (int k = 0; k < kChannelCount; ++k) {
         graphs_[k] = addGraph();
-        graphs_[k]->setPen(QPen(kChannelColors[k]));
+        graphs_[k]->setPen(QPen(ChannelPalette::Channel(k + 1)));
         graphs_[k]->setAdaptiveSampling(false);
     }
     frame_ = new StretchFrame(this);

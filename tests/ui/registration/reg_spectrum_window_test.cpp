@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/user_prompt.h"
 #include "dsp/number_format.h"
+#include "ui/charts/channel_palette.h"
 #include "ui/charts/panel_label.h"
 #include "ui/charts/readout_texts.h"
 #include "ui/charts/spectr_status_bar.h"
@@ -572,6 +573,39 @@ TEST_F(RegSpectrWindowTest, TheSignalChartDrawsItsSamplesAtItsShownSize) {
     EXPECT_LE(left, plot.left() + 20);
     EXPECT_GE(right, plot.right() - 20) << "the line spans the plot, not a few columns of it";
     EXPECT_NEAR(chart->yAxis->range().upper, 1.1, 0.05) << "the sine's amplitude and a margin";
+}
+
+TEST_F(RegSpectrWindowTest, ChannelsKeepTheMainWindowsColours) {
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(4096, 1.0, 5.0, 2560.0);
+    rec->channels[2] = Sine(4096, 0.5, 7.0, 2560.0);
+    RegSpectrOpening o = Opening(rec, 4096, 2560, 4, 0b0101);
+    o.MainPressedChannel = 0;
+    RegSpectrumWindow w(o);
+    ASSERT_TRUE(ShowAndWait(w));
+    RegStretchChart* chart = w.ChartAllSignal();
+    chart->replot();
+    const QImage picture = chart->grab().toImage();
+    // Pixels of the colour, allowing for the blending of smoothed lines
+    // with the white background: a pixel c = colour · a + white · (1 − a).
+    const auto count = [&](const QColor& colour) {
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                const double a = (255.0 - c.red()) / (255.0 - colour.red());
+                if (a < 0.5 || a > 1.05) continue;
+                const auto near = [&](int got, int want) {
+                    return std::abs(got - (want * a + 255 * (1 - a))) < 12;
+                };
+                n += near(c.green(), colour.green()) && near(c.blue(), colour.blue()) ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(count(ChannelPalette::Channel(1)), 100) << "channel 1 in the main window's blue";
+    EXPECT_GT(count(ChannelPalette::Channel(3)), 100) << "channel 3 in the main window's orange";
+    EXPECT_EQ(ChannelPalette::Channel(1), QColor(68, 102, 163));
+    EXPECT_EQ(ChannelPalette::Channel(3), QColor(241, 76, 20));
 }
 
 TEST_F(RegSpectrWindowTest, GridsAreDrawnAsTheMainWindowsTables) {
