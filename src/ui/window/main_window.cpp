@@ -457,7 +457,13 @@ void MainWindow::showEvent(QShowEvent* event) {
     if ((windowState() & Qt::WindowMaximized) && !grown) {
         awaitingFinalSize_ = true;
         sizeAtShow_ = size();
-        QTimer::singleShot(1000, this, &MainWindow::PlaceSplittersOnce);
+        // Not grown within a second (no window manager, a slow or a tiling
+        // one): laid out at the present size for now, and again once grown.
+        QTimer::singleShot(1000, this, [this] {
+            if (!awaitingFinalSize_) return;
+            placedBeforeFinalSize_ = true;
+            PlaceSplittersOnce();
+        });
         return;
     }
     PlaceSplittersOnce();
@@ -639,6 +645,22 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     // size has reached them.
     if (awaitingFinalSize_ && size() != sizeAtShow_)
         QMetaObject::invokeMethod(this, &MainWindow::PlaceSplittersOnce, Qt::QueuedConnection);
+    // Grown at last after the panels were laid out on the smaller size: the
+    // stored sizes are applied to the final one.
+    if (placedBeforeFinalSize_ && size() != sizeAtShow_ &&
+        size().width() >= sizeAtShow_.width() && size().height() >= sizeAtShow_.height()) {
+        placedBeforeFinalSize_ = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                pagesPlaced_.fill(false);
+                ApplySplitterPositions(pageControl_->currentIndex());
+                SetColWidthMeas();
+                SetColWidthDecr();
+                SetColWidthReg();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void MainWindow::FormResize() {

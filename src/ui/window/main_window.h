@@ -247,6 +247,9 @@ private:
     bool splittersPlaced_ = false;
     bool awaitingFinalSize_ = false; // shown maximised, not yet grown
     QSize sizeAtShow_;
+    // The stored splitters were applied before the window reached the size
+    // it was shown maximised for; they are applied again when it gets there.
+    bool placedBeforeFinalSize_ = false;
     SplitterSizes pendingSplitters_{};
     std::array<bool, 4> pagesPlaced_{}; // per tab page: stored splitters applied
     std::array<ColumnProportions, 3> columns_{DefaultColumnProportions(ResultTable::Meas),
