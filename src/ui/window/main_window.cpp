@@ -8,6 +8,7 @@
 #include "core/user_prompt.h"
 #include "store/project.h"
 #include "ui/window/flag_icons.h"
+#include "ui/window/help_window.h"
 #include "ui/window/status_history_window.h"
 #include "ui/window/window_title.h"
 
@@ -582,28 +583,41 @@ QString MainWindow::ManualPath() const {
     const QString page = QStringLiteral("/index.html");
     const QString language =
         LanguageFlag() == kLangRussian ? QStringLiteral("ru") : QStringLiteral("en");
-    // Installed beside the program's share folder, or copied beside the
-    // program in the build tree.
+    // Installed in the program's share folder (or with its documents), or
+    // copied beside the program in the build tree.
     for (const QString& folder :
-         {programFolder_ + "../share/quorvel/manual/", programFolder_ + "manual/"}) {
+         {programFolder_ + "../share/quorvel/manual/", programFolder_ + "../share/doc/quorvel/manual/",
+          programFolder_ + "manual/"}) {
         const QString path = QDir::cleanPath(folder + language + page);
         if (QFileInfo::exists(path)) return path;
     }
     return {};
 }
 
+HelpWindow* MainWindow::HelpWindowShown() const {
+    return helpWindow_.data();
+}
+
 void MainWindow::showHelp() {
     try {
-        QString path = HelpFilePath();
-        // Without the help file the manual shipped with the program opens.
-        if (!QFileInfo::exists(path) && !ManualPath().isEmpty()) path = ManualPath();
-        if (!QFileInfo::exists(path)) {
-            PrintStatusBarGeneral(
-                QString::fromUtf8(Tr("Файл справки не найден: ", "Help file not found: ")) +
-                QDir::toNativeSeparators(path));
+        const QString helpFile = HelpFilePath();
+        if (QFileInfo::exists(helpFile)) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
             return;
         }
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        // Without the help file the manual shipped with the program opens in
+        // a window of our own, which needs nothing from the desktop.
+        const QString manual = ManualPath();
+        if (manual.isEmpty()) {
+            PrintStatusBarGeneral(QString::fromStdString(Msg(78)) + '"' +
+                                  QDir::toNativeSeparators(helpFile) + '"');
+            return;
+        }
+        if (!helpWindow_) helpWindow_ = new HelpWindow(this);
+        helpWindow_->ShowPage(manual);
+        helpWindow_->show();
+        helpWindow_->raise();
+        helpWindow_->activateWindow();
     } catch (...) {
         ReportException("MainWindow", "showHelp");
     }

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -25,6 +26,7 @@ class ResultGrid;
 class ProjectDialogs;
 class SettingsFile;
 class StatusHistoryWindow;
+class HelpWindow;
 class UndoHistory;
 struct ProjectStore;
 
@@ -173,7 +175,10 @@ public:
     QString ManualPath() const;
     void SetProgramFolder(const QString& folder);
     QString ProgramFolder() const { return programFolder_; }
+    // F1 and Help → Help: the help file beside the program through the
+    // desktop; without one, the manual in the program's help window.
     void showHelp();
+    HelpWindow* HelpWindowShown() const;
     void showAbout();
 
     // Panel sizes kept by the ten splitters (Splitter order; nullopt: the
@@ -241,6 +246,7 @@ private:
     QTableWidget* sgReg_ = nullptr;
     QString programFolder_;
     QString helpFileName_ = QStringLiteral("Quorvel_Eng.chm");
+    QPointer<HelpWindow> helpWindow_;
     std::string projectPath_;
     bool modified_ = false;
     bool simulated_ = false;
