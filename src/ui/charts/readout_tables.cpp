@@ -27,6 +27,8 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+constexpr std::uint8_t kAllChannels = 0x0F;
+
 const char* Name(int kind, const char* meas, const char* decr) {
     return kind == 0 ? meas : decr;
 }
@@ -65,6 +67,8 @@ ReadoutTables::ReadoutTables(int kind, QObject* parent)
         });
     ownedStatus_ = statusBar_;
     statusBar_->setObjectName(Name(kind_, "StatusBarMeasSpectr", "StatusBarDecrSpectr"));
+    // Without a result the tables name all four channels.
+    SetChannelHeaders(kAllChannels);
     Retranslate();
 }
 
@@ -224,6 +228,7 @@ void ReadoutTables::FillDecrGrids(const DecrTabState& tab) {
 
 void ReadoutTables::Clear() {
     columnValues_.clear();
+    SetChannelHeaders(kAllChannels);
     ClearGrid(*spectr_);
     ClearInfoGrid(*info_);
     ClearPanels();
