@@ -157,6 +157,7 @@ private:
     void LoadSettings();
     void SaveSettings();
     void SetColWidth();
+    int TitleColumnWidth() const;
     void MirrorChannelButtons(int pressed, std::uint8_t enabledMask);
     int PressedChannel() const;
     std::uint8_t ShownParamOfBox() const;

@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -606,6 +607,28 @@ TEST_F(RegSpectrWindowTest, ChannelsKeepTheMainWindowsColours) {
     EXPECT_GT(count(ChannelPalette::Channel(3)), 100) << "channel 3 in the main window's orange";
     EXPECT_EQ(ChannelPalette::Channel(1), QColor(68, 102, 163));
     EXPECT_EQ(ChannelPalette::Channel(3), QColor(241, 76, 20));
+}
+
+TEST_F(RegSpectrWindowTest, TheInformationGridShowsItsTitlesWholeInBothLanguages) {
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
+    RegSpectrumWindow w(Opening(rec, 3000, 2560, 1));
+    ASSERT_TRUE(ShowAndWait(w));
+    for (int language : {kLangEnglish, kLangRussian}) {
+        SetLanguageFlag(language);
+        w.Retranslate();
+        QApplication::processEvents();
+        QTableWidget* info = w.SgInfo();
+        const QFontMetrics metrics = info->fontMetrics();
+        for (int r = 0; r < info->rowCount(); ++r) {
+            const QString title = info->item(r, 0) ? info->item(r, 0)->text() : QString();
+            EXPECT_LE(metrics.horizontalAdvance(title) + 6, info->columnWidth(0))
+                << language << " " << title.toStdString() << " is cut";
+        }
+        EXPECT_EQ(w.SgSpectr()->columnWidth(0), info->columnWidth(0));
+    }
+    EXPECT_EQ(w.SgInfo()->item(2, 0)->text(), QString::fromUtf8("Vrms, мм/с"));
+    SetLanguageFlag(kLangEnglish);
 }
 
 TEST_F(RegSpectrWindowTest, GridsAreDrawnAsTheMainWindowsTables) {
