@@ -126,6 +126,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     ShowOptions();
     WatchTableLayout();
     MenuFill();
+    // A project file dropped on the window opens (project_commands.cpp).
+    setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() = default;

@@ -122,6 +122,9 @@ public:
     // Project commands.
     void onNewProject();
     void onOpenProject();
+    // Files dropped on the window: one project file opens as File → Open
+    // would open it; anything else is refused with a message.
+    void OpenDroppedFiles(const QStringList& paths);
     // The "Open project..." command without its dialog: the program's
     // arguments joined with blanks are the project path.
     void CommandString(const QStringList& arguments);
@@ -230,6 +233,9 @@ private:
     void WatchTableLayout();
     void ShowOptions();
     void OpenProjectPath(const std::string& path);
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void ShowRecentItems();
     void WriteRecentList();
     void ClearAllTables();
