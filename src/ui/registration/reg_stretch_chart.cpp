@@ -1,5 +1,6 @@
 #include "ui/registration/reg_stretch_chart.h"
 
+#include "core/messages.h"
 #include "dsp/number_format.h"
 #include "dsp/reg_copy_text.h"
 #include "ui/charts/channel_palette.h"
@@ -206,6 +207,7 @@ namespace {
 struct VisibleLines {
     std::vector<int> shown; // channels 1..4
     std::size_t first = 0, last = 0;
+    double startTime = 0; // the visible minimum: the time of the first line
 };
 
 VisibleLines LinesOf(const RegWindowSource* source, double period,
@@ -218,9 +220,12 @@ VisibleLines LinesOf(const RegWindowSource* source, double period,
             v.shown.push_back(ch);
             samples = std::max(samples, source->Samples[ch - 1].Count);
         }
-    v.first = static_cast<std::size_t>(std::max(0.0, std::ceil(r.Min / period)));
-    v.last =
-        std::min(samples, static_cast<std::size_t>(std::max(0.0, std::floor(r.Max / period))) + 1);
+    // As the main window's registration chart copies: trunc(width / period)
+    // lines from the sample nearest the visible minimum.
+    const RegCopyRange range = VisibleCopyRange(r.Min, r.Width(), period);
+    v.first = range.First;
+    v.last = std::min(samples, range.First + range.Lines);
+    v.startTime = range.StartTime;
     if (v.shown.empty() || v.last < v.first) v.last = v.first;
     return v;
 }
@@ -237,16 +242,17 @@ bool RegStretchChart::VisibleDataText(std::string& text,
     text.clear();
     const VisibleLines v = LinesOf(source_, period_, graphs_, Range());
     if (v.shown.empty()) return true;
-    text = "Time";
+    text = Msg(36);
     for (int ch : v.shown)
-        text += "\tChannel " + std::to_string(ch);
+        text += "\t" + Msg(151) + std::to_string(ch);
     text += "\r\n";
     for (std::size_t i = v.first; i < v.last; ++i) {
         const std::size_t done = i - v.first;
         if (progress && done > 0 && done % kRegCopyProgressLines == 0 && !progress(done))
             return false;
         bool any = false;
-        std::string line = FormatNumber(static_cast<double>(i) * period_, "0.0000");
+        std::string line =
+            FormatNumber(v.startTime + static_cast<double>(i - v.first) * period_, "0.0000");
         for (int ch : v.shown) {
             const RegChannelSamples& s = source_->Samples[ch - 1];
             line += '\t';

@@ -468,7 +468,8 @@ TEST_F(RegSpectrWindowTest, ALargeCopyAsksShowsItsProgressAndCanBeStopped) {
     w.show();
     ASSERT_TRUE(WaitForResults(w, 1));
     w.ChartAllSignal()->SetRange({0.0, 39999 / 2560.0});
-    ASSERT_EQ(w.ChartAllSignal()->VisibleLineCount(), 40000u);
+    // trunc(width / period) lines: the 39 999 sample periods the view spans.
+    ASSERT_EQ(w.ChartAllSignal()->VisibleLineCount(), 39999u);
 
     prompt.answer = PromptAnswer::No;
     EXPECT_FALSE(w.copySignalData());
@@ -495,7 +496,7 @@ TEST_F(RegSpectrWindowTest, ALargeCopyAsksShowsItsProgressAndCanBeStopped) {
     EXPECT_TRUE(w.copySignalData()) << "a copy run to its end";
     EXPECT_EQ(w.StatusSignal()->text(), "Chart data copied to clipboard");
     const QStringList whole = QApplication::clipboard()->text().split("\r\n");
-    ASSERT_EQ(whole.size(), 1 + 40000 + 1);
+    ASSERT_EQ(whole.size(), 1 + 39999 + 1);
     EXPECT_EQ(whole[2],
               "0.0004\t" + QString::fromStdString(FormatNumber(rec->channels[0][1], "0.00")));
     SetPrompt(previous);
@@ -629,6 +630,68 @@ TEST_F(RegSpectrWindowTest, TheInformationGridShowsItsTitlesWholeInBothLanguages
     }
     EXPECT_EQ(w.SgInfo()->item(2, 0)->text(), QString::fromUtf8("Vrms, мм/с"));
     SetLanguageFlag(kLangEnglish);
+}
+
+TEST_F(RegSpectrWindowTest, CopiesSayWhatTheyDidAndTheSignalCopyFollowsTheLanguageAndTheLineRule) {
+    AnsweringPrompt prompt;
+    prompt.answer = PromptAnswer::No;
+    UserPrompt* previous = SetPrompt(&prompt);
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(40000, 1.0, 100.0, 2560.0);
+    RegSpectrumWindow w(Opening(rec, 40000, 2560, 4));
+    ASSERT_TRUE(ShowAndWait(w));
+    // A view of 10 000 sample periods copies 10 000 lines without asking.
+    w.ChartAllSignal()->SetRange({2560 / 2560.0, 12560 / 2560.0});
+    EXPECT_TRUE(w.copySignalData());
+    EXPECT_TRUE(prompt.texts.empty()) << "10 000 lines are copied without the question";
+    QStringList lines = QApplication::clipboard()->text().split("\r\n");
+    ASSERT_EQ(lines.size(), 1 + 10000 + 1);
+    EXPECT_EQ(lines[0], "Time\tChannel 1");
+    EXPECT_TRUE(lines[1].startsWith("1.0000\t")) << lines[1].toStdString();
+    EXPECT_EQ(w.StatusSignal()->text(), "Chart data copied to clipboard");
+
+    SetLanguageFlag(kLangRussian);
+    w.Retranslate();
+    w.ChartAllSignal()->SetRange({0.0, 100 / 2560.0});
+    EXPECT_TRUE(w.copySignalData());
+    lines = QApplication::clipboard()->text().split("\r\n");
+    EXPECT_EQ(lines[0], QString::fromUtf8("Время\tКанал 1"));
+    EXPECT_EQ(lines.size(), 1 + 100 + 1);
+    EXPECT_EQ(w.StatusSignal()->text(), QString::fromUtf8("Данные графика скопированы в буфер обмена"));
+    SetLanguageFlag(kLangEnglish);
+    w.Retranslate();
+
+    // The chart images and the spectrum data say so too, as the main window's do.
+    w.StatusSignal()->clear();
+    w.copyChartImage(w.ChartAllSignal());
+    EXPECT_EQ(w.StatusSignal()->text(), "Chart copied to clipboard");
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+    w.StatusSignal()->clear();
+    w.copyChartImage(w.ChartSpectr());
+    EXPECT_EQ(w.StatusSignal()->text(), "Chart copied to clipboard");
+    w.StatusSignal()->clear();
+    EXPECT_TRUE(w.copySpectrumData());
+    EXPECT_EQ(w.StatusSignal()->text(), "Chart data copied to clipboard");
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("0.000\t0.000\r\n"));
+    SetPrompt(previous);
+}
+
+TEST_F(RegSpectrWindowTest, UpWithAllZoomsOnThePeakOfTheLoudestChannel) {
+    // Channel 1: 300 Hz of 1; channel 2: 100 Hz of 3 (the largest peak).
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(8192, 1.0, 300.0, 2560.0);
+    rec->channels[1] = Sine(8192, 3.0, 100.0, 2560.0);
+    RegSpectrOpening o = Opening(rec, 8192, 2560, 4, 0b0011);
+    o.MainPressedChannel = 0;
+    RegSpectrumWindow w(o);
+    ASSERT_TRUE(ShowAndWait(w));
+    ASSERT_EQ(w.Shown().MaxPeakChannel, 1);
+    w.ChartSpectr()->setFocus();
+    QTest::keyClick(w.ChartSpectr(), Qt::Key_Up);
+    const AxisRange r = w.ChartSpectr()->Range();
+    EXPECT_LT(r.Min, 100.0);
+    EXPECT_GT(r.Max, 100.0) << "the view holds channel 2's 100 Hz peak";
+    EXPECT_GT(r.Min, 50.0) << "zoomed in on it";
 }
 
 TEST_F(RegSpectrWindowTest, GridsAreDrawnAsTheMainWindowsTables) {
