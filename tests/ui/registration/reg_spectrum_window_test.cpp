@@ -6,6 +6,8 @@
 #include "core/messages.h"
 #include "core/user_prompt.h"
 #include "dsp/number_format.h"
+#include "dsp/spectrum_ops.h"
+#include "dsp/text_format.h"
 #include "ui/charts/channel_palette.h"
 #include "ui/charts/panel_label.h"
 #include "ui/charts/readout_texts.h"
@@ -692,6 +694,37 @@ TEST_F(RegSpectrWindowTest, UpWithAllZoomsOnThePeakOfTheLoudestChannel) {
     EXPECT_LT(r.Min, 100.0);
     EXPECT_GT(r.Max, 100.0) << "the view holds channel 2's 100 Hz peak";
     EXPECT_GT(r.Min, 50.0) << "zoomed in on it";
+}
+
+TEST_F(RegSpectrWindowTest, PartialRmsAfterFewerLinesReadsOnlyTheShownSpectrum) {
+    // A 62.66 Hz tone: its lines lie far below the band's last lines.
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(40000, 1.0, 62.66, 2560.0);
+    rec->channels[0][20000] = 50.0f; // a click: every line of the long spectra gets some
+    RegSpectrOpening o = Opening(rec, 40000, 2560, 1);
+    o.MainPressedChannel = 1;
+    RegSpectrumWindow w(o);
+    ASSERT_TRUE(ShowAndWait(w));
+    const int before = w.Worker().RecalcCount();
+    w.CbLines()->setCurrentIndex(Items(w.CbLines()).indexOf("6 400"));
+    ASSERT_TRUE(WaitForResults(w, before + 1));
+    const QString at6400 = [&] {
+        w.SpectrCursor(w.ChartSpectr()->Series().Lines.X[400], true);
+        return w.StatusSpectrPanel(2)->text();
+    }();
+    const int again = w.Worker().RecalcCount();
+    w.CbLines()->setCurrentIndex(Items(w.CbLines()).indexOf("400"));
+    ASSERT_TRUE(WaitForResults(w, again + 1));
+    ASSERT_EQ(w.Shown().LineCount, 400);
+    // The cursor on the last line: its 10 lines below and none beyond.
+    const SeriesPoints& lines = w.ChartSpectr()->Series().Lines;
+    w.SpectrCursor(lines.X[400], true);
+    const std::vector<float>& v = w.Shown().SpectrV[0];
+    ASSERT_GE(v.size(), 400u);
+    const float expected = RmsFromSpectrum(v.data() + 389, 11);
+    EXPECT_EQ(w.StatusSpectrPanel(2)->text().toStdString(),
+              "Vrms=" + FormatNumber(expected, ValueFormat(4, expected)) + "mm/s")
+        << "at 6 400 lines it read " << at6400.toStdString();
 }
 
 TEST_F(RegSpectrWindowTest, GridsAreDrawnAsTheMainWindowsTables) {
