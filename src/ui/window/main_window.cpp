@@ -180,6 +180,8 @@ void MainWindow::CreateActions() {
     NewAction("AReport")->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
     // The values table; the program shell enables it once the tables exist.
     NewAction("AExportValues")->setEnabled(false);
+    // The selected rows' signals for other programs; enabled by the program shell.
+    NewAction("AExportSignals")->setEnabled(false);
     NewAction("AExit");
     connect(Action("AExit"), &QAction::triggered, this, &QWidget::close);
 
@@ -295,6 +297,7 @@ void MainWindow::CreateMenus() {
     file->addSeparator();
     file->addAction(Action("AReport"));
     file->addAction(Action("AExportValues"));
+    file->addAction(Action("AExportSignals"));
     file->addSeparator();
     file->addAction(Action("AExit"));
     bar->addMenu(file);
