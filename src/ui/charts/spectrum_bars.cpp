@@ -68,8 +68,8 @@ void SpectrumBars::draw(QCPPainter* painter) {
         const int y0 = static_cast<int>(std::lround(std::min(y, base)));
         const int y1 = static_cast<int>(std::lround(std::max(y, base)));
         if (y1 > y0)
-            painter->fillRect(QRect(left + static_cast<int>(c), y0, static_cast<int>(run - c), y1 - y0),
-                              mBrush);
+            painter->fillRect(
+                QRect(left + static_cast<int>(c), y0, static_cast<int>(run - c), y1 - y0), mBrush);
         c = run;
     }
 }

@@ -7,8 +7,8 @@
 #include "ui/charts/readout_texts.h"
 #include "ui/registration/reg_spectrum_model.h"
 
-#include <QGuiApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -66,8 +66,8 @@ int RegSpectrumWindow::TitleColumnWidth() const {
     widest = std::max(
         widest, heads.horizontalAdvance(spectrModel_->headerData(0, Qt::Horizontal).toString()));
     if (const QTableWidgetItem* head = sgInfo_->horizontalHeaderItem(0))
-        widest = std::max(widest, sgInfo_->horizontalHeader()->fontMetrics().horizontalAdvance(
-                                      head->text()));
+        widest = std::max(
+            widest, sgInfo_->horizontalHeader()->fontMetrics().horizontalAdvance(head->text()));
     return std::max(kLeast, widest + kPadding);
 }
 

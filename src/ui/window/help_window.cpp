@@ -102,8 +102,8 @@ void HelpWindow::ShowPage(const QString& path) {
 bool HelpWindow::FindNext(bool backward) {
     const QString text = find_->text();
     if (text.isEmpty()) return false;
-    const QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward
-                                                    : QTextDocument::FindFlags();
+    const QTextDocument::FindFlags flags =
+        backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
     if (browser_->find(text, flags)) return true;
     // Nothing further: go round from the other end.
     QTextCursor cursor = browser_->textCursor();

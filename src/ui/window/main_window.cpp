@@ -591,8 +591,8 @@ QString MainWindow::ManualPath() const {
     // Installed in the program's share folder (or with its documents), or
     // copied beside the program in the build tree.
     for (const QString& folder :
-         {programFolder_ + "../share/quorvel/manual/", programFolder_ + "../share/doc/quorvel/manual/",
-          programFolder_ + "manual/"}) {
+         {programFolder_ + "../share/quorvel/manual/",
+          programFolder_ + "../share/doc/quorvel/manual/", programFolder_ + "manual/"}) {
         const QString path = QDir::cleanPath(folder + language + page);
         if (QFileInfo::exists(path)) return path;
     }
@@ -666,8 +666,8 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
         QMetaObject::invokeMethod(this, &MainWindow::PlaceSplittersOnce, Qt::QueuedConnection);
     // Grown at last after the panels were laid out on the smaller size: the
     // stored sizes are applied to the final one.
-    if (placedBeforeFinalSize_ && size() != sizeAtShow_ &&
-        size().width() >= sizeAtShow_.width() && size().height() >= sizeAtShow_.height()) {
+    if (placedBeforeFinalSize_ && size() != sizeAtShow_ && size().width() >= sizeAtShow_.width() &&
+        size().height() >= sizeAtShow_.height()) {
         placedBeforeFinalSize_ = false;
         QMetaObject::invokeMethod(
             this,

@@ -86,8 +86,8 @@ void MainWindow::onOpenProject() {
 void MainWindow::OpenDroppedFiles(const QStringList& paths) {
     try {
         if (!ProjectReady()) return;
-        const bool oneProject = paths.size() == 1 &&
-                                paths[0].endsWith(QLatin1String(".qrvl"), Qt::CaseInsensitive);
+        const bool oneProject =
+            paths.size() == 1 && paths[0].endsWith(QLatin1String(".qrvl"), Qt::CaseInsensitive);
         if (!oneProject) {
             ShowMessage(Tr("Перетащите в окно один файл проекта (*.qrvl). Другие файлы не "
                            "открываются.",
@@ -120,8 +120,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Opened after the drop has finished, so that the source program is not
     // held while a question is asked.
-    QMetaObject::invokeMethod(this, [this, paths] { OpenDroppedFiles(paths); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, paths] { OpenDroppedFiles(paths); }, Qt::QueuedConnection);
 }
 
 void MainWindow::CommandString(const QStringList& arguments) {

@@ -478,8 +478,9 @@ TEST_F(ChartsPanelTest, ClearedResultEmptiesChartsAndTables) {
 QStringList Heads(const QTableWidget* t) {
     QStringList heads;
     for (int c = 0; c < t->columnCount(); ++c)
-        heads << (t->horizontalHeaderItem(c) ? t->horizontalHeaderItem(c)->text()
-                                             : t->model()->headerData(c, Qt::Horizontal).toString());
+        heads << (t->horizontalHeaderItem(c)
+                      ? t->horizontalHeaderItem(c)->text()
+                      : t->model()->headerData(c, Qt::Horizontal).toString());
     return heads;
 }
 
@@ -487,8 +488,7 @@ TEST_F(ChartsPanelTest, EmptyReadoutTablesNameTheFourChannels) {
     for (int kind : {0, 1}) {
         ChartsPanel panel(kind, *controller);
         // As after a start without a result.
-        EXPECT_EQ(Heads(panel.Tables()->SpectrTable()),
-                  (QStringList{"F, Hz", "1", "2", "3", "4"}))
+        EXPECT_EQ(Heads(panel.Tables()->SpectrTable()), (QStringList{"F, Hz", "1", "2", "3", "4"}))
             << kind;
         EXPECT_EQ(Heads(panel.Tables()->InfoTable()).mid(1), (QStringList{"1", "2", "3", "4"}))
             << kind;

@@ -659,7 +659,8 @@ TEST_F(RegSpectrWindowTest, CopiesSayWhatTheyDidAndTheSignalCopyFollowsTheLangua
     lines = QApplication::clipboard()->text().split("\r\n");
     EXPECT_EQ(lines[0], QString::fromUtf8("Время\tКанал 1"));
     EXPECT_EQ(lines.size(), 1 + 100 + 1);
-    EXPECT_EQ(w.StatusSignal()->text(), QString::fromUtf8("Данные графика скопированы в буфер обмена"));
+    EXPECT_EQ(w.StatusSignal()->text(),
+              QString::fromUtf8("Данные графика скопированы в буфер обмена"));
     SetLanguageFlag(kLangEnglish);
     w.Retranslate();
 

@@ -15,13 +15,13 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
-#include <QTextBrowser>
-#include <QToolButton>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>

@@ -15,13 +15,13 @@
 #include "qstring_printer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QMimeData>
-#include <QDropEvent>
 #include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QUrl>
 #include <fstream>
-#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -284,11 +284,14 @@ TEST_F(ProjectCommandsTest, AProjectFileDroppedOnTheWindowOpensOthersAreRefused)
         int language;
         const char* message;
     } refused[] = {
-        {{QString::fromStdString(site), QString::fromStdString(site)}, kLangEnglish,
+        {{QString::fromStdString(site), QString::fromStdString(site)},
+         kLangEnglish,
          "Drop one project file (*.qrvl) on the window. Other files are not opened."},
-        {{QString::fromStdString(text)}, kLangEnglish,
+        {{QString::fromStdString(text)},
+         kLangEnglish,
          "Drop one project file (*.qrvl) on the window. Other files are not opened."},
-        {{QString::fromStdString(text)}, kLangRussian,
+        {{QString::fromStdString(text)},
+         kLangRussian,
          "Перетащите в окно один файл проекта (*.qrvl). Другие файлы не открываются."},
     };
     for (const auto& c : refused) {
