@@ -29,6 +29,8 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+constexpr std::uint8_t kAllChannels = 0x0F;
+
 const char* Name(int kind, const char* meas, const char* decr) {
     return kind == 0 ? meas : decr;
 }
@@ -67,6 +69,8 @@ ReadoutTables::ReadoutTables(int kind, QObject* parent)
         });
     ownedStatus_ = statusBar_;
     statusBar_->setObjectName(Name(kind_, "StatusBarMeasSpectr", "StatusBarDecrSpectr"));
+    // Without a result the tables name all four channels.
+    SetChannelHeaders(kAllChannels);
     Retranslate();
 }
 
@@ -249,6 +253,7 @@ void ReadoutTables::Clear() {
     for (int r = 0; r < info_->rowCount(); ++r)
         for (int c = 0; c < info_->columnCount(); ++c)
             if (QTableWidgetItem* item = info_->item(r, c)) item->setData(Qt::BackgroundRole, {});
+    SetChannelHeaders(kAllChannels);
     ClearGrid(*spectr_);
     ClearInfoGrid(*info_);
     ClearPanels();

@@ -165,7 +165,7 @@ void RegSpectrumWindow::BuildControls() {
 
     // Menus of the charts and the grids.
     QMenu* signalMenu = chartSignal_->PopupMenu();
-    signalMenu->addAction(Q(Msg(50)), chartSignal_, &ChartBase::CopyImage);
+    signalMenu->addAction(Q(Msg(50)), this, [this] { copyChartImage(chartSignal_); });
     signalMenu->addAction(Q(Msg(52)), this, [this] { copySignalData(); });
     signalMenu->addAction(Q(Msg(53)), this, [this] {
         PrintSettings print;
@@ -175,7 +175,7 @@ void RegSpectrumWindow::BuildControls() {
     });
     signalMenu->addAction(Q(Msg(55)), this, [this] { chartSignal_->StretchZoom(); });
     QMenu* spectrMenu = chartSpectr_->PopupMenu();
-    spectrMenu->addAction(Q(Msg(50)), chartSpectr_, &ChartBase::CopyImage);
+    spectrMenu->addAction(Q(Msg(50)), this, [this] { copyChartImage(chartSpectr_); });
     spectrMenu->addAction(Q(Msg(51)), this, [this] { copySpectrumData(); });
     spectrMenu->addAction(Q(Msg(53)), this, [this] {
         PrintSettings print;

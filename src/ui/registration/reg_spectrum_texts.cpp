@@ -116,6 +116,8 @@ void RegSpectrumWindow::Retranslate() {
     if (tooFew_) panelInfo_->setText(Q(Msg(152)));
     ClearStatusSpectr();
     DrawTitle();
+    // The titles' column fits the texts of the new language.
+    SetColWidth();
 }
 
 QString RegSpectrumWindow::SpectrCellHint(int row, int column) const {

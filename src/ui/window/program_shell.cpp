@@ -214,6 +214,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             if (regChart_) regChart_->Retranslate();
             if (regSpectr_) regSpectr_->Retranslate();
             if (regAnalysis_) regAnalysis_->Retranslate();
+            if (regSpectrButton_) regSpectrButton_->setText(QString::fromStdString(Msg(163)));
         };
         hooks.closing = [this] { Closing(); };
         // Print Report on the Decr tab: the protocols of the selected rows.
@@ -311,6 +312,7 @@ void ProgramShell::CreateTablesAndComments() {
     if (QWidget* bottom = find("PanelRegBottom")) {
         auto* open = new QPushButton(QString::fromStdString(Msg(163)), bottom);
         open->setObjectName(QStringLiteral("btnSpectrCalc"));
+        regSpectrButton_ = open;
         if (auto* column = qobject_cast<QBoxLayout*>(bottom->layout()))
             column->insertWidget(0, open);
         QObject::connect(open, &QPushButton::clicked, &form, [this] { openRegSpectrumWindow(); });
@@ -330,6 +332,8 @@ void ProgramShell::CreateTablesAndComments() {
             if (!on) return;
             for (ChartsPanel* panel : charts_)
                 panel->SetSpectrSeriesType(form_->SpectrSeriesType());
+            // The open registration spectrum windows follow the menu too.
+            if (regSpectr_) regSpectr_->SetSpectrStyle(form_->SpectrSeriesType());
         });
     }
 

@@ -7,11 +7,14 @@
 #include "app/settings_file.h"
 #include "store/project.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
 #include <memory>
 #include <string>
+
+class QPushButton;
 
 namespace quorvel {
 
@@ -116,6 +119,7 @@ private:
     RegChartPanel* regChart_ = nullptr;          // owned by the window
     RegSpectrumWindows* regSpectr_ = nullptr;    // owned by the window
     RegAnalysisCommands* regAnalysis_ = nullptr; // owned by the window
+    QPointer<QPushButton> regSpectrButton_;      // "Calculating the spectrum" of the Reg tab
     std::unique_ptr<UsbLog> usbLog_;
     std::unique_ptr<WindowWorkerObserver> bridge_;
     std::unique_ptr<USBThread> worker_;

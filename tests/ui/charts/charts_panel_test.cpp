@@ -476,6 +476,36 @@ TEST_F(ChartsPanelTest, ClearedResultEmptiesChartsAndTables) {
     EXPECT_TRUE(status.lines.empty()) << "nothing to copy";
 }
 
+// The column heads of a readout table as the user reads them.
+QStringList Heads(const QTableWidget* t) {
+    QStringList heads;
+    for (int c = 0; c < t->columnCount(); ++c)
+        heads << (t->horizontalHeaderItem(c)
+                      ? t->horizontalHeaderItem(c)->text()
+                      : t->model()->headerData(c, Qt::Horizontal).toString());
+    return heads;
+}
+
+TEST_F(ChartsPanelTest, EmptyReadoutTablesNameTheFourChannels) {
+    for (int kind : {0, 1}) {
+        ChartsPanel panel(kind, *controller);
+        // As after a start without a result.
+        EXPECT_EQ(Heads(panel.Tables()->SpectrTable()), (QStringList{"F, Hz", "1", "2", "3", "4"}))
+            << kind;
+        EXPECT_EQ(Heads(panel.Tables()->InfoTable()).mid(1), (QStringList{"1", "2", "3", "4"}))
+            << kind;
+    }
+    ChartsPanel panel(0, *controller);
+    LoadMeas(panel); // channels 2 and 4
+    EXPECT_EQ(Heads(panel.Tables()->SpectrTable()), (QStringList{"F, Hz", "2", "4"}));
+    emit controller->resultCleared(0);
+    EXPECT_EQ(Heads(panel.Tables()->SpectrTable()), (QStringList{"F, Hz", "1", "2", "3", "4"}));
+    SetLanguageFlag(kLangRussian);
+    panel.Retranslate();
+    EXPECT_EQ(Heads(panel.Tables()->SpectrTable()),
+              (QStringList{QString::fromUtf8("F, Гц"), "1", "2", "3", "4"}));
+}
+
 TEST_F(ChartsPanelTest, DecrTablesAndCharts) {
     ChartsPanel panel(1, *controller);
     LoadDecr();

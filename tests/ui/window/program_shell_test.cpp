@@ -7,7 +7,9 @@
 #include "store/project.h"
 #include "store/working_folder.h"
 #include "ui/charts/charts_panel.h"
+#include "ui/charts/spectrum_chart.h"
 #include "ui/registration/reg_chart_panel.h"
+#include "ui/registration/reg_spectrum_windows.h"
 #include "ui/tables/result_tables_controller.h"
 #include "ui/tools/info_dialog.h"
 #include "ui/window/main_window.h"
@@ -177,6 +179,43 @@ TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestar
     EXPECT_NE(last.find("MeasSelectParameter=0"), std::string::npos) << last;
     EXPECT_NE(last.find("DecrSelectedChannel=2"), std::string::npos) << last;
     EXPECT_NE(last.find("RegSelectedChannel=0"), std::string::npos) << last;
+}
+
+TEST_F(ProgramShellTest, TheRegTabsSpectrumButtonAndOpenWindowsFollowTheMainMenu) {
+    ProgramShell shell(places, Chooser(kLangRussian), false);
+    ASSERT_TRUE(shell.Start({}, false));
+    MainWindow& form = shell.Form();
+    auto* button = form.findChild<QPushButton*>("btnSpectrCalc");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QString::fromUtf8("Расчет спектра"));
+    form.Action("ALangEng")->trigger();
+    EXPECT_EQ(button->text(), "Calculating the spectrum");
+    form.Action("ALangRus")->trigger();
+    EXPECT_EQ(button->text(), QString::fromUtf8("Расчет спектра"));
+
+    // An open registration spectrum window takes the style chosen later.
+    auto samples = std::make_shared<std::vector<float>>(4096, 0.0f);
+    RegSpectrOpening o;
+    o.Header.SampleCount = 4096;
+    o.Header.SampleRate = 2560;
+    o.Header.Quantity = 4;
+    o.Header.ChannelMask = 1;
+    o.Header.ChannelScale[0] = 1.0f;
+    o.Source.Samples[0] = {samples->data(), samples->size()};
+    o.Source.Owner = samples;
+    o.MainEnabledMask = 1;
+    RegSpectrumWindow* window = shell.RegSpectr()->Open(o);
+    ASSERT_NE(window, nullptr);
+    SpectrumChart* chart = window->ChartSpectr();
+    EXPECT_TRUE(chart->Bars()->visible());
+    form.Action("itmSpectrSeriesTypeLine")->trigger();
+    EXPECT_FALSE(chart->Bars()->visible());
+    EXPECT_TRUE(chart->Line()->visible());
+    form.Action("itmSpectrSeriesTypeMix")->trigger();
+    EXPECT_TRUE(chart->Bars()->visible());
+    EXPECT_TRUE(chart->Line()->visible());
+    shell.RegSpectr()->CloseAll();
+    EXPECT_TRUE(form.close());
 }
 
 TEST_F(ProgramShellTest, UndoingAStepTakenOnTheCommentTabBringsTheCommentTabBack) {
