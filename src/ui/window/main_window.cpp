@@ -614,8 +614,9 @@ void MainWindow::showHelp() {
         // a window of our own, which needs nothing from the desktop.
         const QString manual = ManualPath();
         if (manual.isEmpty()) {
-            PrintStatusBarGeneral(QString::fromStdString(Msg(78)) + '"' +
-                                  QDir::toNativeSeparators(helpFile) + '"');
+            PrintStatusBarGeneral(
+                QString::fromUtf8(Tr("Файл справки не найден: ", "Help file not found: ")) +
+                QDir::toNativeSeparators(helpFile));
             return;
         }
         if (!helpWindow_) helpWindow_ = new HelpWindow(this);

@@ -274,8 +274,8 @@ TEST_F(MenuFillTest, HelpOpensTheLanguagesFileWithTheDesktopOrSaysItIsMissing) {
     EXPECT_EQ(form.HelpFilePath(), folder + "/Help/Quorvel_Eng.chm");
     form.Action("AHelpChm")->trigger();
     EXPECT_TRUE(opener.opened.isEmpty());
-    EXPECT_TRUE(form.StatusBarLine()->FieldText(0).startsWith("Can not open file \""));
-    EXPECT_TRUE(form.StatusBarLine()->FieldText(0).endsWith("Help/Quorvel_Eng.chm\""));
+    EXPECT_TRUE(form.StatusBarLine()->FieldText(0).startsWith("Help file not found: "));
+    EXPECT_TRUE(form.StatusBarLine()->FieldText(0).endsWith("Help/Quorvel_Eng.chm"));
     EXPECT_EQ(form.HelpWindowShown(), nullptr);
 
     // Present: handed to the desktop, in the language shown.
