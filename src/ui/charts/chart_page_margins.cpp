@@ -13,10 +13,9 @@ QPageLayout ChartPageLayout(const QPageLayout& layout, const QMarginsF& wantedMm
     result.setMode(QPageLayout::StandardMode);
     result.setUnits(QPageLayout::Millimeter);
     const QMarginsF least = result.minimumMargins();
-    const QMarginsF margins(std::max(wantedMm.left(), least.left()),
-                            std::max(wantedMm.top(), least.top()),
-                            std::max(wantedMm.right(), least.right()),
-                            std::max(wantedMm.bottom(), least.bottom()));
+    const QMarginsF margins(
+        std::max(wantedMm.left(), least.left()), std::max(wantedMm.top(), least.top()),
+        std::max(wantedMm.right(), least.right()), std::max(wantedMm.bottom(), least.bottom()));
     // Margins that leave no room to draw are refused: the minimum ones stay.
     if (!result.setMargins(margins)) result.setMargins(least);
     return result;

@@ -749,11 +749,20 @@ TEST_F(ChartPrintTest, APrintedChartKeepsInsideTheMarginsAndThePrintableArea) {
         QMarginsF expectedMm;
     };
     const Case cases[] = {
-        {"no stored margins: the printer's minimum", false, {12, 10, 8, 6}, {0, 0, 0, 0},
+        {"no stored margins: the printer's minimum",
+         false,
+         {12, 10, 8, 6},
+         {0, 0, 0, 0},
          {12, 10, 8, 6}},
-        {"one side above its minimum keeps it, the others take theirs", false, {12, 10, 8, 6},
-         {0, 10, 0, 0}, {12, 21, 8, 6}},
-        {"stored margins above the minimum", false, {5, 5, 5, 5}, {10, 10, 10, 10},
+        {"one side above its minimum keeps it, the others take theirs",
+         false,
+         {12, 10, 8, 6},
+         {0, 10, 0, 0},
+         {12, 21, 8, 6}},
+        {"stored margins above the minimum",
+         false,
+         {5, 5, 5, 5},
+         {10, 10, 10, 10},
          {29.7, 21, 29.7, 21}},
         {"a printer set to the full page", true, {12, 10, 8, 6}, {0, 0, 0, 0}, {12, 10, 8, 6}},
     };
@@ -766,9 +775,9 @@ TEST_F(ChartPrintTest, APrintedChartKeepsInsideTheMarginsAndThePrintableArea) {
         SCOPED_TRACE(c.name);
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        ASSERT_TRUE(printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                                      QPageLayout::Landscape, c.minimumMm,
-                                                      QPageLayout::Millimeter, c.minimumMm)));
+        ASSERT_TRUE(
+            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                              c.minimumMm, QPageLayout::Millimeter, c.minimumMm)));
         if (c.fullPage) printer.setFullPage(true);
         const QString file = dir.filePath(QStringLiteral("margins%1.pdf").arg(n++));
         printer.setOutputFileName(file);
@@ -791,8 +800,8 @@ TEST_F(ChartPrintTest, APrintedChartKeepsInsideTheMarginsAndThePrintableArea) {
         // close to each of them (it fills the area it is given).
         QProcess render;
         const QString image = dir.filePath(QStringLiteral("margins%1").arg(n));
-        render.start(QStringLiteral("pdftoppm"), {"-gray", "-r", QString::number(kDpi),
-                                                  "-singlefile", file, image});
+        render.start(QStringLiteral("pdftoppm"),
+                     {"-gray", "-r", QString::number(kDpi), "-singlefile", file, image});
         ASSERT_TRUE(render.waitForFinished(30000));
         const QImage page(image + ".pgm");
         ASSERT_FALSE(page.isNull());
