@@ -1,5 +1,7 @@
 #include "ui/charts/chart_base.h"
 
+#include "ui/charts/chart_page_margins.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -244,7 +246,7 @@ void ChartBase::RenderOnPrinter(QPrinter& printer, const QString& title, int res
         heading = new QCPTextElement(this, title, QFont(font().family(), 12, QFont::Bold));
         plotLayout()->addElement(0, 0, heading);
     }
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRect page = ChartPrintRect(printer);
     const int width = std::max(1, page.width());
     const int height = std::max(1, page.height());
     auto vectorModes = [](QCPPainter& p) {
@@ -276,6 +278,7 @@ void ChartBase::RenderOnPrinter(QPrinter& printer, const QString& title, int res
         // device's: only the rest of the page scale is added.
         const double playedX = static_cast<double>(printer.logicalDpiX()) / picture.logicalDpiX();
         const double playedY = static_cast<double>(printer.logicalDpiY()) / picture.logicalDpiY();
+        painter.translate(page.topLeft());
         painter.scale(static_cast<double>(width) / layoutWidth / playedX,
                       static_cast<double>(height) / layoutHeight / playedY);
         painter.drawPicture(0, 0, picture);
@@ -309,8 +312,7 @@ void StorePrintMargins(const QMarginsF& marginsMm, const QSizeF& pageMm, PrintSe
 void ChartBase::PrintWithPreview(const QString& title, PrintSettings& print) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
-    const QSizeF pageMm = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
-    printer.setPageMargins(PrintMarginsMm(print, pageMm), QPageLayout::Millimeter);
+    SetChartPageMargins(printer, print);
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this, &title, &print](QPrinter* p) { RenderOnPrinter(*p, title, print.resolution); });

@@ -4,6 +4,7 @@
 #include "core/user_prompt.h"
 #include "dsp/cell_format.h"
 #include "dsp/number_format.h"
+#include "ui/charts/chart_page_margins.h"
 #include "ui/reports/decr_protocol_window.h"
 #include "ui/tables/grid_look.h"
 
@@ -648,7 +649,7 @@ void ModesWindow::Print() {
     if (dialog.exec() != QDialog::Accepted) return;
     QPainter painter(&printer);
     const QPixmap picture = grab();
-    const QRect page = painter.viewport();
+    const QRect page = ChartPrintRect(printer);
     const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
     painter.setViewport(page.x(), page.y(), size.width(), size.height());
     painter.setWindow(picture.rect());

@@ -9,6 +9,7 @@
 #include "dsp/tab_setup.h"
 #include "dsp/tab_spectrum.h"
 #include "dsp/text_format.h"
+#include "ui/charts/chart_page_margins.h"
 #include "ui/charts/charts_panel.h"
 #include "ui/charts/panel_label.h"
 #include "ui/charts/readout_tables.h"
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -41,7 +43,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -731,6 +735,102 @@ TEST_F(ChartPrintTest, ThePrintResolutionScalesTextAgainstThePlot) {
     const PdfWord* c = FindWord(zero, "Frequency,");
     ASSERT_TRUE(c);
     EXPECT_NEAR(c->box.height(), a->box.height(), 0.5);
+}
+
+// A printed chart keeps off the paper's edge where the printer cannot print:
+// each side's margin is the stored one or the printer's minimum, whichever is
+// larger (A4 landscape, 297 × 210 mm; stored margins in percent of the page).
+TEST_F(ChartPrintTest, APrintedChartKeepsInsideTheMarginsAndThePrintableArea) {
+    struct Case {
+        const char* name;
+        bool fullPage;
+        QMarginsF minimumMm;
+        QMargins settingsPercent; // left, top, right, bottom
+        QMarginsF expectedMm;
+    };
+    const Case cases[] = {
+        {"no stored margins: the printer's minimum",
+         false,
+         {12, 10, 8, 6},
+         {0, 0, 0, 0},
+         {12, 10, 8, 6}},
+        {"one side above its minimum keeps it, the others take theirs",
+         false,
+         {12, 10, 8, 6},
+         {0, 10, 0, 0},
+         {12, 21, 8, 6}},
+        {"stored margins above the minimum",
+         false,
+         {5, 5, 5, 5},
+         {10, 10, 10, 10},
+         {29.7, 21, 29.7, 21}},
+        {"a printer set to the full page", true, {12, 10, 8, 6}, {0, 0, 0, 0}, {12, 10, 8, 6}},
+    };
+    constexpr double kPaperW = 297.0, kPaperH = 210.0;
+    constexpr double kMmPerPoint = 25.4 / 72.0;
+    constexpr double kDpi = 144.0;
+    constexpr double kTolerance = 0.5; // mm: a pixel of the rendered page and some
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        ASSERT_TRUE(
+            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                              c.minimumMm, QPageLayout::Millimeter, c.minimumMm)));
+        if (c.fullPage) printer.setFullPage(true);
+        const QString file = dir.filePath(QStringLiteral("margins%1.pdf").arg(n++));
+        printer.setOutputFileName(file);
+        PrintSettings print;
+        print.leftMargin = c.settingsPercent.left();
+        print.topMargin = c.settingsPercent.top();
+        print.rightMargin = c.settingsPercent.right();
+        print.bottomMargin = c.settingsPercent.bottom();
+        SetChartPageMargins(printer, print);
+        panel->SpectrumChartWidget()->RenderOnPrinter(printer, "Bridge span", -100);
+
+        // The title's words stand below the top margin.
+        const PdfPage words = ReadPdfWords(file);
+        const PdfWord* title = FindWord(words, "Bridge");
+        ASSERT_TRUE(title);
+        EXPECT_GE(title->box.top() * kMmPerPoint, c.expectedMm.top() - kTolerance);
+        EXPECT_GE(title->box.left() * kMmPerPoint, c.expectedMm.left() - kTolerance);
+
+        // Everything drawn lies inside the margins, and the chart reaches
+        // close to each of them (it fills the area it is given).
+        QProcess render;
+        const QString image = dir.filePath(QStringLiteral("margins%1").arg(n));
+        render.start(QStringLiteral("pdftoppm"),
+                     {"-gray", "-r", QString::number(kDpi), "-singlefile", file, image});
+        ASSERT_TRUE(render.waitForFinished(30000));
+        const QImage page(image + ".pgm");
+        ASSERT_FALSE(page.isNull());
+        const double mmPerPixel = 25.4 / kDpi;
+        EXPECT_NEAR(page.width() * mmPerPixel, kPaperW, 1.0);
+        int left = page.width(), top = page.height(), right = -1, bottom = -1;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 200) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, left) << "something is drawn";
+        const QMarginsF drawnMm(left * mmPerPixel, top * mmPerPixel,
+                                kPaperW - (right + 1) * mmPerPixel,
+                                kPaperH - (bottom + 1) * mmPerPixel);
+        EXPECT_GE(drawnMm.left(), c.expectedMm.left() - kTolerance);
+        EXPECT_GE(drawnMm.top(), c.expectedMm.top() - kTolerance);
+        EXPECT_GE(drawnMm.right(), c.expectedMm.right() - kTolerance);
+        EXPECT_GE(drawnMm.bottom(), c.expectedMm.bottom() - kTolerance);
+        EXPECT_LT(drawnMm.left(), c.expectedMm.left() + 8);
+        EXPECT_LT(drawnMm.top(), c.expectedMm.top() + 8);
+        EXPECT_LT(drawnMm.right(), c.expectedMm.right() + 8);
+        EXPECT_LT(drawnMm.bottom(), c.expectedMm.bottom() + 8);
+        std::printf("%s: drawn from the edges %.1f %.1f %.1f %.1f mm\n", c.name, drawnMm.left(),
+                    drawnMm.top(), drawnMm.right(), drawnMm.bottom());
+    }
 }
 
 TEST(ChartPrintResolution, LayoutDotsPerInch) {
