@@ -16,8 +16,8 @@
 #include "store/zip_archive.h"
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +41,7 @@ enum class Format { Csv, Wav };
 struct Options {
     std::string input;
     Format format = Format::Csv;
-    std::optional<int> kind; // project mode: table and 1-based row
+    std::optional<ResultKind> kind; // project mode: table and 1-based row
     std::optional<int> row;
     int channel = 0; // 1..4, 0 every present channel
     bool spectrum = false;
@@ -74,11 +74,11 @@ Options ParseOptions(const Args& words) {
                 haveFormat = true;
             } else if (a == "--kind") {
                 if (v == "meas")
-                    o.kind = 0;
+                    o.kind = ResultKind::Meas;
                 else if (v == "decr")
-                    o.kind = 1;
+                    o.kind = ResultKind::Decr;
                 else if (v == "reg")
-                    o.kind = 2;
+                    o.kind = ResultKind::Reg;
                 else
                     throw BadInput("unknown kind \"" + v + "\" (meas, decr or reg)");
             } else if (a == "--row") {
@@ -129,16 +129,6 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     std::string path;
 };
-
-// The kind of a container given directly: its file name's first letter, or
-// else its quantity.
-int KindOfContainer(const std::string& path, const ResultHeader& h) {
-    const std::string name = fs::path(path).filename().string();
-    if (!name.empty() && name[0] == 'M') return 0;
-    if (!name.empty() && name[0] == 'D') return 1;
-    if (!name.empty() && name[0] == 'R') return 2;
-    return h.Quantity == kSeismicSignal ? 1 : 0;
-}
 
 // Unpacks the container into folder and reads its header.
 ResultHeader Unpack(const std::string& container, const std::string& folder,
@@ -328,9 +318,10 @@ std::string SignalWav(const SignalTable& t) {
 }
 
 // The spectrum lines the Meas or Decr tab computes for the result.
-std::string SpectrumCsv(const Options& o, const std::string& folder, int kind,
+std::string SpectrumCsv(const Options& o, const std::string& folder, ResultKind kind,
                         const ResultHeader& h, const std::vector<int>& channels) {
-    if (kind == 2) throw BadInput("a registration has no tab spectrum; export its signal");
+    if (kind == ResultKind::Reg)
+        throw BadInput("a registration has no tab spectrum; export its signal");
     const auto load = [&](int k, TabBuffer& into) {
         if (SignalWavToFloat(WavPath(folder, k), h, k, into.data(), kTabBufferSize) !=
             kWavToFloatDone)
@@ -343,7 +334,7 @@ std::string SpectrumCsv(const Options& o, const std::string& folder, int kind,
     float step = 0.0f;
     std::unique_ptr<MeasTabState> meas;
     std::unique_ptr<DecrTabState> decr;
-    if (kind == 0) {
+    if (kind == ResultKind::Meas) {
         meas = std::make_unique<MeasTabState>();
         SetupMeasTab(*meas, h, o.unitItem);
         for (int k : channels) {
@@ -387,7 +378,7 @@ int Export(const Options& o) {
     ScratchFolder scratch;
 
     std::string container = o.input;
-    int kind = 0;
+    ResultKind kind = ResultKind::Meas;
     Session session;
     if (o.kind) {
         std::ostringstream err;
@@ -399,11 +390,11 @@ int Export(const Options& o) {
             throw BadInput(line);
         }
         kind = *o.kind;
-        const int count = static_cast<int>(session.store.Record.Count(kind));
+        const int count = static_cast<int>(session.store.Record.Count(KindIndex(kind)));
         if (*o.row > count)
             throw BadInput("row " + std::to_string(*o.row) +
                            " is not within 1:" + std::to_string(count));
-        container = ContainerPathOf(session.store, kind, *o.row - 1);
+        container = ContainerPathOf(session.store, KindIndex(kind), *o.row - 1);
         if (container.empty() || !fs::is_regular_file(container, ec))
             throw BadInput("the result of row " + std::to_string(*o.row) +
                            " is missing from the project");
@@ -416,7 +407,7 @@ int Export(const Options& o) {
     if (o.spectrum) {
         bytes = SpectrumCsv(o, scratch.path, kind, h, channels);
     } else {
-        const SignalTable t = LoadSignals(scratch.path, kind, h, channels);
+        const SignalTable t = LoadSignals(scratch.path, KindIndex(kind), h, channels);
         bytes = o.format == Format::Csv ? SignalCsv(t, h) : SignalWav(t);
     }
     if (!WriteFileReplacing(o.output, bytes.data(), bytes.size()))

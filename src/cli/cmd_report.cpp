@@ -157,8 +157,9 @@ int RunReportCommand(const Args& args) {
     } restore{store, previousPrompt, previousStatus};
     if (!CreateTempDir(store.Folder)) return BadInput("cannot create a working folder");
     const bool opened = OpenProject(store, a.project);
-    const bool unreadable = std::any_of(prompt.texts.begin(), prompt.texts.end(),
-                                        [](auto& t) { return t.rfind(Msg(78), 0) == 0; });
+    const bool unreadable = std::any_of(prompt.texts.begin(), prompt.texts.end(), [](auto& t) {
+        return t.rfind(Msg(msg::CannotOpenFile), 0) == 0;
+    });
     // A project never saved is a zero placeholder of the project record's
     // size, which the zip reader cannot open: an empty project, not damage.
     const bool placeholder = fs::file_size(a.project, ec) == kProjectRecordSize;
@@ -189,7 +190,7 @@ int RunReportCommand(const Args& args) {
     for (int c = 0; c < report::kTableColumns; ++c)
         table.Titles[c] = Q(titles[c]);
     const ColumnProportions widths = DefaultColumnProportions(
-        kind == report::kReportKindReg ? ResultTable::Reg : ResultTable::Meas);
+        kind == report::kReportKindReg ? ResultKind::Reg : ResultKind::Meas);
     for (int c = 0; c < report::kTableColumns; ++c)
         table.ColumnWidths[c] = static_cast<int>(widths[c]);
     table.GridRowCount = gridRows;
@@ -220,7 +221,7 @@ int RunReportCommand(const Args& args) {
     QString error;
     if (!report::ExportReport(prepared, output, &error)) return BadInput(error.toStdString());
 
-    const QString tab = Q(MsgIn(kind == report::kReportKindReg ? 34 : 32, lang));
+    const QString tab = Q(MsgIn(kind == report::kReportKindReg ? msg::RegTab : msg::MeasTab, lang));
     std::cout << report::ReportStatusText(baseName, tab, lang).toStdString() << "\n";
     return 0;
 }

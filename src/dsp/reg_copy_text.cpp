@@ -26,9 +26,9 @@ bool RegDataText(const RegSignalData& data, const std::vector<int>& channels, Re
                  std::string& text, const std::function<bool(std::size_t)>& progress) {
     text.clear();
     if (channels.empty()) return true;
-    text = Msg(36);
+    text = Msg(msg::Time);
     for (int k : channels)
-        text += "\t" + Msg(151) + std::to_string(k);
+        text += "\t" + Msg(msg::Channel) + std::to_string(k);
     text += kCrLf;
     // Never past the end of the shortest channel.
     std::size_t lines = range.Lines;

@@ -343,15 +343,15 @@ float RegSelection::MaxBarY() const {
 std::string RegSelection::SpectrAxisTitle() const {
     switch (ShownParam) {
     case kShowDisplacement:
-        return Msg(117);
+        return Msg(msg::DisplacementAxis);
     case kShowVelocity:
-        return Msg(116);
+        return Msg(msg::VelocityAxis);
     case kShowSeismic:
-        return Msg(122);
+        return Msg(msg::SeismicSignal);
     case kShowVoltage:
-        return Msg(112);
+        return Msg(msg::VoltageAxis);
     default:
-        return Msg(115);
+        return Msg(msg::AccelerationAxis);
     }
 }
 
@@ -397,7 +397,7 @@ std::string RegSelection::TextVrms(int a) const {
     const std::vector<float>& s = SpectrV[ShownChannel - 1];
     const auto [c, n] = PartialSpan(a, static_cast<int>(s.size()));
     const float v = RmsFromSpectrum(s.data() + c, n);
-    return "Vrms=" + FormatNumber(v, ValueFormat(4, v)) + Msg(158);
+    return "Vrms=" + FormatNumber(v, ValueFormat(4, v)) + Msg(msg::MillimetresPerSecond);
 }
 
 std::string RegSelection::TextSam(int a) const {
@@ -405,7 +405,7 @@ std::string RegSelection::TextSam(int a) const {
     const std::vector<float>& s = SpectrS[ShownChannel - 1];
     const auto [c, n] = PartialSpan(a, static_cast<int>(s.size()));
     const float v = RmsFromSpectrum(s.data() + c, n) * kSqrt2;
-    return "Sam=" + FormatNumber(v, ValueFormat(4, v)) + Msg(159);
+    return "Sam=" + FormatNumber(v, ValueFormat(4, v)) + Msg(msg::Micrometres);
 }
 
 } // namespace quorvel

@@ -47,8 +47,26 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvel {
 namespace {
+
+// The protocol window's view of the main window: its settings, project, Decr
+// selection and the Decr tab's range box.
+DecrProtocolContext DecrProtocolContextOf(ProgramShell& shell) {
+    DecrProtocolContext c;
+    c.parent = &shell.Form();
+    c.settings = &shell.Settings();
+    c.store = &shell.Store();
+    if (ResultGrid* grid = shell.Tables().Grid(1)) {
+        const TableSelection s = grid->Selection();
+        const int top = s.Top >= 1 ? s.Top : shell.Tables().CurrentRow(1);
+        c.rows = ProtocolRangeOfSelection(top, std::max(s.Bottom, top));
+    }
+    if (ChartsPanel* charts = shell.Charts(1)) c.range = charts->Range();
+    return c;
+}
 
 ScreenSize PrimaryScreenSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -186,7 +204,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
     // Without a working folder nothing can be done.
     store_.LastProjectDir = loaded_.lastProjectDir;
     if (!CreateTempDir(store_.Folder, places_.tempBase)) {
-        ShowMessage(Msg(95), PromptIcon::Error);
+        ShowMessage(Msg(msg::CannotCreateTempFolder), PromptIcon::Error);
         return false;
     }
 
@@ -300,12 +318,15 @@ void ProgramShell::CreateTablesAndComments() {
     regChart_->Place(find("PanelRegBottom"));
     regChart_->UseActions([&form](const char* name) { return form.Action(name); });
     regChart_->SetSettings(settings_.get());
-    regChart_->SetStatusLine(form.StatusBarLine());
+    if (StatusLine* line = form.StatusBarLine()) {
+        regChart_->SetCopyProgress(line->ProgressBar(), line->CopyAbortButton());
+        QObject::connect(line, &StatusLine::copyAbortClicked, regChart_, &RegChartPanel::AbortCopy);
+    }
     regChart_->SetCommentSource([this] { return memos_->Memo(2)->toPlainText(); });
     // The registration spectrum windows and the button that opens one.
     regSpectr_ = new RegSpectrumWindows(&form);
     if (QWidget* bottom = find("PanelRegBottom")) {
-        auto* open = new QPushButton(QString::fromStdString(Msg(163)), bottom);
+        auto* open = new QPushButton(QString::fromStdString(Msg(msg::CalculateSpectrum)), bottom);
         open->setObjectName(QStringLiteral("btnSpectrCalc"));
         if (auto* column = qobject_cast<QBoxLayout*>(bottom->layout()))
             column->insertWidget(0, open);
@@ -340,7 +361,7 @@ void ProgramShell::CreateTablesAndComments() {
         [&form](const QString& text) { form.StatusBarLine()->SetFieldText(0, text); });
 
     // "Export values table...": the shown tab's rows with its unit and band.
-    QAction* exportValues = form.Action("AExportValues");
+    QAction* exportValues = form.Actions().exportValues;
     exportValues->setEnabled(true);
     QObject::connect(exportValues, &QAction::triggered, &form, [this, &form] {
         ExportValuesContext context;
@@ -387,8 +408,8 @@ void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
     // Look for the meter at once.
     events_->Get(EventId::CheckDeviceConnect)->Set();
 
-    QAction* read = form.Action("AGaugeRead");
-    QAction* clock = form.Action("ASyncDateTime");
+    QAction* read = form.Actions().readMeter;
+    QAction* clock = form.Actions().syncClock;
     read->setEnabled(true);
     clock->setEnabled(true);
     QObject::connect(read, &QAction::triggered, &form, [this] { ReadFromInstrument(); });
@@ -406,8 +427,8 @@ void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
     };
     utility.settings = settings_.get();
     utility.dataFolder = dataFolder_;
-    QAction* names = form.Action("AObjectName");
-    QAction* screen = form.Action("AScreenshot");
+    QAction* names = form.Actions().objectNames;
+    QAction* screen = form.Actions().screenshot;
     names->setEnabled(true);
     screen->setEnabled(true);
     QObject::connect(names, &QAction::triggered, &form,

@@ -79,19 +79,19 @@ TEST_F(ProgramShellTest, FirstStartThenRestartFindsEverythingWhereItWas) {
         EXPECT_NE(ini.find("Uses=1"), std::string::npos) << ini;
 
         MainWindow& form = shell.Form();
-        EXPECT_EQ(form.Action("AOpen")->text(), "Open project...");
+        EXPECT_EQ(form.Actions().openProject->text(), "Open project...");
         EXPECT_EQ(form.PageControl()->currentIndex(), 1) << "the Meas tab by default";
         EXPECT_EQ(form.size(), QSize(500, 400));
         EXPECT_EQ(form.GetSkinNumber(), 1);
         EXPECT_TRUE(form.Options().clockSynchro);
         EXPECT_TRUE(form.Options().reportAddProjComment);
         EXPECT_FALSE(form.Options().reportAddComments);
-        EXPECT_TRUE(form.Action("itmSpectrSeriesTypeHist")->isChecked());
+        EXPECT_TRUE(form.Actions().spectrumHistogram->isChecked());
         EXPECT_TRUE(fs::is_directory(shell.Store().Folder.Path()));
 
         form.resize(640, 480);
         form.PageControl()->setCurrentIndex(2);
-        form.Action("itmSpectrSeriesTypeMix")->trigger();
+        form.Actions().spectrumMixed->trigger();
         form.toggleReportComments(true);
         EXPECT_TRUE(form.close());
     }
@@ -107,7 +107,7 @@ TEST_F(ProgramShellTest, FirstStartThenRestartFindsEverythingWhereItWas) {
     EXPECT_EQ(LanguageFlag(), kLangEnglish);
     EXPECT_EQ(form.PageControl()->currentIndex(), 2);
     EXPECT_EQ(form.size(), QSize(640, 480));
-    EXPECT_TRUE(form.Action("itmSpectrSeriesTypeMix")->isChecked());
+    EXPECT_TRUE(form.Actions().spectrumMixed->isChecked());
     EXPECT_TRUE(form.Options().reportAddComments);
     EXPECT_EQ(form.StatusBarLine()->Note(), "(simulated meter)");
     EXPECT_NE(SettingsText().find("Uses=2"), std::string::npos);
@@ -168,8 +168,8 @@ TEST_F(ProgramShellTest, UndoingAStepTakenOnTheCommentTabBringsTheCommentTabBack
     form.PageControl()->setCurrentIndex(0);
     form.toggleReportComments(true);
     form.PageControl()->setCurrentIndex(2);
-    ASSERT_TRUE(form.Action("AUndo")->isEnabled());
-    form.Action("AUndo")->trigger();
+    ASSERT_TRUE(form.Actions().undo->isEnabled());
+    form.Actions().undo->trigger();
     EXPECT_EQ(form.PageControl()->currentIndex(), 0);
     EXPECT_FALSE(form.Options().reportAddComments);
 }
