@@ -116,7 +116,7 @@ ResultHeader ReadHeader(const std::string& path) {
 
 // Physical values of the first samples of a channel (sample * channel scale).
 void LoadChannel(const std::string& path, const ResultHeader& h, int channel, TabBuffer& out) {
-    const std::string entry = "TmpSignal" + std::to_string(channel) + ".wav";
+    const std::string entry = SignalFileName(channel);
     const std::size_t needed = kWavHeaderSize + 2ull * h.SampleCount;
     const auto bytes = ReadEntry(path, entry,
                                  "channel " + std::to_string(channel) + " is marked present but " +
@@ -342,7 +342,7 @@ int AnalyseDecr(const Options& o, const ResultHeader& h) {
 
 // Every sample of a registration channel as a physical value.
 std::vector<float> LoadRegChannel(const std::string& path, const ResultHeader& h, int channel) {
-    const std::string entry = "TmpSignal" + std::to_string(channel) + ".wav";
+    const std::string entry = SignalFileName(channel);
     if (h.SampleCount > kMaxRegSampleCount)
         throw BadInput("a registration cannot hold " + std::to_string(h.SampleCount) +
                        " samples per channel");
@@ -381,6 +381,9 @@ int AnalyseReg(const Options& o, const ResultHeader& h) {
     if (o.lines) {
         if (seismic && *o.lines != kRegSeismicLineCount)
             throw BadInput("a seismic registration is analysed at 1000 lines only");
+        if (!seismic && *o.lines == kRegSeismicLineCount)
+            throw BadInput("1000 lines are for seismic registrations only; this registration is "
+                           "analysed at 200, 400, 800, 1600, 3200, 6400 or 12800 lines");
         if (std::find(choice.LineCounts.begin(), choice.LineCounts.end(), *o.lines) ==
             choice.LineCounts.end())
             throw BadInput(std::to_string(*o.lines) + " lines need " +

@@ -88,16 +88,15 @@ private:
     bool barShown_ = false;
 };
 
-bool ParseOptions(const std::vector<std::string>& args, bool wantsProject, DeviceOptions& o,
+bool ParseOptions(const std::vector<std::string>& words, bool wantsProject, DeviceOptions& o,
                   std::ostream& err) {
+    const cli::Args args = cli::SplitOptionValues(words);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--json") {
             o.json = true;
         } else if (a == kUsbLibraryOption && i + 1 < args.size()) {
             o.usbLibrary = args[++i];
-        } else if (a.rfind(std::string(kUsbLibraryOption) + "=", 0) == 0) {
-            o.usbLibrary = a.substr(std::string(kUsbLibraryOption).size() + 1);
         } else if (a == "--lang" && i + 1 < args.size()) {
             const std::string& lang = args[++i];
             if (lang != "en" && lang != "ru") {

@@ -1,29 +1,26 @@
-// quorvel-cli export: the physical signal of one result (CSV with a time
-// column, or a 32-bit float WAV), or the spectrum lines its tab computes, so
-// that results can be taken into other analysis tools. The result is a
-// container zip given directly, or a row of a project's table.
+// quorvel-cli export: the physical signal of one result (CSV, 32-bit float
+// WAV, miniSEED or UFF dataset 58, written by the signal-export library of
+// the store), or the spectrum lines its tab computes, so that results can be
+// taken into other analysis tools. The result is a container zip given
+// directly, or a row of a project's table.
 
 #include "cli/cli_input.h"
 #include "cli/commands.h"
+#include "cli/export_spectrum.h"
 #include "cli/project_session.h"
+#include "core/messages.h"
 #include "dsp/tab_setup.h"
-#include "dsp/tab_spectrum.h"
 #include "store/file_ops.h"
+#include "store/mseed_codes.h"
 #include "store/result_header.h"
 #include "store/results_archive.h"
-#include "store/signal_file.h"
+#include "store/signal_export.h"
 #include "store/working_folder.h"
 #include "store/zip_archive.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <iostream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -36,18 +33,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Format { Csv, Wav };
-
 struct Options {
     std::string input;
-    Format format = Format::Csv;
+    SignalFormat format = SignalFormat::Csv;
     std::optional<ResultKind> kind; // project mode: table and 1-based row
     std::optional<int> row;
     int channel = 0; // 1..4, 0 every present channel
     bool spectrum = false;
     int unitItem = kUnitItemA;
     std::string output;
+    MseedCodes codes;
+    std::vector<std::string> channelCodes; // as given: 4, or one per exported channel
 };
+
+// Splits "C1,C2,C3,C4" at its commas.
+std::vector<std::string> SplitCodes(const std::string& list) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', from);
+        out.push_back(list.substr(from, comma - from));
+        if (comma == std::string::npos) return out;
+        from = comma + 1;
+    }
+}
+
+// Refuses a code SEED does not allow, before anything is read.
+void CheckCode(MseedCodeField field, const std::string& code) {
+    const MseedCodeProblem p = CheckMseedCode(field, code);
+    if (p != MseedCodeProblem::None) throw BadInput(MseedCodeProblemText(field, code, p));
+}
 
 Options ParseOptions(const Args& words) {
     const Args args = SplitOptionValues(words);
@@ -60,18 +75,31 @@ Options ParseOptions(const Args& words) {
             continue;
         }
         const bool valued = a == "--format" || a == "--kind" || a == "--row" || a == "--channel" ||
-                            a == "--quantity" || a == "-o" || a == "--output";
+                            a == "--quantity" || a == "-o" || a == "--output" || a == "--network" ||
+                            a == "--station" || a == "--location" || a == "--channel-codes";
         if (valued) {
             if (i + 1 >= args.size()) throw BadInput(a + " needs a value");
             const std::string& v = args[++i];
             if (a == "--format") {
-                if (v == "csv")
-                    o.format = Format::Csv;
-                else if (v == "wav")
-                    o.format = Format::Wav;
-                else
-                    throw BadInput("unknown format \"" + v + "\" (csv or wav)");
+                const SignalFormatInfo* f = FindSignalFormat(v);
+                if (!f) throw BadInput("unknown format \"" + v + "\" (csv, wav, mseed or uff)");
+                o.format = f->format;
                 haveFormat = true;
+            } else if (a == "--network") {
+                CheckCode(MseedCodeField::Network, v);
+                o.codes.Network = v;
+            } else if (a == "--station") {
+                CheckCode(MseedCodeField::Station, v);
+                o.codes.Station = v;
+            } else if (a == "--location") {
+                CheckCode(MseedCodeField::Location, v);
+                o.codes.Location = v;
+            } else if (a == "--channel-codes") {
+                o.channelCodes = SplitCodes(v);
+                if (o.channelCodes.size() > 4)
+                    throw BadInput("--channel-codes takes at most 4 codes, one per channel");
+                for (const std::string& c : o.channelCodes)
+                    if (!c.empty()) CheckCode(MseedCodeField::Channel, c);
             } else if (a == "--kind") {
                 if (v == "meas")
                     o.kind = ResultKind::Meas;
@@ -103,11 +131,11 @@ Options ParseOptions(const Args& words) {
         }
     }
     if (o.input.empty()) throw BadInput("no container or project given");
-    if (!haveFormat) throw BadInput("--format csv or --format wav is needed");
+    if (!haveFormat) throw BadInput("--format csv, wav, mseed or uff is needed");
     if (o.output.empty()) throw BadInput("-o FILE is needed");
     if (o.kind.has_value() != o.row.has_value())
         throw BadInput("a project row needs both --kind and --row");
-    if (o.spectrum && o.format == Format::Wav)
+    if (o.spectrum && o.format != SignalFormat::Csv)
         throw BadInput("spectrum lines are written as CSV only");
     return o;
 }
@@ -157,224 +185,32 @@ std::vector<int> Channels(const Options& o, const ResultHeader& h) {
     return out;
 }
 
-std::string WavPath(const std::string& folder, int channel) {
-    return folder + "TmpSignal" + std::to_string(channel) + ".wav";
-}
-
-const char* SignalUnit(int quantity) {
-    switch (quantity) {
-    case kDisplacement:
-    case kVelocity:
-        return "mm/s";
-    case kVoltage:
-        return "mV";
-    case kAcceleration:
-        return "m/s2";
-    default:
-        return "";
-    }
-}
-
-const char* SpectrumUnit(int shownParam) {
-    switch (shownParam) {
-    case kShowDisplacement:
-        return "um";
-    case kShowVelocity:
-        return "mm/s";
-    case kShowVoltage:
-        return "mV";
-    default:
-        return "m/s2";
-    }
-}
-
-// Shortest text that reads back as the same float.
-void AppendNumber(std::string& out, double value, bool isFloat) {
-    char buffer[32];
-    const auto r = isFloat
-                       ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value))
-                       : std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, r.ptr);
-}
-
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
-std::string ColumnTitle(int channel, const char* unit) {
-    std::string t = "Channel " + std::to_string(channel);
-    if (*unit) t += std::string(", ") + unit;
-    return Quoted(t);
-}
-
-struct SignalTable {
-    double rate = 0.0; // Hz, the real rate (20.48 for a slow decrement record)
-    std::vector<int> channels;
-    std::vector<std::vector<float>> values; // per channel, physical values
-};
-
-SignalTable LoadSignals(const std::string& folder, int kind, const ResultHeader& h,
-                        const std::vector<int>& channels) {
-    SignalTable t;
-    const std::uint32_t rateField = WavRateField(kind, h, h.Quantity == kSeismicSignal);
-    const float interval = SampleIntervalForRateField(rateField);
-    if (!(interval > 0.0f)) throw BadInput("the result's sample rate is 0");
-    const bool millihertz = rateField != h.SampleRate;
-    t.rate = millihertz ? rateField / 1000.0 : static_cast<double>(rateField);
-    t.channels = channels;
-    for (int k : channels) {
-        std::vector<float> v;
-        const int rc = LoadSignalValues(WavPath(folder, k), h, k, v);
-        if (rc != kWavToFloatDone)
-            throw BadInput("the signal file of channel " + std::to_string(k) +
-                           " is missing or cannot be read");
-        t.values.push_back(std::move(v));
-    }
-    return t;
-}
-
-std::string SignalCsv(const SignalTable& t, const ResultHeader& h) {
-    std::size_t rows = 0;
-    for (const auto& v : t.values)
-        rows = std::max(rows, v.size());
-    std::string out = Quoted("Time, s");
-    for (int k : t.channels)
-        out += "," + ColumnTitle(k, SignalUnit(h.Quantity));
-    out += "\n";
-    out.reserve(out.size() + rows * (12 + 14 * t.channels.size()));
-    for (std::size_t i = 0; i < rows; ++i) {
-        AppendNumber(out, static_cast<double>(i) / t.rate, false);
-        for (const auto& v : t.values) {
-            out += ",";
-            if (i < v.size()) AppendNumber(out, v[i], true);
-        }
-        out += "\n";
-    }
-    return out;
-}
-
-void Put16(std::string& b, std::uint16_t v) {
-    b.push_back(static_cast<char>(v & 0xFF));
-    b.push_back(static_cast<char>(v >> 8));
-}
-void Put32(std::string& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// IEEE-float WAV, one interleaved channel per recorded channel. The header's
-// rate is whole hertz; a rate with a fraction (20.48 Hz, 204.8 Hz) is rounded
-// there and written exactly in the file's comment (LIST/INFO/ICMT).
-std::string SignalWav(const SignalTable& t) {
-    std::size_t frames = 0;
-    for (const auto& v : t.values)
-        frames = std::max(frames, v.size());
-    const auto channels = static_cast<std::uint16_t>(t.channels.size());
-    const auto wholeRate = static_cast<std::uint32_t>(std::lround(t.rate));
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(frames * channels * 4);
-
-    char rateText[64];
-    std::snprintf(rateText, sizeof rateText, "sample rate %.6g Hz", t.rate);
-    std::string comment = rateText;
-    comment.push_back('\0');
-    if (comment.size() % 2) comment.push_back('\0');
-    std::string info = "INFO";
-    info += "ICMT";
-    Put32(info, static_cast<std::uint32_t>(comment.size()));
-    info += comment;
-
-    std::string b = "RIFF";
-    const std::uint32_t riffSize =
-        4 + (8 + 18) + (8 + 4) + (8 + static_cast<std::uint32_t>(info.size())) + (8 + dataBytes);
-    Put32(b, riffSize);
-    b += "WAVE";
-    b += "fmt ";
-    Put32(b, 18);
-    Put16(b, 3); // IEEE float
-    Put16(b, channels);
-    Put32(b, wholeRate);
-    Put32(b, wholeRate * channels * 4);
-    Put16(b, static_cast<std::uint16_t>(channels * 4));
-    Put16(b, 32);
-    Put16(b, 0);
-    b += "fact";
-    Put32(b, 4);
-    Put32(b, static_cast<std::uint32_t>(frames));
-    b += "LIST";
-    Put32(b, static_cast<std::uint32_t>(info.size()));
-    b += info;
-    b += "data";
-    Put32(b, dataBytes);
-    b.reserve(b.size() + dataBytes);
-    for (std::size_t i = 0; i < frames; ++i) {
-        for (const auto& v : t.values) {
-            const float x = i < v.size() ? v[i] : 0.0f;
-            std::uint32_t bits;
-            std::memcpy(&bits, &x, 4);
-            Put32(b, bits);
-        }
-    }
-    return b;
-}
-
-// The spectrum lines the Meas or Decr tab computes for the result.
-std::string SpectrumCsv(const Options& o, const std::string& folder, ResultKind kind,
-                        const ResultHeader& h, const std::vector<int>& channels) {
-    if (kind == ResultKind::Reg)
-        throw BadInput("a registration has no tab spectrum; export its signal");
-    const auto load = [&](int k, TabBuffer& into) {
-        if (SignalWavToFloat(WavPath(folder, k), h, k, into.data(), kTabBufferSize) !=
-            kWavToFloatDone)
-            throw BadInput("the signal file of channel " + std::to_string(k) +
-                           " is missing or cannot be read");
-    };
-    std::string out = Quoted("Frequency, Hz");
-    std::vector<const TabBuffer*> lines;
-    int count = 0;
-    float step = 0.0f;
-    std::unique_ptr<MeasTabState> meas;
-    std::unique_ptr<DecrTabState> decr;
-    if (kind == ResultKind::Meas) {
-        meas = std::make_unique<MeasTabState>();
-        SetupMeasTab(*meas, h, o.unitItem);
-        for (int k : channels) {
-            load(k, meas->Signal[k - 1]);
-            if (CalcSpectrMeas(*meas, k) != 0)
-                throw BadInput("a line count of " + std::to_string(h.LineCount) +
-                               " gives no transform size this program analyses");
-            lines.push_back(&ShownSpectrum(*meas, k - 1));
-            out += "," + ColumnTitle(k, SpectrumUnit(meas->ShownParam));
-        }
-        count = meas->LineCount;
-        step = meas->FreqStep;
+// The channel codes given for channels 1..4, or for the exported channels in
+// order; an empty item keeps its default.
+void PlaceChannelCodes(Options& o, const std::vector<int>& channels) {
+    if (o.channelCodes.empty()) return;
+    if (o.channelCodes.size() == 4) {
+        for (std::size_t i = 0; i < 4; ++i)
+            o.codes.Channels[i] = o.channelCodes[i];
+    } else if (o.channelCodes.size() == channels.size()) {
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            o.codes.Channels[static_cast<std::size_t>(channels[i] - 1)] = o.channelCodes[i];
     } else {
-        decr = std::make_unique<DecrTabState>();
-        SetupDecrTab(*decr, h);
-        for (int k : channels) {
-            load(k, decr->Signal[k - 1]);
-            CalcSpectrDecr(*decr, k);
-            lines.push_back(&decr->SpectrP[k - 1]);
-            out += "," + ColumnTitle(k, "");
-        }
-        count = kDecrLineCount;
-        step = decr->FreqStep;
+        throw BadInput("--channel-codes gives " + std::to_string(o.channelCodes.size()) +
+                       " codes: give 4, or one per exported channel (" +
+                       std::to_string(channels.size()) + ")");
     }
-    out += "\n";
-    for (int i = 0; i < count; ++i) {
-        AppendNumber(out, static_cast<float>(i + 1) * step, true);
-        for (const TabBuffer* s : lines) {
-            out += ",";
-            AppendNumber(out, (*s)[static_cast<std::size_t>(i)], true);
-        }
-        out += "\n";
-    }
-    return out;
 }
 
-int Export(const Options& o) {
+int Export(Options o) {
+    // The command has no --lang: its messages are English, as its own are.
+    SetLanguageFlag(kLangEnglish);
     std::error_code ec;
-    if (!fs::exists(o.input, ec)) throw BadInput("no such file: " + o.input);
-    if (!fs::is_regular_file(o.input, ec)) throw BadInput(o.input + " is not a file");
+    // A project (--kind and --row) is opened, and told missing, as every
+    // command opens one.
+    if (!o.kind && !fs::exists(o.input, ec)) throw BadInput("no such file: " + o.input);
+    if (fs::exists(o.input, ec) && !fs::is_regular_file(o.input, ec))
+        throw BadInput(o.input + " is not a file");
     ScratchFolder scratch;
 
     std::string container = o.input;
@@ -403,15 +239,20 @@ int Export(const Options& o) {
     if (!o.kind) kind = KindOfContainer(container, h);
     const std::vector<int> channels = Channels(o, h);
 
-    std::string bytes;
     if (o.spectrum) {
-        bytes = SpectrumCsv(o, scratch.path, kind, h, channels);
-    } else {
-        const SignalTable t = LoadSignals(scratch.path, KindIndex(kind), h, channels);
-        bytes = o.format == Format::Csv ? SignalCsv(t, h) : SignalWav(t);
+        const std::string bytes =
+            SpectrumCsv(scratch.path, KindIndex(kind), h, channels, o.unitItem);
+        if (!WriteFileReplacing(o.output, bytes.data(), bytes.size()))
+            throw BadInput("cannot write " + o.output);
+        return 0;
     }
-    if (!WriteFileReplacing(o.output, bytes.data(), bytes.size()))
-        throw BadInput("cannot write " + o.output);
+    PlaceChannelCodes(o, channels);
+    SignalExportOptions options;
+    options.format = o.format;
+    options.codes = o.codes;
+    const SignalExportStatus s =
+        ExportSignals({scratch.path, KindIndex(kind), h, channels}, o.output, options);
+    if (!s.ok()) throw BadInput(SignalExportErrorText(s, o.output));
     return 0;
 }
 

@@ -6,20 +6,17 @@
 #include "cli/cmd_project_rows.h"
 #include "cli/commands.h"
 #include "cli/gui_application.h"
+#include "cli/project_session.h"
 #include "core/messages.h"
-#include "core/status_sink.h"
-#include "core/user_prompt.h"
 #include "report/report_export.h"
 #include "report/results_report.h"
 #include "store/comments.h"
 #include "store/project.h"
-#include "store/working_folder.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -95,21 +92,6 @@ std::optional<std::pair<int, int>> ParseRows(const std::string& text) {
     }
 }
 
-// Questions raised while opening are kept, not shown.
-class KeepPrompt : public UserPrompt {
-public:
-    PromptAnswer Ask(const PromptRequest& request) override {
-        texts.push_back(request.text);
-        return request.defaultAnswer;
-    }
-    std::vector<std::string> texts;
-};
-
-class KeepStatus : public StatusSink {
-public:
-    void PrintStatusBarGeneral(const std::string&) override {}
-};
-
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -120,9 +102,12 @@ int RunReportCommand(const Args& args) {
     ReportArgs a;
     if (auto problem = Parse(args, a)) return BadInput(*problem + " (usage: " + kUsage + ")");
     int kind = -1;
-    if (a.kind == "meas") kind = report::kReportKindMeas;
-    if (a.kind == "reg") kind = report::kReportKindReg;
-    if (a.kind == "decr")
+    std::string kindName = a.kind;
+    for (char& c : kindName)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (kindName == "meas") kind = report::kReportKindMeas;
+    if (kindName == "reg") kind = report::kReportKindReg;
+    if (kindName == "decr")
         return BadInput("the Decr table prints decrement protocols: use quorvel-cli protocol");
     if (kind < 0) return BadInput("unknown kind " + a.kind + " (meas or reg)");
     if (a.lang != "en" && a.lang != "ru") return BadInput("--lang takes en or ru");
@@ -137,34 +122,12 @@ int RunReportCommand(const Args& args) {
     if (!outFolder.empty() && !fs::is_directory(outFolder, ec))
         return BadInput("cannot write " + a.output + ": the folder " + outFolder.string() +
                         " does not exist");
-    if (!fs::is_regular_file(a.project, ec) || !std::ifstream(a.project, std::ios::binary))
-        return BadInput("cannot open project " + a.project);
-
-    KeepPrompt prompt;
-    KeepStatus status;
-    UserPrompt* previousPrompt = SetPrompt(&prompt);
-    StatusSink* previousStatus = SetStatus(&status);
-    ProjectStore store;
-    struct Restore {
-        ProjectStore& store;
-        UserPrompt* prompt;
-        StatusSink* status;
-        ~Restore() {
-            RemoveWorkingFolder(store.Folder);
-            SetPrompt(prompt);
-            SetStatus(status);
-        }
-    } restore{store, previousPrompt, previousStatus};
-    if (!CreateTempDir(store.Folder)) return BadInput("cannot create a working folder");
-    const bool opened = OpenProject(store, a.project);
-    const bool unreadable = std::any_of(prompt.texts.begin(), prompt.texts.end(), [](auto& t) {
-        return t.rfind(Msg(msg::CannotOpenFile), 0) == 0;
-    });
-    // A project never saved is a zero placeholder of the project record's
-    // size, which the zip reader cannot open: an empty project, not damage.
-    const bool placeholder = fs::file_size(a.project, ec) == kProjectRecordSize;
-    if (!opened || (unreadable && !placeholder))
-        return BadInput("cannot open project " + a.project);
+    // The project opens as for every other command, with the same texts for a
+    // missing or unreadable file.
+    Session session;
+    bool clean = false;
+    if (auto status = session.Open(a.project, std::cerr, clean)) return *status;
+    const ProjectStore& store = session.store;
 
     const std::vector<TableRow> rows = ReadTableRows(store, kind, lang);
     const int dataRows = static_cast<int>(rows.size());
@@ -221,7 +184,7 @@ int RunReportCommand(const Args& args) {
     QString error;
     if (!report::ExportReport(prepared, output, &error)) return BadInput(error.toStdString());
 
-    const QString tab = Q(MsgIn(kind == report::kReportKindReg ? msg::RegTab : msg::MeasTab, lang));
+    const QString tab = Q(MsgIn(kind == report::kReportKindReg ? 34 : 32, lang));
     std::cout << report::ReportStatusText(baseName, tab, lang).toStdString() << "\n";
     return 0;
 }

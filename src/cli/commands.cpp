@@ -39,9 +39,11 @@ const std::vector<Command>& Commands() {
          &RunReportCommand},
 #endif
         {"export",
-         "CONTAINER.zip|PROJECT --format csv|wav [--kind meas|decr|reg --row R] [--channel K] "
-         "[--spectrum [--quantity A|V|S]] -o FILE",
-         "the physical signal of a result as CSV or 32-bit float WAV, or its spectrum lines as CSV",
+         "CONTAINER.zip|PROJECT --format csv|wav|mseed|uff [--kind meas|decr|reg --row R] "
+         "[--channel K] [--network NN] [--station CODE] [--location LL] "
+         "[--channel-codes C1,C2,C3,C4] [--spectrum [--quantity A|V|S]] -o FILE",
+         "the physical signal of a result as CSV, 32-bit float WAV, miniSEED or UFF 58, or its "
+         "spectrum lines as CSV",
          &RunExportCommand},
         {"protocol",
          "PROJECT --rows A:B --field NAME=TEXT ... [--range MIN:MAX] [--lang en|ru] [--json] "

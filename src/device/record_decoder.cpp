@@ -5,6 +5,7 @@
 #include "store/signal_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -18,12 +19,8 @@ FilePtr OpenFile(const std::filesystem::path& path, const char* mode) {
     return FilePtr(std::fopen(path.c_str(), mode), &std::fclose);
 }
 
-constexpr const char* kSignalFiles[] = {"TmpSignal1.wav", "TmpSignal2.wav", "TmpSignal3.wav",
-                                        "TmpSignal4.wav"};
-constexpr const char* kTmpFiles[] = {"TmpHdr.bin",       "TmpRegSignal.bin", "TmpSignal1.wav",
-                                     "TmpSignal2.wav",   "TmpSignal3.wav",   "TmpSignal4.wav",
-                                     "TmpSpectrum1.bin", "TmpSpectrum2.bin", "TmpSpectrum3.bin",
-                                     "TmpSpectrum4.bin"};
+constexpr const char* kTmpFiles[] = {"TmpHdr.bin",       "TmpRegSignal.bin", "TmpSpectrum1.bin",
+                                     "TmpSpectrum2.bin", "TmpSpectrum3.bin", "TmpSpectrum4.bin"};
 
 // Vibration part 1 offsets.
 constexpr std::size_t kMeasPart1Used = 69; // bytes 0..68 carry the header fields
@@ -120,14 +117,18 @@ std::vector<unsigned> MeasSignalParts(std::uint8_t mask, std::uint32_t n) {
 }
 
 const char* RecordDecoder::SignalFileName(int channel) {
-    return channel >= 1 && channel <= 4 ? kSignalFiles[channel - 1] : "";
+    static const std::array<std::string, 4> names = {
+        quorvel::SignalFileName(1), quorvel::SignalFileName(2), quorvel::SignalFileName(3),
+        quorvel::SignalFileName(4)};
+    return channel >= 1 && channel <= 4 ? names[channel - 1].c_str() : "";
 }
 
 void RecordDecoder::TmpFilesDelete() {
-    for (const char* name : kTmpFiles) {
-        std::error_code ec;
+    std::error_code ec;
+    for (const char* name : kTmpFiles)
         std::filesystem::remove(TmpPath(name), ec);
-    }
+    for (int channel = 1; channel <= 4; ++channel)
+        std::filesystem::remove(TmpPath(SignalFileName(channel)), ec);
     header_ = ResultHeader{};
     decoded_ = Decoded::None;
     seismicRegistration_ = false;

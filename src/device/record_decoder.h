@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quorvel {
@@ -96,7 +97,7 @@ public:
     // Converts "TmpRegSignal.bin" block by block; deletes it on success.
     int ParseRegData();
 
-    std::filesystem::path TmpPath(const char* name) const { return folder_ / name; }
+    std::filesystem::path TmpPath(const std::string& name) const { return folder_ / name; }
     static const char* SignalFileName(int channel); // "TmpSignal1.wav" ...
 
 private:

@@ -48,7 +48,7 @@ struct AxisBuffers {
 bool ComputeAxis(const std::string& container, const ResultHeader& h, const DecrTabState& rates,
                  int channel, const std::string& workFolder, const BandRange& range, AxisBuffers& b,
                  DecrementResult& out) {
-    const std::string entry = "TmpSignal" + std::to_string(channel) + ".wav";
+    const std::string entry = SignalFileName(channel);
     if (ExtractOneFromZip(container, entry, workFolder) != 0) return false;
     b.Re.fill(0.0f);
     b.Im.fill(0.0f);

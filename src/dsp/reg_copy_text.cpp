@@ -27,8 +27,11 @@ bool RegDataText(const RegSignalData& data, const std::vector<int>& channels, Re
     text.clear();
     if (channels.empty()) return true;
     text = Msg(msg::Time);
-    for (int k : channels)
-        text += "\t" + Msg(msg::Channel) + std::to_string(k);
+    for (int k : channels) {
+        text += '\t';
+        text += Msg(msg::Channel);
+        text += std::to_string(k);
+    }
     text += kCrLf;
     // Never past the end of the shortest channel.
     std::size_t lines = range.Lines;
@@ -43,8 +46,10 @@ bool RegDataText(const RegSignalData& data, const std::vector<int>& channels, Re
     for (std::size_t j = 0; j < lines; ++j) {
         if (progress && j > 0 && j % kRegCopyProgressLines == 0 && !progress(j)) return false;
         text += FormatNumber(range.StartTime + static_cast<double>(j) * period, "0.000");
-        for (const auto& s : samples)
-            text += "\t" + FormatNumber(s[range.First + j], "0.00");
+        for (const auto& s : samples) {
+            text += '\t';
+            text += FormatNumber(s[range.First + j], "0.00");
+        }
         text += kCrLf;
     }
     return true;

@@ -29,7 +29,7 @@ std::string Quoted(const std::string& text) {
 }
 
 std::string SignalEntryName(int channel) {
-    return "TmpSignal" + std::to_string(channel) + ".wav";
+    return SignalFileName(channel);
 }
 
 // The reasons a row gets no values, in the request's language.

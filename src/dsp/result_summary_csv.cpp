@@ -126,10 +126,16 @@ bool WriteSummaryCsv(const std::string& path, const ResultSummary& summary, int 
             return false;
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) std::filesystem::remove(temporary, ec);
-    return !ec;
+    // The clean-up after a failed rename has an error code of its own: the
+    // rename's failure must survive it.
+    std::error_code renamed;
+    std::filesystem::rename(temporary, path, renamed);
+    if (renamed) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    return true;
 }
 
 } // namespace quorvel

@@ -1,5 +1,9 @@
 // HTML: one fixed-size block per page with every text placed where the
-// layout put it, its font, alignment and frame sides. UTF-8.
+// layout put it, its font and alignment. Frame sides are lines of their own,
+// centred on the box's edge as the printed page draws them, so that the
+// shared edge of two touching boxes is one line and a thick outline stays
+// thicker than the inner lines. A printed page break follows every page but
+// the last. UTF-8.
 
 #include "report/report_export.h"
 #include "report/text_measure.h"
@@ -14,17 +18,21 @@ QString Px(double v) {
     return QString::number(v, 'f', 1) + QLatin1String("px");
 }
 
-QString BorderCss(const Frame& f) {
-    QString css;
-    auto side = [&](const char* name, double w) {
-        if (w > 0)
-            css += QStringLiteral("border-%1:%2 solid #000;").arg(QLatin1String(name), Px(w));
+// The frame's sides as filled strips centred on the box's edges.
+QString FrameLines(const QRectF& r, const Frame& f) {
+    QString html;
+    auto line = [&](double w, double left, double top, double width, double height) {
+        if (w <= 0) return;
+        html +=
+            QStringLiteral("<div class=\"l\" style=\"left:%1;top:%2;width:%3;height:%4;\"></div>")
+                .arg(Px(left), Px(top), Px(width), Px(height));
     };
-    side("left", f.Left);
-    side("top", f.Top);
-    side("right", f.Right);
-    side("bottom", f.Bottom);
-    return css;
+    line(f.Left, r.left() - f.Left / 2, r.top() - f.Left / 2, f.Left, r.height() + f.Left);
+    line(f.Right, r.right() - f.Right / 2, r.top() - f.Right / 2, f.Right, r.height() + f.Right);
+    line(f.Top, r.left() - f.Top / 2, r.top() - f.Top / 2, r.width() + f.Top, f.Top);
+    line(f.Bottom, r.left() - f.Bottom / 2, r.bottom() - f.Bottom / 2, r.width() + f.Bottom,
+         f.Bottom);
+    return html;
 }
 
 QString TextCss(const PreparedText& t) {
@@ -43,7 +51,6 @@ QString TextCss(const PreparedText& t) {
         css += QLatin1String("justify-content:center;");
     else if (t.Vertical == VAlign::Bottom)
         css += QLatin1String("justify-content:flex-end;");
-    css += BorderCss(t.Border);
     return css;
 }
 
@@ -60,6 +67,10 @@ QByteArray HtmlDocument(const PreparedReport& report) {
         ".page{position:relative;background:#fff;margin:0 auto 8px auto;overflow:hidden;}\n"
         ".t{position:absolute;box-sizing:border-box;display:flex;flex-direction:column;"
         "overflow:hidden;padding:1px 2px;line-height:normal;color:#000;}\n"
+        ".l{position:absolute;background:#000;}\n"
+        ".page{break-after:page;}\n"
+        ".page:last-of-type{break-after:auto;}\n"
+        "@media print{body{background:none;padding:0;}.page{margin:0;}}\n"
         "</style>\n</head>\n<body>\n");
     for (int i = 0; i < total; ++i) {
         const PreparedPage& page = report.Pages[i];
@@ -74,6 +85,7 @@ QByteArray HtmlDocument(const PreparedReport& report) {
                         (line.isEmpty() ? QStringLiteral("&nbsp;") : line.toHtmlEscaped()) +
                         QLatin1String("</div>");
             html += QLatin1String("</div>\n");
+            if (t.Border.Any()) html += FrameLines(t.Rect, t.Border) + '\n';
         }
         html += QLatin1String("</div>\n");
     }

@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QImage>
-#include <QTextLayout>
 
 #include <cmath>
 #include <map>
@@ -66,6 +65,59 @@ double TextHeight(const FontSpec& font, int lineCount) {
     return std::ceil(std::max(1, lineCount) * LineHeight(font) + 2 * kTextGapY);
 }
 
+namespace {
+
+// How many leading characters of `word` fit in `width` (at least one, and
+// never half of a surrogate pair).
+qsizetype FittingPrefix(const QFontMetricsF& metrics, const QString& word, double width) {
+    qsizetype low = 1, high = word.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (metrics.horizontalAdvance(word.left(mid)) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    if (low < word.size() && word.at(low - 1).isHighSurrogate()) low = low > 1 ? low - 1 : low + 1;
+    return low;
+}
+
+// Greedy filling of one paragraph: lines break between words. A word wider
+// than the line is cut only when it is wider than the whole box: one that
+// fits the box stands on a line of its own over the inner gaps.
+QStringList WrapParagraph(const QString& para, const QFontMetricsF& metrics, double lineWidth,
+                          double boxWidth) {
+    QStringList lines;
+    QString current;
+    for (const QString& word : para.split(' ', Qt::SkipEmptyParts)) {
+        const QString candidate = current.isEmpty() ? word : current + ' ' + word;
+        if (metrics.horizontalAdvance(candidate) <= lineWidth) {
+            current = candidate;
+            continue;
+        }
+        if (!current.isEmpty()) lines << current;
+        current.clear();
+        const double wordWidth = metrics.horizontalAdvance(word);
+        if (wordWidth <= lineWidth) {
+            current = word;
+        } else if (wordWidth <= boxWidth) {
+            lines << word;
+        } else {
+            QString rest = word;
+            while (metrics.horizontalAdvance(rest) > lineWidth) {
+                const qsizetype n = FittingPrefix(metrics, rest, lineWidth);
+                lines << rest.left(n);
+                rest = rest.mid(n);
+            }
+            current = rest;
+        }
+    }
+    if (!current.isEmpty() || lines.isEmpty()) lines << current;
+    return lines;
+}
+
+} // namespace
+
 QStringList BreakLines(const QString& text, const FontSpec& font, double width, bool wordWrap) {
     QString normalized = text;
     normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -73,25 +125,16 @@ QStringList BreakLines(const QString& text, const FontSpec& font, double width, 
     const QStringList paragraphs = normalized.split('\n');
     if (!wordWrap) return paragraphs;
 
-    const QFont qfont = UnitFont(font);
+    const QFontMetricsF& metrics = UnitMetrics(font);
     const double lineWidth = std::max(1.0, width - 2 * kTextGapX);
     QStringList lines;
     for (const QString& para : paragraphs) {
         // Most cells fit on one line and need no line breaking.
-        if (para.isEmpty() || UnitMetrics(font).horizontalAdvance(para) <= lineWidth) {
+        if (para.isEmpty() || metrics.horizontalAdvance(para) <= lineWidth) {
             lines << para;
             continue;
         }
-        QTextLayout layout(para, qfont, const_cast<QPaintDevice*>(&UnitDevice()));
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(lineWidth);
-            lines << para.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
+        lines << WrapParagraph(para, metrics, lineWidth, width);
     }
     return lines;
 }

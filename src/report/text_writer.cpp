@@ -1,16 +1,21 @@
 // Plain text: each printed row of a page becomes one or more text lines.
-// Texts that share a row with others are table cells; the cells that start
-// at the same left edge form a column as wide as its longest line, so the
-// columns line up over the whole document. A row holding one text is centred
-// or right-aligned over the table's width as the text is. Frames are left
-// out, except that an empty text with only a bottom line (a signature line)
-// prints as underscores.
+// Texts that share a row with others are table cells. Rows whose cells start
+// at the same left edges belong to one table (the result lines under their
+// header on every page; a protocol's titles and values; its signatures), and
+// each table has a grid of its own: a column as wide as its longest line, so
+// a title stands beside its value and a table's columns line up over all its
+// pages. A row holding one text is centred or right-aligned over the widest
+// table as the text is. Frames are left out, except that an empty text with
+// only a bottom line (a signature line) prints as underscores. A form feed
+// starts each page after the first.
 
 #include "report/report_export.h"
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace quorvel::report {
 
@@ -60,6 +65,24 @@ std::vector<Row> PageRows(const PreparedPage& page) {
     return rows;
 }
 
+// The left edges of a row's cells: the row's table.
+using TableKey = std::vector<long>;
+
+TableKey KeyOf(const Row& row) {
+    TableKey key;
+    for (const PreparedText* t : row)
+        key.push_back(qRound(t->Rect.left()));
+    key.erase(std::unique(key.begin(), key.end()), key.end());
+    return key;
+}
+
+// One table's columns: where each starts in the line and how wide it is.
+struct Grid {
+    std::map<long, int> Width;
+    std::map<long, int> Start;
+    int TotalWidth = 0;
+};
+
 } // namespace
 
 QString PlainText(const PreparedReport& report) {
@@ -68,47 +91,50 @@ QString PlainText(const PreparedReport& report) {
     for (const PreparedPage& page : report.Pages)
         pages.push_back(PageRows(page));
 
-    // Columns: the left edges of the cells of every row with several texts.
-    std::map<long, int> columnWidth;
+    std::map<TableKey, Grid> grids;
     for (const auto& rows : pages)
         for (const Row& row : rows) {
             if (row.size() < 2) continue;
+            Grid& grid = grids[KeyOf(row)];
             for (const PreparedText* t : row) {
-                int& w = columnWidth[qRound(t->Rect.left())];
+                int& w = grid.Width[qRound(t->Rect.left())];
                 w = std::max(w, 1);
                 if (IsSignatureLine(*t)) w = std::max(w, qRound(t->Rect.width() / 8));
                 for (const QString& line : t->DisplayLines(total))
                     w = std::max(w, static_cast<int>(line.size()));
             }
         }
-    std::map<long, int> columnStart;
-    int tableWidth = 0;
-    for (const auto& [left, width] : columnWidth) {
-        if (tableWidth > 0) tableWidth += kColumnGap;
-        columnStart[left] = tableWidth;
-        tableWidth += width;
+    int widest = 0;
+    for (auto& [key, grid] : grids) {
+        for (const auto& [left, width] : grid.Width) {
+            if (grid.TotalWidth > 0) grid.TotalWidth += kColumnGap;
+            grid.Start[left] = grid.TotalWidth;
+            grid.TotalWidth += width;
+        }
+        widest = std::max(widest, grid.TotalWidth);
     }
 
     QString out;
     for (size_t p = 0; p < pages.size(); ++p) {
-        if (p > 0) out += '\n';
+        if (p > 0) out += '\f';
         for (const Row& row : pages[p]) {
             if (row.size() == 1) {
                 const PreparedText& t = *row.front();
                 for (const QString& line : t.DisplayLines(total)) {
                     if (line.trimmed().isEmpty()) continue;
-                    out += RightTrimmed(Aligned(line, tableWidth, t.Horizontal)) + '\n';
+                    out += RightTrimmed(Aligned(line, widest, t.Horizontal)) + '\n';
                 }
                 continue;
             }
+            const Grid& grid = grids.at(KeyOf(row));
             qsizetype lineCount = 0;
             for (const PreparedText* t : row)
                 lineCount = std::max(lineCount, t->Lines.size());
             for (qsizetype k = 0; k < lineCount; ++k) {
-                QString line(tableWidth, ' ');
+                QString line(grid.TotalWidth, ' ');
                 for (const PreparedText* t : row) {
                     const long left = qRound(t->Rect.left());
-                    const int width = columnWidth[left];
+                    const int width = grid.Width.at(left);
                     QString cell;
                     if (IsSignatureLine(*t))
                         cell = k == lineCount - 1 ? QString(width, '_') : QString();
@@ -122,7 +148,7 @@ QString PlainText(const PreparedReport& report) {
                                                                  : lineCount - lines.size());
                         if (k >= first && k - first < lines.size()) cell = lines[k - first];
                     }
-                    line.replace(columnStart[left], width, Aligned(cell, width, t->Horizontal));
+                    line.replace(grid.Start.at(left), width, Aligned(cell, width, t->Horizontal));
                 }
                 out += RightTrimmed(line) + '\n';
             }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace quorvel {
 
@@ -251,11 +252,20 @@ bool ProfileIni::Set(std::string_view section, std::string_view key, std::string
         k.front() == '[')
         return false;
 
-    std::string text = NeedsQuoting(value) ? "\"" + std::string(value) + "\"" : std::string(value);
+    // Appended piece by piece: GCC 12 at -O3 takes `"\"" + std::string(...)`
+    // for an overlapping copy (-Wrestrict).
+    std::string text;
+    const bool quoted = NeedsQuoting(value);
+    if (quoted) text.push_back('"');
+    text.append(value);
+    if (quoted) text.push_back('"');
 
     std::size_t header = FindSection(s);
     if (header == npos) {
-        lines_.push_back("[" + std::string(s) + "]");
+        std::string section(1, '[');
+        section.append(s);
+        section.push_back(']');
+        lines_.push_back(std::move(section));
         lines_.push_back(std::string(k) + "=" + text);
         return true;
     }

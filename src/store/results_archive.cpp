@@ -5,6 +5,7 @@
 #include "core/user_prompt.h"
 #include "store/file_ops.h"
 #include "store/profile_ini.h"
+#include "store/signal_file.h"
 #include "store/zip_archive.h"
 
 #include <cerrno>
@@ -100,7 +101,7 @@ bool AddResult(ProjectStore& store, int kind, const ResultHeader& header) {
         std::error_code ec;
         std::vector<std::string> names = {kHeaderFileName};
         for (int ch = 1; ch <= 4; ++ch)
-            names.push_back("TmpSignal" + std::to_string(ch) + ".wav");
+            names.push_back(SignalFileName(ch));
         if (kind != static_cast<int>(ResultKind::Reg)) {
             for (int ch = 1; ch <= 4; ++ch) {
                 names.push_back("TmpSpectrum" + std::to_string(ch) + ".bin");

@@ -24,8 +24,8 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string FolderOf(const std::string& path) {
     std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty()) folder = ".";
-    if (folder.back() != '/') folder += '/';
+    if (folder.empty()) return "./";
+    if (folder.back() != '/') folder.push_back('/');
     return folder;
 }
 
@@ -44,6 +44,11 @@ bool ReadChunk(std::FILE* in, std::uint32_t count, float scale, float* out) {
 }
 
 } // namespace
+
+std::string SignalFileName(int channel) {
+    if (channel < 1 || channel > 4) return {};
+    return "TmpSignal" + std::to_string(channel) + ".wav";
+}
 
 std::uint32_t WavRateField(int kind, const ResultHeader& h, bool seismicRegistration) {
     const bool millihertz = kind == static_cast<int>(ResultKind::Decr) ||

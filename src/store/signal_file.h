@@ -25,6 +25,10 @@ constexpr std::uint32_t kMaxRegSampleCount = 0xFFFFFFFFu / 12;
 // zero line count a registration), never by its SampleCount field alone.
 std::uint32_t MaxSignalSampleCount(const ResultHeader& h);
 
+// Name of a channel's signal file in the working folder and in a result
+// container: "TmpSignal1.wav" ... "TmpSignal4.wav"; empty outside 1..4.
+std::string SignalFileName(int channel);
+
 struct WavHeader {
     std::uint32_t SampleRate = 0; // the file's rate field (millihertz for seismic)
     std::uint32_t DataSize = 0;   // bytes of sample data

@@ -492,6 +492,15 @@ TEST_F(Analyse, RegistrationStretchesThatCannotBeAnalysed) {
         ASSERT_FALSE(r.err.empty());
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     }
+    // 1000 lines is the seismic line count: the message says so instead of
+    // counting the samples 1000 lines would need.
+    const RunResult thousand = Run("analyse '" + path.string() + "' --lines 1000");
+    EXPECT_NE(thousand.err.find(": 1000 lines are for seismic registrations only;"),
+              std::string::npos)
+        << thousand.err;
+    const RunResult tooMany = Run("analyse '" + path.string() + "' --lines 1600");
+    EXPECT_NE(tooMany.err.find(": 1600 lines need 4096 samples per channel"), std::string::npos)
+        << tooMany.err;
 }
 
 TEST_F(Analyse, HelpListsTheCommand) {

@@ -9,10 +9,13 @@
 #include "store/zip_archive.h"
 
 #include <gtest/gtest.h>
+#include <libmseed.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -171,6 +174,13 @@ TEST_F(ExportCommand, SpectrumLinesAreThoseOfTheTab) {
         EXPECT_EQ(static_cast<float>(Number(rows[line + 1][1])), tab->SpectrP[0][line]) << line;
     }
     EXPECT_EQ(Number(rows[150][1]), 1.0); // the 1.5 Hz peak, normalised
+    // Each frequency as the 0.01 Hz step writes it, never a float's rounding
+    // error (315 × 0.01f is 3.1499999).
+    for (std::size_t line = 0; line < 1000; ++line) {
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%zu.%02zu", (line + 1) / 100, (line + 1) % 100);
+        ASSERT_EQ(rows[line + 1][0], expected) << line;
+    }
 
     // Meas spectrum in velocity: 800 lines at 1.25 Hz.
     const CliResult m = Run("export '" + path +
@@ -182,6 +192,9 @@ TEST_F(ExportCommand, SpectrumLinesAreThoseOfTheTab) {
     ASSERT_EQ(mrows.size(), 801u);
     EXPECT_EQ(mrows[0][1], "Channel 1, mm/s");
     EXPECT_EQ(Number(mrows[80][0]), 100.0);
+    EXPECT_EQ(mrows[1][0], "1.25");
+    EXPECT_EQ(mrows[2][0], "2.50");
+    EXPECT_EQ(mrows[80][0], "100.00");
 }
 
 TEST_F(ExportCommand, BadInputIsOneLineExitTwoAndNoOutput) {
@@ -206,6 +219,113 @@ TEST_F(ExportCommand, BadInputIsOneLineExitTwoAndNoOutput) {
         EXPECT_FALSE(fs::exists(out)) << args;
     }
     EXPECT_FALSE(fs::exists(scratch + "no"));
+}
+
+// Samples and rate of every trace of a miniSEED file, read by libmseed.
+struct MseedTraces {
+    std::vector<std::string> names;
+    std::map<std::string, double> rate;
+    std::map<std::string, std::vector<float>> samples;
+};
+MseedTraces ReadMseed(const std::string& path) {
+    MseedTraces t;
+    MSRecord* msr = nullptr;
+    while (ms_readmsr(&msr, path.c_str(), 0, nullptr, nullptr, 1, 1, 0) == MS_NOERROR) {
+        char name[64];
+        msr_srcname(msr, name, 0);
+        if (!t.samples.count(name)) t.names.push_back(name);
+        t.rate[name] = msr->samprate;
+        const auto* v = static_cast<const float*>(msr->datasamples);
+        t.samples[name].insert(t.samples[name].end(), v, v + msr->numsamples);
+    }
+    ms_readmsr(&msr, nullptr, 0, nullptr, nullptr, 0, 0, 0);
+    return t;
+}
+
+TEST_F(ExportCommand, MiniSeedOfADecrRowHasTheCodesTheExactRateAndTheSamples) {
+    const std::string out = scratch + "decr.mseed";
+    const CliResult r = Run("export '" + path +
+                            "' --format mseed --kind decr --row 1 --network QV --station=ST7 "
+                            "--location 10 --channel-codes SHN,SHE,SHZ,SH4 -o '" +
+                            out + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const MseedTraces t = ReadMseed(out);
+    ASSERT_EQ(t.names,
+              (std::vector<std::string>{"QV_ST7_10_SHN", "QV_ST7_10_SHE", "QV_ST7_10_SHZ"}));
+    for (int k = 1; k <= 3; ++k) {
+        const std::string& name = t.names[static_cast<std::size_t>(k - 1)];
+        EXPECT_EQ(t.rate.at(name), 20.48);
+        EXPECT_EQ(t.samples.at(name), Values(decr, 1, k)) << name;
+    }
+
+    // Defaults: network XX, station QRVL (no Latin object name), location
+    // 00, the short-period band of 2560 Hz with the acceleration instrument.
+    const CliResult m =
+        Run("export '" + path + "' --format mseed --kind meas --row 1 -o '" + scratch + "m.mseed'");
+    ASSERT_EQ(m.status, 0) << m.err;
+    const MseedTraces mt = ReadMseed(scratch + "m.mseed");
+    ASSERT_EQ(mt.names, (std::vector<std::string>{"XX_QRVL_00_GN1"}));
+    EXPECT_EQ(mt.rate.at("XX_QRVL_00_GN1"), 2560.0);
+
+    // One code per exported channel is taken for those channels.
+    const CliResult one = Run("export '" + path +
+                              "' --format mseed --kind decr --row 1 --channel 2 --channel-codes "
+                              "BHE -o '" +
+                              scratch + "one.mseed'");
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(ReadMseed(scratch + "one.mseed").names, (std::vector<std::string>{"XX_QRVL_00_BHE"}));
+}
+
+TEST_F(ExportCommand, CodesSeedDoesNotAllowAreRefusedWithExitTwo) {
+    const std::string out = scratch + "bad.mseed";
+    const std::string head = "export '" + path + "' --format mseed --kind decr --row 1 ";
+    const std::string cases[] = {
+        "--network ABC",
+        "--network ''",
+        "--network x1",
+        "--station SIXSIX",
+        "--station 'A B'",
+        "--station A-B",
+        "--location 123",
+        "--location ._",
+        "--channel-codes HNZZ,HN1,HN2,HN3",
+        "--channel-codes HN",
+        "--channel-codes hnz",
+        "--channel-codes A,B,C,D,E",
+        "--channel-codes HN1,HN2",
+        "--channel-codes 'HN1,HN2,HN#,HN3'",
+        "--spectrum",
+    };
+    for (const std::string& c : cases) {
+        const CliResult r = Run(head + c + " -o '" + out + "'");
+        EXPECT_EQ(r.status, 2) << c;
+        EXPECT_EQ(testing::LineCount(r.err), 1) << c << "\n" << r.err;
+        EXPECT_FALSE(fs::exists(out)) << c;
+        EXPECT_FALSE(fs::exists(out + ".part")) << c;
+    }
+}
+
+TEST_F(ExportCommand, UffOfAMeasRowIsOneDataset58PerChannel) {
+    const std::string out = scratch + "meas.uff";
+    const CliResult r =
+        Run("export '" + path + "' --format uff --kind meas --row 1 -o '" + out + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(testing::SlurpFile(out));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_GT(lines.size(), 14u);
+    EXPECT_EQ(lines[0], "    -1");
+    EXPECT_EQ(lines[1], "    58");
+    EXPECT_EQ(lines[3].substr(0, 30), GetRecordFileName(0, meas));
+    EXPECT_EQ(lines[8].substr(0, 30), "         2      2048         1");
+    EXPECT_EQ(lines[10].substr(0, 10), "        12");
+    EXPECT_EQ(lines.back(), "    -1");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "    -1"), 2);
+    for (const std::string& l : lines)
+        EXPECT_LE(l.size(), 80u);
+    // The first value: sample 0 of the sine is 0.
+    EXPECT_EQ(lines[13].substr(0, 13), "  0.00000E+00");
 }
 
 } // namespace

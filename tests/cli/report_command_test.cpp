@@ -81,6 +81,43 @@ TEST_F(ReportCommandTest, BlockOfRowsWithCommentsToPdf) {
     EXPECT_TRUE(Has(text, "1 / 1"));
 }
 
+// A comment of 80 lines on result 2: the PDF holds every line once, row 2's
+// date on the first page, and each page ends with its own page number.
+TEST_F(ReportCommandTest, ACommentLongerThanAPageIsPrintedWhole) {
+    const std::string project = MakeProject();
+    std::string comment;
+    for (int i = 1; i <= 80; ++i)
+        comment += (i > 1 ? "\r\n" : "") + std::string("typed line ") + std::to_string(100 + i);
+    ASSERT_TRUE(WriteResultComment(store, 0, 1, comment));
+    ASSERT_TRUE(SaveProject(store, project));
+    const std::string pdf = base.path + "long.pdf";
+    ASSERT_EQ(Run("'" + project + "' --kind meas --comments -o '" + pdf + "'"), 0) << Err();
+    const std::string all = PdfText(pdf);
+    for (int i = 1; i <= 80; ++i) {
+        const std::string line = "typed line " + std::to_string(100 + i) + "\n";
+        std::size_t count = 0;
+        for (std::size_t at = all.find(line); at != std::string::npos; at = all.find(line, at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << line;
+    }
+    // pdftotext separates pages with a form feed.
+    std::vector<std::string> pages;
+    std::size_t start = 0;
+    for (std::size_t ff = all.find('\f'); ff != std::string::npos; ff = all.find('\f', start)) {
+        pages.push_back(all.substr(start, ff - start));
+        start = ff + 1;
+    }
+    ASSERT_GE(pages.size(), 2u) << all;
+    EXPECT_TRUE(Has(pages[0], "02.05.2023")) << pages[0];
+    EXPECT_TRUE(Has(pages[0], "typed line 101")) << pages[0];
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const std::string footer =
+            std::to_string(p + 1) + " / " + std::to_string(pages.size()) + "\n";
+        ASSERT_GE(pages[p].size(), footer.size());
+        EXPECT_EQ(pages[p].substr(pages[p].size() - footer.size()), footer) << pages[p];
+    }
+}
+
 TEST_F(ReportCommandTest, RussianReportWithProjectCommentAndEveryFormat) {
     const std::string project = MakeProject();
     const std::string pdf = base.path + "ru.pdf";
@@ -134,6 +171,48 @@ TEST_F(ReportCommandTest, BadInputGivesOneLineStatus2AndNoFile) {
         EXPECT_TRUE(Out().empty()) << args;
         EXPECT_FALSE(fs::exists(out)) << args;
         EXPECT_FALSE(fs::exists(base.path + "bad.docx"));
+    }
+}
+
+TEST_F(ReportCommandTest, KindInAnyCase) {
+    const std::string project = MakeProject();
+    for (const char* kind : {"MEAS", "Meas", "REG"}) {
+        const std::string txt = base.path + kind + ".txt";
+        ASSERT_EQ(Run("'" + project + "' --kind " + kind + " -o '" + txt + "'"), 0)
+            << kind << ": " << Err();
+        EXPECT_TRUE(Has(ReadBytes(txt), std::string(kind) == "REG" ? "Vibration Recorder"
+                                                                   : "Vibration measurements"))
+            << kind;
+    }
+}
+
+// A project that is not there is told in the same words by every command
+// that opens one.
+TEST_F(ReportCommandTest, AMissingProjectIsToldAsByTheOtherCommands) {
+    const std::string missing = "'" + base.path + "none.qrvl'";
+    const std::string out = " -o '" + base.path + "x.txt'";
+    const std::vector<std::string> commands = {
+        "report " + missing + " --kind meas" + out,
+        "summary " + missing + " --kind meas",
+        "list " + missing,
+        "info " + missing,
+        "protocol " + missing +
+            " --rows 1:1 --json --field ObjectAddr=a --field ObjectAssignment=b --field FirmName=c"
+            " --field Customer=d --field Post1=e --field Post2=f --field Initials1=g"
+            " --field Initials2=h",
+        "export " + missing + " --format csv --kind meas --row 1" + out,
+    };
+    for (const std::string& args : commands) {
+        const std::string command = std::string("'") + QUORVEL_CLI_PATH + "' " + args +
+                                    " >/dev/null 2>'" + base.path + "err.txt'";
+        const int raw = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << args;
+        // One line, the same text (after the command's name where it names itself).
+        const std::string err = Err();
+        const std::string text = "The project file was not found\n";
+        EXPECT_TRUE(err == text ||
+                    err == "quorvel-cli " + args.substr(0, args.find(' ')) + ": " + text)
+            << args << ": " << err;
     }
 }
 

@@ -130,6 +130,23 @@ TEST_F(SummaryCommandTest, CsvGoesToStandardOutputOrToAFileWithItsMark) {
     EXPECT_EQ(unwritable.err, "Can't save file \"" + base + "no/such/folder.csv\"\n");
 }
 
+// An existing folder named as the output: the temporary file is written, the
+// rename onto the folder fails, and that failure is what the user hears (the
+// window's values-table export writes through the same function).
+TEST_F(SummaryCommandTest, AFolderAsOutputIsAFailedSave) {
+    const std::string folder = base + "a folder";
+    std::filesystem::create_directories(folder);
+    for (const char* format : {"csv", "json"}) {
+        const CommandRun run = Call({project, "--kind", "meas", "--format", format, "-o", folder});
+        EXPECT_EQ(run.status, 2) << format;
+        EXPECT_EQ(run.err, "Can't save file \"" + folder + "\"\n") << format;
+        EXPECT_TRUE(run.out.empty()) << format;
+        EXPECT_TRUE(std::filesystem::is_directory(folder)) << format;
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << format;
+        EXPECT_FALSE(std::filesystem::exists(folder + ".part")) << format;
+    }
+}
+
 TEST_F(SummaryCommandTest, QuantityAndRangeReachTheValues) {
     auto peakOfRow1 = [&](std::vector<std::string> extra) {
         std::vector<std::string> args = {project, "--kind", "meas", "--rows", "1:1"};

@@ -29,10 +29,14 @@ expect_file /usr/share/man/man1/quorvel.1.gz
 expect_file /usr/share/man/man1/quorvel-cli.1.gz
 expect_file /usr/share/doc/quorvel/copyright
 expect_file /usr/share/doc/quorvel/changelog.gz
-if [ -d "$source/docs/manual" ]; then
-  while IFS= read -r f; do
-    expect_file "/usr/share/doc/quorvel/manual/${f#"$source"/docs/manual/}"
-  done < <(find "$source/docs/manual" -type f)
+expect_file /usr/share/metainfo/invalid.example.quorvel.metainfo.xml
+expect_file /usr/share/bash-completion/completions/quorvel-cli
+# The manual once, where the program's help reads it.
+while IFS= read -r f; do
+  expect_file "/usr/share/quorvel/manual/${f#"$source"/docs/manual/}"
+done < <(find "$source/docs/manual" -type f)
+if [ -e "$root/usr/share/doc/quorvel/manual" ]; then
+  echo "the manual is installed twice (also in /usr/share/doc/quorvel/manual)"; fail=1
 fi
 # Nothing outside /usr, nothing of the build or test trees.
 outside="$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr)"
@@ -56,11 +60,20 @@ grep -q '\*\.qrvl' "$root/usr/share/mime/packages/quorvel.xml" || { echo "MIME t
 if file "$root/usr/bin/quorvel" | grep -q "not stripped"; then echo "quorvel not stripped"; fail=1; fi
 
 # Dependencies come from the libraries the programs link (dpkg-shlibdeps),
-# plus the run-time loaded libusb 0.1 and Qt platform plugins.
+# plus the run-time loaded libusb 0.1 and Qt platform plugins and the
+# documents' fonts.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for p in libqt6widgets6 libzip4 libc6 libusb-0.1-4 qt6-qpa-plugins; do
+for p in libqt6widgets6 libzip4 libc6 libusb-0.1-4 qt6-qpa-plugins fonts-liberation; do
   grep -q "$p" <<<"$depends" || { echo "Depends lacks $p: $depends"; fail=1; }
 done
+# Qt's own dialogs in Russian come from Qt's translations.
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+grep -q "qt6-translations-l10n" <<<"$recommends" ||
+  { echo "Recommends lacks qt6-translations-l10n: $recommends"; fail=1; }
+if command -v appstreamcli > /dev/null; then
+  appstreamcli validate --no-net "$root/usr/share/metainfo/invalid.example.quorvel.metainfo.xml" \
+    > "$scratch/appstream.txt" 2>&1 || { echo "metainfo:"; cat "$scratch/appstream.txt"; fail=1; }
+fi
 
 if command -v lintian > /dev/null; then
   if ! lintian --fail-on error "$deb" > "$scratch/lintian.txt" 2>&1; then

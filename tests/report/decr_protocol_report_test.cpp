@@ -8,6 +8,7 @@
 #include "report/report_export.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -121,6 +122,111 @@ TEST(DecrProtocolReport, ALongAddressGrowsItsRowAndMovesTheRestDown) {
     ASSERT_TRUE(assignment && post1);
     EXPECT_NEAR(assignment->Rect.top(), MmToUnits(5.0 + 28.0) + grownBy, 0.01);
     EXPECT_NEAR(post1->Rect.top(), MmToUnits(5.0 + 142.0) + grownBy, 0.01);
+}
+
+// The plain text: each title has its value beside it, a gap of two spaces
+// after the longest title, not beyond the signature cells' columns; each
+// protocol's page after the first begins with a form feed.
+TEST(DecrProtocolReport, PlainTextPutsEachValueBesideItsTitle) {
+    for (int lang : {kLangEnglish, kLangRussian}) {
+        DecrProtocolReport protocol(Document(2, lang));
+        const PreparedReport prepared = PrepareReport(protocol.Model());
+        const QString text = PlainText(prepared);
+        const QStringList pages = text.split('\f');
+        ASSERT_EQ(pages.size(), 2) << lang;
+        // The titles' column is as wide as their longest printed line.
+        int longestTitle = 0;
+        for (const PreparedText& t : prepared.Pages[0].Texts)
+            if (std::abs(UnitsToMm(t.Rect.left()) - 15.0) < 0.01 && t.Border.Any())
+                for (const QString& line : t.Lines)
+                    longestTitle = std::max(longestTitle, static_cast<int>(line.size()));
+        ASSERT_GT(longestTitle, 20);
+        ASSERT_LT(longestTitle, 70);
+        for (int p = 0; p < 2; ++p) {
+            const QStringList lines = pages[p].split('\n');
+            const ProtocolValues v = ValuesOf(p);
+            const struct {
+                int title;
+                std::string value;
+            } rows[] = {{6, "Lenina street 1"},
+                        {9, "City hall"},
+                        {10, v.MeasDateTime},
+                        {11, v.Period[0]},
+                        {16, v.Decrement[2]}};
+            for (const auto& row : rows) {
+                // The value's line holds (a line of) its title at the start.
+                const QString title = QString::fromStdString(ProtocolTextIn(row.title, lang));
+                const QString value = QString::fromStdString(row.value);
+                const QStringList found = lines.filter(value);
+                ASSERT_EQ(found.size(), 1) << row.value;
+                const QString& line = found.front();
+                EXPECT_EQ(line.indexOf(value), longestTitle + 2) << line.toStdString();
+                const QString head = line.left(longestTitle).trimmed();
+                ASSERT_FALSE(head.isEmpty()) << line.toStdString();
+                EXPECT_TRUE(title.simplified().contains(head)) << line.toStdString();
+            }
+            // The signatures: post, line and name on one line.
+            const QStringList signature = lines.filter(QStringLiteral("Engineer"));
+            ASSERT_EQ(signature.size(), 1);
+            EXPECT_TRUE(
+                signature.front().contains(QRegularExpression("Engineer  _{5,}  A\\. Ivanov$")))
+                << signature.front().toStdString();
+        }
+    }
+}
+
+// HTML: each protocol on its own printed sheet, and every frame line drawn
+// once, centred on its edge, so touching cells share one line and the thick
+// outline stays twice as wide as the inner lines.
+TEST(DecrProtocolReport, HtmlDrawsEachEdgeOnceAndBreaksBetweenProtocols) {
+    DecrProtocolReport protocol(Document(2, kLangEnglish));
+    const PreparedReport r = PrepareReport(protocol.Model());
+    const QString html = QString::fromUtf8(HtmlDocument(r));
+    EXPECT_EQ(html.count("class=\"page\""), 2);
+    EXPECT_TRUE(html.contains(".page{break-after:page;}"));
+    EXPECT_TRUE(html.contains(".page:last-of-type{break-after:auto;}"));
+    EXPECT_FALSE(html.contains(QRegularExpression("border-(left|top|right|bottom)")));
+
+    struct Strip {
+        double left, top, width, height;
+    };
+    const QString firstPage = html.section(QStringLiteral("id=\"page2\""), 0, 0);
+    std::vector<Strip> vertical;
+    const QRegularExpression line(
+        "class=\"l\" "
+        "style=\"left:([-\\d.]+)px;top:([-\\d.]+)px;width:([\\d.]+)px;height:([\\d.]+)px;");
+    for (auto it = line.globalMatch(firstPage); it.hasNext();) {
+        const auto m = it.next();
+        const Strip s{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                      m.captured(4).toDouble()};
+        if (s.height > s.width) vertical.push_back(s);
+    }
+    ASSERT_GE(vertical.size(), 33u); // 11 rows, three edges each
+    // The table's left edge (15 mm margin) is thick and centred on the edge;
+    // the edge between titles and values (15 + 90 mm) is thin.
+    const double outer = MmToUnits(15), middle = MmToUnits(105);
+    int outerLines = 0, middleLines = 0;
+    for (const Strip& s : vertical) {
+        if (std::abs(s.left + s.width / 2 - outer) < 0.06) {
+            ++outerLines;
+            EXPECT_NEAR(s.width, kProtocolThickEdge, 1e-9);
+        }
+        if (std::abs(s.left + s.width / 2 - middle) < 0.06) {
+            ++middleLines;
+            EXPECT_NEAR(s.width, 1.0, 1e-9);
+        }
+    }
+    EXPECT_EQ(outerLines, 11);
+    EXPECT_EQ(middleLines, 22); // the title's right side and the value's left side coincide
+    // No two lines of overlapping height stand side by side (a doubled edge).
+    for (const Strip& a : vertical)
+        for (const Strip& b : vertical) {
+            const bool overlap = a.top < b.top + b.height - 1 && b.top < a.top + a.height - 1;
+            const double gap = std::abs((a.left + a.width / 2) - (b.left + b.width / 2));
+            if (overlap && gap > 0.06) {
+                EXPECT_GT(gap, 3.0) << a.left << " " << b.left;
+            }
+        }
 }
 
 TEST(DecrProtocolReport, ThePdfReadsBackInBothLanguages) {

@@ -113,7 +113,9 @@ TEST(ReportExport, HtmlHoldsEveryTextAsUtf8PageByPage) {
     EXPECT_FALSE(html.contains("id=\"page3\""));
     EXPECT_TRUE(html.contains(">2 / 2<"));
     EXPECT_EQ(html.count(">Name<"), 2); // the header on both pages
-    EXPECT_TRUE(html.contains("border-left:1.0px solid"));
+    // Frames are drawn as lines of their own; the text boxes carry none.
+    EXPECT_TRUE(html.contains("<div class=\"l\" style=\"left:"));
+    EXPECT_FALSE(html.contains("border-left"));
 }
 
 TEST(ReportExport, PlainTextAlignsColumns) {

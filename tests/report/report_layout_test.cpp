@@ -2,7 +2,10 @@
 // bottom margin, page numbers, stretching and the record source callbacks.
 
 #include "report/report_layout.h"
+#include "report/text_measure.h"
 #include "table_report_fixture.h"
+
+#include <QFontMetricsF>
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -141,6 +144,55 @@ TEST(ReportLayout, SessionShowsTheFirstPageBeforeTheRestIsLaidOut) {
     }
     EXPECT_TRUE(session.Finished());
     EXPECT_EQ(session.Result().TotalPages(), 11);
+}
+
+// Words wrap between words; a word is cut only when it alone is wider than
+// the box, and then every piece fills the box as far as it can.
+TEST(ReportTextBreaking, BreaksBetweenWordsAndInsideOnlyTooWideWords) {
+    FontSpec font;
+    const QFontMetricsF metrics(FontForDevice(font, 96.0));
+    const auto boxFor = [&](const QString& text) {
+        return metrics.horizontalAdvance(text) + 2 * kTextGapX + 0.5;
+    };
+    struct Case {
+        QString text;
+        QString fitting; // the box is just wide enough for this
+        QStringList expected;
+    } cases[] = {
+        {"Velocity", "Velocity", {"Velocity"}},
+        {QStringLiteral("Виброскорость"),
+         QStringLiteral("Виброскорость"),
+         {QStringLiteral("Виброскорость")}},
+        {"Seismic signal", "Seismic", {"Seismic", "signal"}},
+        {"Vibration velocity, mm/s", "Vibration", {"Vibration", "velocity,", "mm/s"}},
+        {QStringLiteral("Виброскорость мм/с"),
+         QStringLiteral("Виброскорость"),
+         {QStringLiteral("Виброскорость"), QStringLiteral("мм/с")}},
+    };
+    for (const Case& c : cases) {
+        const QStringList lines = BreakLines(c.text, font, boxFor(c.fitting), true);
+        EXPECT_EQ(lines, c.expected) << c.text.toStdString();
+    }
+    // A word that fits the column but not inside its gaps stays whole (the
+    // Signal column of a registration report with comments).
+    for (const QString& word : {QStringLiteral("Velocity"), QStringLiteral("Виброскорость")}) {
+        const double width = metrics.horizontalAdvance(word) + kTextGapX;
+        EXPECT_EQ(BreakLines(word, font, width, true), QStringList{word}) << word.toStdString();
+        EXPECT_EQ(BreakLines(word + " 4", font, width, true), (QStringList{word, "4"}));
+    }
+    // Column widths of a printed registration table, from narrow to wide: a
+    // word is cut only where it does not fit.
+    for (double width = 20; width < 140; width += 0.25) {
+        for (const QString& word : {QStringLiteral("Velocity"), QStringLiteral("Виброскорость"),
+                                    QStringLiteral("Acceleration")}) {
+            const QStringList lines = BreakLines(word, font, width, true);
+            const bool fits = metrics.horizontalAdvance(word) <= width;
+            if (fits) {
+                EXPECT_EQ(lines, QStringList{word}) << word.toStdString() << " in " << width;
+            }
+            EXPECT_EQ(lines.join(QString()), word) << width;
+        }
+    }
 }
 
 TEST(ReportVariables, ResolvesKnownNamesAndLeavesTheRest) {

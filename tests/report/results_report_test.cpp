@@ -3,7 +3,10 @@
 
 #include "report/report_export.h"
 #include "report/results_report.h"
+#include "report/text_measure.h"
+#include "table_report_fixture.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -11,6 +14,8 @@
 
 namespace quorvel::report {
 namespace {
+
+using testing::PageTexts;
 
 // A Meas table of `rows` results; cell (r, c) shows "r.c", result i's comment
 // is "comment i+1".
@@ -199,6 +204,145 @@ TEST(ResultsReportPdf, ReadsBackInBothLanguages) {
         for (const QString& e : c.expected)
             EXPECT_TRUE(text.contains(e)) << e.toStdString() << " in\n" << text.toStdString();
     }
+}
+
+QStringList CommentLines(const QString& what, int count) {
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("%1 line %2 typed").arg(what).arg(i, 2, 10, QChar('0'));
+    return lines;
+}
+
+// What a reader finds on page `page` (1-based) of the PDF.
+QString PdfPageText(const QString& pdf, int page) {
+    QProcess p;
+    p.start("pdftotext", {"-raw", "-enc", "UTF-8", "-f", QString::number(page), "-l",
+                          QString::number(page), pdf, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Every text of every page lies on the paper above the footer, and its box
+// is tall enough for its lines, so no renderer clips a line away.
+void ExpectEveryTextOnThePaperAboveTheFooter(const PreparedReport& r) {
+    for (int p = 0; p < r.TotalPages(); ++p) {
+        const PreparedPage& page = r.Pages[p];
+        const PreparedText& footer = page.Texts.back();
+        ASSERT_EQ(footer.Band, BandKind::PageFooter);
+        EXPECT_EQ(footer.DisplayText(r.TotalPages()),
+                  QStringLiteral("%1 / %2").arg(p + 1).arg(r.TotalPages()));
+        for (const PreparedText& t : page.Texts) {
+            const QString what = QStringLiteral("page %1: ").arg(p + 1) + t.Lines.value(0);
+            EXPECT_GE(t.Rect.top(), MmToUnits(10) - 1e-6) << what.toStdString();
+            if (&t != &footer) {
+                EXPECT_LE(t.Rect.bottom(), footer.Rect.top() + 1e-6) << what.toStdString();
+            }
+            if (!t.Lines.isEmpty()) {
+                EXPECT_LE(TextHeight(t.Font, static_cast<int>(t.Lines.size())),
+                          t.Rect.height() + 1e-6)
+                    << what.toStdString();
+            }
+        }
+    }
+}
+
+// A result whose comment is longer than a page: its row starts with its
+// cells, the comment runs on over the next pages, the footers stay clear,
+// and every line reaches every format.
+TEST(ResultsReportLayout, ARowTallerThanAPageRunsOnOverThePages) {
+    ResultsTable table = MeasTable(3);
+    const QStringList typed = CommentLines("comment", 80);
+    table.CommentText = [&typed](int i) {
+        return i == 1 ? typed.join('\n') : QStringLiteral("comment %1").arg(i + 1);
+    };
+    ResultsReport rep(table, Options(1, true, false), RowRange{1, 3});
+    const PreparedReport r = PrepareReport(rep.Model());
+    ASSERT_GE(r.TotalPages(), 2);
+    ExpectEveryTextOnThePaperAboveTheFooter(r);
+
+    // Number, Date and Time of row 2 stand on the page where its comment
+    // begins, inside the page's body.
+    int firstPage = -1;
+    for (int p = 0; p < r.TotalPages() && firstPage < 0; ++p)
+        for (const PreparedText& t : r.Pages[p].Texts)
+            if (t.Lines.contains(typed.first())) firstPage = p;
+    ASSERT_GE(firstPage, 0);
+    for (const QString cell : {"2.0", "2.1", "2.2"}) {
+        bool found = false;
+        for (const PreparedText& t : r.Pages[firstPage].Texts)
+            found = found || t.DisplayText(r.TotalPages()) == cell;
+        EXPECT_TRUE(found) << cell.toStdString();
+    }
+    // Row 3 follows the end of the comment.
+    EXPECT_TRUE(PageTexts(r, r.TotalPages() - 1).contains(QStringLiteral("3.0")));
+
+    QTemporaryDir dir;
+    QString error;
+    const QString pdf = dir.filePath("long.pdf");
+    ASSERT_TRUE(WritePdf(r, pdf, &error)) << error.toStdString();
+    QString all;
+    for (int p = 1; p <= r.TotalPages(); ++p) {
+        const QString text = PdfPageText(pdf, p);
+        // The footer is read whole, as the last line of its page.
+        EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("%1 / %2").arg(p).arg(r.TotalPages())))
+            << text.toStdString();
+        all += text;
+    }
+    EXPECT_TRUE(PdfPageText(pdf, firstPage + 1).contains("2.0"));
+    const QString txt = PlainText(r);
+    const QString html = QString::fromUtf8(HtmlDocument(r));
+    for (const QString& line : typed) {
+        EXPECT_EQ(all.count(line), 1) << "PDF: " << line.toStdString();
+        EXPECT_EQ(txt.count(line), 1) << "TXT: " << line.toStdString();
+        EXPECT_EQ(html.count(line), 1) << "HTML: " << line.toStdString();
+    }
+    const QString bmp = dir.filePath("long.bmp");
+    ASSERT_TRUE(WriteImages(r, bmp, ExportFormat::Bmp, &error)) << error.toStdString();
+    for (const QString& image : ImagePaths(bmp, r.TotalPages()))
+        EXPECT_TRUE(QFileInfo::exists(image)) << image.toStdString();
+}
+
+// The registration table's narrow Signal column, with the comment column
+// beside it: a word that fits the column is never cut.
+TEST(ResultsReportLayout, SignalWordsAreNotCutInANarrowColumn) {
+    ResultsTable table = MeasTable(2);
+    table.ColumnWidths = {70, 60, 90, 40, 80, 80}; // the registration table's own
+    table.CellText = [](int r, int c) {
+        if (c != 3) return QStringLiteral("%1.%2").arg(r).arg(c);
+        return r == 1 ? QStringLiteral("Velocity") : QStringLiteral("Seismic signal");
+    };
+    ResultsReportOptions o = Options(1, true, false);
+    o.Kind = kReportKindReg;
+    ResultsReport rep(table, o, RowRange{1, 2});
+    const PreparedReport r = PrepareReport(rep.Model());
+    QList<QStringList> signal;
+    for (const PreparedText& t : r.Pages[0].Texts)
+        if (t.Band == BandKind::MasterData &&
+            std::abs(t.Rect.left() - MmToUnits(20) - 70 * 693 / 560 - 60 * 693 / 560 -
+                     90 * 693 / 560) < 1)
+            signal << t.Lines;
+    ASSERT_EQ(signal.size(), 2);
+    EXPECT_EQ(signal[0], QStringList{"Velocity"});
+    EXPECT_EQ(signal[1], (QStringList{"Seismic", "signal"}));
+}
+
+// A project comment longer than a page runs on before the table begins.
+TEST(ResultsReportLayout, ATitleTallerThanAPageRunsOnBeforeTheTable) {
+    ResultsReportOptions o = Options(1, false, true);
+    const QStringList typed = CommentLines("project", 120);
+    o.ProjectComment = typed.join('\n');
+    ResultsReport rep(MeasTable(2), o, RowRange{1, 2});
+    const PreparedReport r = PrepareReport(rep.Model());
+    ASSERT_GE(r.TotalPages(), 2);
+    ExpectEveryTextOnThePaperAboveTheFooter(r);
+    QString all;
+    for (int p = 0; p < r.TotalPages(); ++p)
+        all += PageTexts(r, p).join('\n') + '\n';
+    for (const QString& line : typed)
+        EXPECT_EQ(all.count(line), 1) << line.toStdString();
+    // The table's header and rows come after the last comment line.
+    EXPECT_GT(all.indexOf(QStringLiteral("\nNo\n")), all.indexOf(typed.last()));
+    EXPECT_GT(all.indexOf(QStringLiteral("2.0")), all.indexOf(typed.last()));
 }
 
 TEST(ResultsReportTexts, StatusLineNamesProjectAndTab) {

@@ -88,7 +88,7 @@ std::array<SeriesPoints, kChannelCount> MeasSignalSeriesFromFiles(const MeasTabS
     std::vector<float> values;
     for (int k = 0; k < kChannelCount; ++k) {
         if (!((tab.ChannelMask >> k) & 1)) continue;
-        const std::string path = folder + "TmpSignal" + std::to_string(k + 1) + ".wav";
+        const std::string path = folder + SignalFileName(k + 1);
         if (LoadSignalValues(path, tab.Header, k + 1, values) != kWavToFloatDone) continue;
         SeriesPoints& s = out[k];
         s.X.clear();

@@ -33,7 +33,7 @@ constexpr std::array<const char*, 3> kSelectNames{"sgMeasSelectCell", "sgDecrSel
                                                   "sgRegSelectCell"};
 
 std::string SignalWavPath(const std::string& folder, int channel) {
-    return folder + "TmpSignal" + std::to_string(channel) + ".wav";
+    return folder + SignalFileName(channel);
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {

@@ -6,6 +6,7 @@
 #include "dsp/result_summary.h"
 #include "dsp/result_summary_csv.h"
 #include "store/project.h"
+#include "ui/window/input_gate.h"
 #include "ui/window/main_window.h"
 
 #include <QApplication>
@@ -17,49 +18,6 @@
 namespace quorvel {
 
 namespace {
-
-// While the values are computed the window keeps drawing and the abort
-// button keeps working; every other click, key and close request waits, so
-// nothing can change or close the project under the computation.
-class InputGate : public QObject {
-public:
-    InputGate(QWidget* open, QWidget* form) : open_(open), form_(form) {
-        qApp->installEventFilter(this);
-    }
-    ~InputGate() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::Wheel:
-            return !IsOpen(watched);
-        case QEvent::Close:
-            if (watched == form_) {
-                event->ignore();
-                return true;
-            }
-            return false;
-        default:
-            return false;
-        }
-    }
-
-private:
-    bool IsOpen(QObject* watched) const {
-        for (QObject* o = watched; o; o = o->parent())
-            if (o == open_) return true;
-        return false;
-    }
-    QWidget* open_;
-    QWidget* form_;
-};
 
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";

@@ -154,6 +154,7 @@ constexpr std::pair<const char*, QAction * MainWindowActions::*> kActionMembers[
     {"ADeleteProject", &MainWindowActions::deleteProject},
     {"AReport", &MainWindowActions::printReport},
     {"AExportValues", &MainWindowActions::exportValues},
+    {"AExportSignals", &MainWindowActions::exportSignals},
     {"AExit", &MainWindowActions::exit},
     {"AUndo", &MainWindowActions::undo},
     {"ARedo", &MainWindowActions::redo},
@@ -215,6 +216,8 @@ void MainWindow::CreateActions() {
     NewAction("AReport")->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
     // The values table; the program shell enables it once the tables exist.
     NewAction("AExportValues")->setEnabled(false);
+    // The selected rows' signals for other programs; enabled by the program shell.
+    NewAction("AExportSignals")->setEnabled(false);
     NewAction("AExit");
     connect(actions_.exit, &QAction::triggered, this, &QWidget::close);
 
@@ -331,6 +334,7 @@ void MainWindow::CreateMenus() {
     file->addSeparator();
     file->addAction(actions_.printReport);
     file->addAction(actions_.exportValues);
+    file->addAction(actions_.exportSignals);
     file->addSeparator();
     file->addAction(actions_.exit);
     bar->addMenu(file);

@@ -77,6 +77,7 @@ struct MainWindowActions {
     QAction* deleteProject = nullptr;       // ADeleteProject: Delete project
     QAction* printReport = nullptr;         // AReport: Print Report...
     QAction* exportValues = nullptr;        // AExportValues: the values table
+    QAction* exportSignals = nullptr;       // AExportSignals: the selected rows' signals
     QAction* exit = nullptr;                // AExit: Exit
     QAction* undo = nullptr;                // AUndo: Undo
     QAction* redo = nullptr;                // ARedo: Redo

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/user_prompt.h"
 #include "ui/tables/result_grid.h"
+#include "ui/window/export_signals_command.h"
 #include "ui/window/export_values_command.h"
 #include "ui/window/flag_icons.h"
 #include "ui/window/main_window.h"
@@ -181,6 +182,11 @@ void MainWindow::ApplyCaptionTable() {
     // Commands whose texts live with them rather than in the message table.
     if (QObject* o = Named(QStringLiteral("AExportValues"))) {
         const QString text = QString::fromStdString(ExportValuesCaption());
+        SetCaption(o, text, pageControl_);
+        SetHint(o, text);
+    }
+    if (QObject* o = Named(QStringLiteral("AExportSignals"))) {
+        const QString text = QString::fromStdString(ExportSignalsCaption());
         SetCaption(o, text, pageControl_);
         SetHint(o, text);
     }

@@ -21,6 +21,7 @@
 #include "ui/tools/object_names_window.h"
 #include "ui/tools/screenshot_window.h"
 #include "ui/window/comment_memos.h"
+#include "ui/window/export_signals_command.h"
 #include "ui/window/export_values_command.h"
 #include "ui/window/main_window.h"
 #include "ui/window/message_box_prompt.h"
@@ -386,6 +387,24 @@ void ProgramShell::CreateTablesAndComments() {
         };
         context.writePendingComments = [this] { memos_->WritePendingComments(); };
         ExportValues(context);
+    });
+
+    // "Export signals...": the selected rows of the shown table, one file each.
+    QAction* exportSignals = form.Actions().exportSignals;
+    exportSignals->setEnabled(true);
+    QObject::connect(exportSignals, &QAction::triggered, &form, [this, &form] {
+        ExportSignalsContext context;
+        context.parent = &form;
+        context.statusLine = form.StatusBarLine();
+        context.store = &store_;
+        context.settings = settings_.get();
+        context.shownKind = [&form] {
+            // Pages 1, 2, 3 are the Meas, Decr and Reg tables.
+            const int page = form.PageControl()->currentIndex();
+            return page >= 1 && page <= 3 ? page - 1 : -1;
+        };
+        context.selection = [this](int kind) { return tables_->Grid(kind)->Selection(); };
+        ExportSignalsExecute(context);
     });
 }
 

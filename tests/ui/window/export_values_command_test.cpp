@@ -183,6 +183,22 @@ TEST_F(ExportValuesCommandTest, TheAbortButtonStopsTheExportAndWritesNothing) {
     EXPECT_TRUE(form->StatusBarLine()->CopyAbortButton()->isHidden());
 }
 
+// A folder chosen as the file: the save fails and the window says so, not
+// that the table was saved.
+TEST_F(ExportValuesCommandTest, AFolderAsTheFileIsAFailedSave) {
+    const std::string folder = base + "chosen folder";
+    std::filesystem::create_directories(folder);
+    context.savePath = [&](const std::string&, const std::string&) {
+        return std::optional<std::string>(folder);
+    };
+    EXPECT_EQ(ExportValues(context), ExportValuesOutcome::Failed);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0], "Can't save file \"" + folder + "\"");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_FALSE(std::filesystem::exists(folder + ".part"));
+    EXPECT_FALSE(form->StatusBarLine()->FieldText(0).contains("is saved"));
+}
+
 TEST_F(ExportValuesCommandTest, OnlyTheMeasAndDecrTabsExport) {
     tab = kTabReg;
     EXPECT_EQ(ExportValues(context), ExportValuesOutcome::NotAvailable);
