@@ -51,6 +51,17 @@ const std::vector<Command>& Commands() {
          "decrement protocols of Decr rows A to B, one page each (PDF, HTML, text or images), or "
          "their texts as JSON",
          &RunProtocolCommand},
+        {"spectrum",
+         "CONTAINER.zip|PROJECT [--kind reg --row R] [--start S] [--length L] [--lines N] "
+         "[--coherence I:J] [--json | --format csv] [-o FILE]",
+         "averaged spectrum (Welch) of every channel over a stretch, with band RMS, peak "
+         "frequency and the coherence of two channels",
+         &RunSpectrumCommand},
+        {"spectrogram",
+         "CONTAINER.zip|PROJECT [--kind reg --row R] --channel K [--start S] [--length L] "
+         "[--lines N] -o FILE.png|FILE.csv",
+         "spectrogram of one channel over a stretch as a picture or one CSV line per segment",
+         &RunSpectrogramCommand},
     };
     return commands;
 }

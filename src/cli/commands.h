@@ -44,5 +44,7 @@ int RunClockCommand(const Args& args);
 int RunReportCommand(const Args& args);
 int RunExportCommand(const Args& args);
 int RunProtocolCommand(const Args& args);
+int RunSpectrumCommand(const Args& args);
+int RunSpectrogramCommand(const Args& args);
 
 } // namespace quorvel::cli

@@ -12,6 +12,13 @@ std::string JsonFloat(float value) {
     return buf;
 }
 
+std::string JsonDouble(double value) {
+    if (!std::isfinite(value)) return "null";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", value);
+    return buf;
+}
+
 void JsonWriter::NewLine() {
     out_ += '\n';
     out_.append(hasElement_.size() * 2, ' ');
@@ -114,6 +121,12 @@ JsonWriter& JsonWriter::Int(std::int64_t value) {
 JsonWriter& JsonWriter::Float(float value) {
     BeforeValue();
     out_ += JsonFloat(value);
+    return *this;
+}
+
+JsonWriter& JsonWriter::Double(double value) {
+    BeforeValue();
+    out_ += JsonDouble(value);
     return *this;
 }
 

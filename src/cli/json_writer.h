@@ -20,6 +20,8 @@ public:
     JsonWriter& String(std::string_view value);
     JsonWriter& Int(std::int64_t value);
     JsonWriter& Float(float value);
+    // A double with 9 significant digits (computed results kept in double).
+    JsonWriter& Double(double value);
     JsonWriter& Bool(bool value);
     JsonWriter& Null();
 
@@ -42,6 +44,9 @@ private:
 template <> inline JsonWriter& JsonWriter::Field(std::string_view key, float value) {
     return Key(key).Float(value);
 }
+template <> inline JsonWriter& JsonWriter::Field(std::string_view key, double value) {
+    return Key(key).Double(value);
+}
 template <> inline JsonWriter& JsonWriter::Field(std::string_view key, std::string_view value) {
     return Key(key).String(value);
 }
@@ -60,5 +65,7 @@ template <typename T> inline JsonWriter& JsonWriter::Field(std::string_view key,
 
 // Text of a float with 9 significant digits ("null" when not finite).
 std::string JsonFloat(float value);
+// Text of a double with 9 significant digits ("null" when not finite).
+std::string JsonDouble(double value);
 
 } // namespace quorvel::cli

@@ -10,6 +10,7 @@
 #include "store/results_archive.h"
 #include "store/undo_redo.h"
 #include "store/working_folder.h"
+#include "ui/analysis/reg_analysis_commands.h"
 #include "ui/charts/charts_panel.h"
 #include "ui/registration/reg_chart_panel.h"
 #include "ui/registration/reg_spectrum_windows.h"
@@ -229,6 +230,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
                 if (panel) panel->Retranslate();
             if (regChart_) regChart_->Retranslate();
             if (regSpectr_) regSpectr_->Retranslate();
+            if (regAnalysis_) regAnalysis_->Retranslate();
         };
         hooks.closing = [this] { Closing(); };
         // Print Report on the Decr tab: the protocols of the selected rows.
@@ -333,6 +335,8 @@ void ProgramShell::CreateTablesAndComments() {
             column->insertWidget(0, open);
         QObject::connect(open, &QPushButton::clicked, &form, [this] { openRegSpectrumWindow(); });
     }
+    // Averaged spectrum, coherence and the spectrogram pane.
+    regAnalysis_ = new RegAnalysisCommands(form, *regChart_, *tables_, settings_.get(), &form);
     for (const char* style :
          {"itmSpectrSeriesTypeHist", "itmSpectrSeriesTypeLine", "itmSpectrSeriesTypeMix"}) {
         QObject::connect(form.Action(style), &QAction::toggled, &form, [this](bool on) {
@@ -512,6 +516,7 @@ void ProgramShell::openRegSpectrumWindow() {
 
 void ProgramShell::Closing() {
     if (regSpectr_) regSpectr_->CloseAll();
+    if (regAnalysis_) regAnalysis_->CloseAll();
     StopDeviceWorker();
     StopRegChartWorker();
     CloseEvents();

@@ -26,6 +26,7 @@ class WindowWorkerObserver;
 class QtProjectDialogs;
 class RegChartPanel;
 class RegSpectrumWindows;
+class RegAnalysisCommands;
 class MainWindow;
 class UndoHistory;
 class WindowStatusSink;
@@ -76,6 +77,8 @@ public:
     // The registration chart of the Reg tab with its worker.
     RegChartPanel* RegChart() { return regChart_; }
     RegSpectrumWindows* RegSpectr() { return regSpectr_; }
+    // Averaged spectrum windows and the spectrogram pane of the Reg tab.
+    RegAnalysisCommands* RegAnalysis() { return regAnalysis_; }
     // "Calculating the spectrum": a registration spectrum window on the
     // registration table's current row.
     void openRegSpectrumWindow();
@@ -104,9 +107,10 @@ private:
     std::shared_ptr<EventSet> events_;
     std::unique_ptr<CommentMemos> memos_;
     std::unique_ptr<ResultTablesController> tables_;
-    std::array<ChartsPanel*, 2> charts_{};    // owned by the window
-    RegChartPanel* regChart_ = nullptr;       // owned by the window
-    RegSpectrumWindows* regSpectr_ = nullptr; // owned by the window
+    std::array<ChartsPanel*, 2> charts_{};       // owned by the window
+    RegChartPanel* regChart_ = nullptr;          // owned by the window
+    RegSpectrumWindows* regSpectr_ = nullptr;    // owned by the window
+    RegAnalysisCommands* regAnalysis_ = nullptr; // owned by the window
     std::unique_ptr<UsbLog> usbLog_;
     std::unique_ptr<WindowWorkerObserver> bridge_;
     std::unique_ptr<USBThread> worker_;
