@@ -8,7 +8,8 @@ install(TARGETS quorvel RUNTIME DESTINATION bin)
 # installed under share/quorvel/manual, and copied beside the program in the
 # build tree so that a program started from there finds it too.
 include(GNUInstallDirs)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/manual/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel/manual)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/manual/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel/manual
+        PATTERN take-screenshots EXCLUDE)
 add_custom_command(TARGET quorvel POST_BUILD
                    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/docs/manual
                            $<TARGET_FILE_DIR:quorvel>/manual

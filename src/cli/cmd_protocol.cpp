@@ -95,7 +95,8 @@ Options ParseOptions(const Args& words) {
     return o;
 }
 
-std::string JsonText(const Options& o, const std::vector<ProtocolValues>& protocols) {
+std::string JsonText(const Options& o, const std::vector<ProtocolValues>& protocols,
+                     const std::vector<DecrProtocolNumbers>& numbers) {
     static const char* axes[kProtocolAxisCount] = {"X", "Y", "Z"};
     JsonWriter j;
     j.BeginArray();
@@ -107,6 +108,22 @@ std::string JsonText(const Options& o, const std::vector<ProtocolValues>& protoc
             j.Field(std::string("Period") + axes[a], v.Period[a]);
         for (int a = 0; a < kProtocolAxisCount; ++a)
             j.Field(std::string("Decrement") + axes[a], v.Decrement[a]);
+        // Whether each decrement is resolved by the spectrum (a half-power
+        // width of at least four lines), and the decay decrement beside it.
+        const DecrProtocolNumbers& n = numbers[i];
+        for (int a = 0; a < kProtocolAxisCount; ++a)
+            j.Field(std::string("Resolved") + axes[a], n.Resolved[a]);
+        for (int a = 0; a < kProtocolAxisCount; ++a)
+            j.Field(std::string("HalfPowerWidthLines") + axes[a], n.HalfPowerWidthLines[a]);
+        for (int a = 0; a < kProtocolAxisCount; ++a) {
+            j.Key(std::string("DecayDecrement") + axes[a]);
+            if (n.DecayCycles[a] > 0)
+                j.Float(n.DecayDecrement[a]);
+            else
+                j.Null();
+        }
+        for (int a = 0; a < kProtocolAxisCount; ++a)
+            j.Field(std::string("DecayCycles") + axes[a], n.DecayCycles[a]);
         j.EndObject();
     }
     j.EndArray();
@@ -132,14 +149,16 @@ int Protocol(const Options& o) {
     const std::string work = DecrReportFolder(session.store.Folder);
     if (!EnsureFolder(work)) throw std::runtime_error("cannot make " + work);
     std::vector<ProtocolValues> protocols;
-    for (int row = o.firstRow; row <= o.lastRow; ++row)
-        protocols.push_back(
-            ProtocolValueTexts(ComputeDecrProtocol(session.store, row - 1, work, o.range)));
+    std::vector<DecrProtocolNumbers> numbers;
+    for (int row = o.firstRow; row <= o.lastRow; ++row) {
+        numbers.push_back(ComputeDecrProtocol(session.store, row - 1, work, o.range));
+        protocols.push_back(ProtocolValueTexts(numbers.back()));
+    }
     std::error_code ec;
     fs::remove_all(work, ec);
 
     if (o.json) {
-        const std::string text = JsonText(o, protocols);
+        const std::string text = JsonText(o, protocols, numbers);
         if (o.output.empty() || o.output == "-") {
             std::fwrite(text.data(), 1, text.size(), stdout);
         } else if (!WriteFileReplacing(o.output, text.data(), text.size())) {

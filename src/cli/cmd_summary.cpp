@@ -120,6 +120,11 @@ std::string JsonText(const ResultSummary& summary) {
                 j.Field("PeakFreq", v.PeakFreq);
                 j.Field("Decrement", v.Decrement).Field("Period", v.Period);
                 j.Field("HalfPowerWidthLines", v.HalfPowerWidthLines).Field("Resolved", v.Resolved);
+                if (v.HasDecayDecrement())
+                    j.Field("DecayDecrement", v.DecayDecrement);
+                else
+                    j.Key("DecayDecrement").Null();
+                j.Field("DecayCycles", v.DecayCycles);
             }
             j.EndObject();
         }

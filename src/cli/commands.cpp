@@ -62,6 +62,12 @@ const std::vector<Command>& Commands() {
          "[--lines N] -o FILE.png|FILE.csv",
          "spectrogram of one channel over a stretch as a picture or one CSV line per segment",
          &RunSpectrogramCommand},
+        {"modes",
+         "CONTAINER.zip|PROJECT [--kind reg --row R] [--start S] [--length L] [--lines N] "
+         "[--range MIN:MAX] [--count K] [--json] [-o FILE]",
+         "modes of a structure from an ambient registration: frequency, period, damping ratio, "
+         "logarithmic decrement, shape and axis of the most prominent peaks",
+         &RunModesCommand},
     };
     return commands;
 }

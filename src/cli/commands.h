@@ -46,5 +46,6 @@ int RunExportCommand(const Args& args);
 int RunProtocolCommand(const Args& args);
 int RunSpectrumCommand(const Args& args);
 int RunSpectrogramCommand(const Args& args);
+int RunModesCommand(const Args& args);
 
 } // namespace quorvel::cli

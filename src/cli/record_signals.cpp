@@ -87,6 +87,11 @@ RecordSignals LoadRecordSignals(const RecordSource& source, const std::vector<in
         }
         r.Kind = *source.kind;
         const int count = static_cast<int>(session.store.Record.Count(r.Kind));
+        if (count == 0)
+            throw BadInput(std::string("the project holds no ") +
+                           (r.Kind == 0   ? "vibration measurement"
+                            : r.Kind == 1 ? "decrement measurement"
+                                          : "registration"));
         if (*source.row > count)
             throw BadInput("row " + std::to_string(*source.row) +
                            " is not within 1:" + std::to_string(count));

@@ -86,12 +86,23 @@ std::string DurationText(const ResultHeader& h) {
     return FormatNumber(DurationSeconds(h), pattern);
 }
 
+namespace {
+// The value cut (not rounded) to the given number of decimals, so that a
+// remainder just under a whole minute never prints as "60". The small
+// allowance keeps a value such as 3.29, stored as 3.2899999..., at 3.29.
+double CutToDecimals(double value, double scale) {
+    return std::floor(value * scale + 1e-6) / scale;
+}
+} // namespace
+
 std::string RegDurationSecondsText(double s, int lang) {
-    if (s < 60.0) return FormatNumber(s, "0.000") + (lang == kLangRussian ? " сек" : " sec");
+    if (CutToDecimals(s, 1000.0) < 60.0)
+        return FormatNumber(CutToDecimals(s, 1000.0), "0.000") +
+               (lang == kLangRussian ? " сек" : " sec");
     const double hours = std::floor(s / 3600.0);
     const double rest = s - hours * 3600.0;
     const double minutes = std::floor(rest / 60.0);
-    const double seconds = rest - minutes * 60.0;
+    const double seconds = CutToDecimals(rest - minutes * 60.0, 100.0);
     return FormatNumber(hours, "0") + ":" + FormatNumber(minutes, "00") + ":" +
            FormatNumber(seconds, "00.00");
 }

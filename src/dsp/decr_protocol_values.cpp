@@ -1,7 +1,10 @@
 #include "dsp/decr_protocol_values.h"
 
+#include "core/messages.h"
 #include "core/protocol_texts.h"
 #include "dsp/cell_format.h"
+#include "dsp/decay_decrement.h"
+#include "dsp/decr_resolution.h"
 #include "dsp/number_format.h"
 #include "dsp/spectrum_ops.h"
 #include "dsp/tab_setup.h"
@@ -41,13 +44,21 @@ void ClearLines(float* p, long long from, long long to) {
 struct AxisBuffers {
     TabBuffer Re{};
     TabBuffer Im{};
+    TabBuffer Signal{};
+};
+
+struct AxisNumbers {
+    DecrementResult Spectrum;
+    float HalfPowerWidthLines = 0.0f;
+    DecayDecrementResult Decay;
 };
 
 // Period and decrement of one channel; false when its signal file cannot be
 // had.
 bool ComputeAxis(const std::string& container, const ResultHeader& h, const DecrTabState& rates,
                  int channel, const std::string& workFolder, const BandRange& range, AxisBuffers& b,
-                 DecrementResult& out) {
+                 AxisNumbers& numbers) {
+    DecrementResult& out = numbers.Spectrum;
     const std::string entry = SignalFileName(channel);
     if (ExtractOneFromZip(container, entry, workFolder) != 0) return false;
     b.Re.fill(0.0f);
@@ -55,6 +66,7 @@ bool ComputeAxis(const std::string& container, const ResultHeader& h, const Decr
     if (SignalWavToFloat(workFolder + entry, h, channel, b.Re.data(), kTabBufferSize) !=
         kWavToFloatDone)
         return false;
+    b.Signal = b.Re;
     if (!CalcSpectrum(b.Re.data(), b.Im.data(), kTabBufferSize, rates.SampleRate, h.CutoffFreq,
                       h.Window))
         return false;
@@ -62,6 +74,10 @@ bool ComputeAxis(const std::string& container, const ResultHeader& h, const Decr
     SquareSpectrum(b.Re.data(), kDecrLineCount);
     NormalizeToPeak(b.Re.data(), kDecrLineCount);
     out = DecrementBySpectrum(b.Re.data(), kDecrLineCount, kTabBufferSize, rates.FreqStep);
+    numbers.HalfPowerWidthLines = HalfPowerWidthLines(b.Re.data());
+    if (out.Period > 0.0f)
+        numbers.Decay = DecayDecrement(std::span<const float>(b.Signal.data(), kTabBufferSize),
+                                       rates.SampleRate, 1.0 / out.Period);
     return true;
 }
 
@@ -144,10 +160,16 @@ DecrProtocolNumbers ComputeDecrProtocol(const ProjectStore& store, int index,
     auto buffers = std::make_unique<AxisBuffers>();
     for (int k = 1; k <= kProtocolAxisCount; ++k) {
         if (!h.HasChannel(k)) continue;
-        DecrementResult d;
+        AxisNumbers d;
         if (!ComputeAxis(container, h, *rates, k, workFolder, range, *buffers, d)) continue;
-        numbers.Period[k - 1] = d.Period;
-        numbers.Decrement[k - 1] = d.Decrement;
+        numbers.Period[k - 1] = d.Spectrum.Period;
+        numbers.Decrement[k - 1] = d.Spectrum.Decrement;
+        numbers.HalfPowerWidthLines[k - 1] = d.HalfPowerWidthLines;
+        numbers.Resolved[k - 1] = d.HalfPowerWidthLines >= kResolvedWidthLines;
+        if (d.Decay.Valid) {
+            numbers.DecayDecrement[k - 1] = static_cast<float>(d.Decay.Decrement);
+            numbers.DecayCycles[k - 1] = d.Decay.Cycles;
+        }
     }
     DeleteFilesFromFolder(workFolder);
     return numbers;
@@ -169,6 +191,66 @@ ProtocolValues ProtocolValueTexts(const DecrProtocolNumbers& numbers) {
         v.Decrement[a] = ProtocolDecrementText(numbers.Decrement[a], numbers.Period[a]);
     }
     return v;
+}
+
+ProtocolValues ProtocolValueTexts(const DecrProtocolNumbers& numbers, bool decayForUnresolved) {
+    ProtocolValues v = ProtocolValueTexts(numbers);
+    if (!decayForUnresolved) return v;
+    for (int a : UnresolvedAxes(numbers))
+        if (numbers.DecayCycles[a] > 0)
+            v.Decrement[a] = ProtocolDecrementText(numbers.DecayDecrement[a], numbers.Period[a]);
+    return v;
+}
+
+std::vector<int> UnresolvedAxes(const DecrProtocolNumbers& numbers) {
+    std::vector<int> axes;
+    for (int a = 0; a < kProtocolAxisCount; ++a)
+        if (numbers.Period[a] != 0.0f && !numbers.Resolved[a]) axes.push_back(a);
+    return axes;
+}
+
+std::string UnresolvedProtocolQuestion(const std::vector<DecrProtocolNumbers>& records, int lang) {
+    const bool ru = lang == kLangRussian;
+    static const char* const kAxisRu[] = {"вдоль большой оси", "вдоль малой оси",
+                                          "вдоль вертикальной оси"};
+    static const char* const kAxisEn[] = {"along the major axis", "along the minor axis",
+                                          "along the vertical axis"};
+    std::string lines;
+    bool anyDecay = false;
+    for (const DecrProtocolNumbers& n : records) {
+        for (int a : UnresolvedAxes(n)) {
+            lines += "\n- " + n.MeasDateTime + ", " + (ru ? kAxisRu[a] : kAxisEn[a]) + ": " +
+                     (ru ? "ширина " : "width ") + FormatNumber(n.HalfPowerWidthLines[a], "0.0") +
+                     (ru ? " линии, декремент " : " lines, decrement ") +
+                     ProtocolDecrementText(n.Decrement[a], n.Period[a]) +
+                     (ru ? ", по затуханию " : ", by the decay ");
+            if (n.DecayCycles[a] > 0) {
+                anyDecay = true;
+                lines += ProtocolDecrementText(n.DecayDecrement[a], n.Period[a]) +
+                         (ru ? " (периодов: " : " (") + std::to_string(n.DecayCycles[a]) +
+                         (ru ? ")" : " cycles)");
+            } else {
+                lines += ru ? "нет" : "none";
+            }
+        }
+    }
+    if (lines.empty()) return {};
+    std::string text =
+        ru ? "Спектр не разрешает эти декременты: ширина полосы половинной мощности меньше 4 "
+             "линий, и декремент по ней — лишь оценка сверху."
+           : "The spectrum does not resolve these decrements: their half-power width is under 4 "
+             "lines, so the decrement by that width is only an upper bound.";
+    text += lines + "\n\n";
+    if (anyDecay)
+        text += ru ? "Напечатать для этих осей декремент по затуханию сигнала? (Нет — напечатать "
+                     "декременты по спектру.)"
+                   : "Print the decrement of the decay for these axes instead? (No prints the "
+                     "decrements by the spectrum.)";
+    else
+        text += ru ? "Декремента по затуханию для них нет. Напечатать декременты по спектру?"
+                   : "There is no decay decrement for them. Print the decrements by the "
+                     "spectrum?";
+    return text;
 }
 
 ProtocolValues GivenProtocolValues(std::string measDateTime,

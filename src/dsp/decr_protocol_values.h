@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -63,6 +64,15 @@ struct DecrProtocolNumbers {
     std::string MeasDateTime;                          // DateText + ", " + TimeText
     std::array<float, kProtocolAxisCount> Period{};    // s
     std::array<float, kProtocolAxisCount> Decrement{}; // only meaningful with a period
+    // Distance of the half-power crossings in lines, and whether the spectrum
+    // resolves it (at least kResolvedWidthLines; false for an axis not
+    // computed).
+    std::array<float, kProtocolAxisCount> HalfPowerWidthLines{};
+    std::array<bool, kProtocolAxisCount> Resolved{};
+    // The decrement of the free decay in time (decay_decrement.h); cycles 0
+    // when there is none.
+    std::array<float, kProtocolAxisCount> DecayDecrement{};
+    std::array<int, kProtocolAxisCount> DecayCycles{};
 };
 
 // One printing of protocols: the eight field texts, the language of the
@@ -111,6 +121,21 @@ DecrProtocolNumbers ComputeDecrProtocol(const ProjectStore& store, int index,
 // decrement "0.000 000" when the period of its axis is not 0, else "-". A
 // result whose header could not be read shows "-" for its date too.
 ProtocolValues ProtocolValueTexts(const DecrProtocolNumbers& numbers);
+// The same with the decay decrement in place of every decrement the spectrum
+// does not resolve, where the decay gives one (decayForUnresolved); the
+// printed form stays as it is.
+ProtocolValues ProtocolValueTexts(const DecrProtocolNumbers& numbers, bool decayForUnresolved);
+
+// The axes (0 X, 1 Y, 2 Z) of computed numbers whose decrement the spectrum
+// does not resolve (a period was computed, its half-power width is under
+// kResolvedWidthLines).
+std::vector<int> UnresolvedAxes(const DecrProtocolNumbers& numbers);
+
+// What the protocol window says before it prints protocols with unresolved
+// decrements: each such axis with its measurement, width in lines and decay
+// decrement, and the offer to print the decay decrements instead (lang 0
+// Russian, 1 English). Empty when every decrement is resolved.
+std::string UnresolvedProtocolQuestion(const std::vector<DecrProtocolNumbers>& records, int lang);
 std::string ProtocolPeriodText(float period);
 std::string ProtocolDecrementText(float decrement, float period);
 

@@ -395,7 +395,9 @@ std::pair<int, int> PartialSpan(int a, int size) {
 std::string RegSelection::TextVrms(int a) const {
     if (ShownChannel < 1 || ShownChannel > kChannelCount) return {};
     const std::vector<float>& s = SpectrV[ShownChannel - 1];
-    const auto [c, n] = PartialSpan(a, static_cast<int>(s.size()));
+    // Only the lines of the present line count: the buffers keep those of a
+    // larger count chosen before.
+    const auto [c, n] = PartialSpan(a, std::min(static_cast<int>(s.size()), LineCount));
     const float v = RmsFromSpectrum(s.data() + c, n);
     return "Vrms=" + FormatNumber(v, ValueFormat(4, v)) + Msg(msg::MillimetresPerSecond);
 }
@@ -403,7 +405,9 @@ std::string RegSelection::TextVrms(int a) const {
 std::string RegSelection::TextSam(int a) const {
     if (ShownChannel < 1 || ShownChannel > kChannelCount) return {};
     const std::vector<float>& s = SpectrS[ShownChannel - 1];
-    const auto [c, n] = PartialSpan(a, static_cast<int>(s.size()));
+    // Only the lines of the present line count: the buffers keep those of a
+    // larger count chosen before.
+    const auto [c, n] = PartialSpan(a, std::min(static_cast<int>(s.size()), LineCount));
     const float v = RmsFromSpectrum(s.data() + c, n) * kSqrt2;
     return "Sam=" + FormatNumber(v, ValueFormat(4, v)) + Msg(msg::Micrometres);
 }

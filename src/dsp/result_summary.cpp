@@ -141,20 +141,16 @@ std::string ComputeDecrRow(DecrTabState& tab, const ResultHeader& h, const std::
     ComputeDecrReadouts(tab);
     for (int k = 1; k <= kChannelCount; ++k) {
         if (!h.HasChannel(k)) continue;
-        const TabBuffer& p = tab.SpectrP[k - 1];
         ChannelValues v;
         v.Channel = k;
         v.PeakFreq = tab.PeakFreq[k - 1];
         v.Decrement = tab.Decrement[k - 1];
         v.Period = tab.Period[k - 1];
-        // The crossings the decrement is taken from; a peak at line 0 has none.
-        const int peak = MaxIndex(p.data(), kDecrLineCount);
-        if (peak != 0) {
-            const HalfPowerCrossings x =
-                HalfPowerCrossingsAt(p.data(), kDecrLineCount, kTabBufferSize, peak);
-            v.HalfPowerWidthLines = x.Right - x.Left;
-        }
-        v.Resolved = v.HalfPowerWidthLines >= kResolvedWidthLines;
+        const DecrResolution r = DecrChannelResolution(tab, k);
+        v.HalfPowerWidthLines = r.HalfPowerWidthLines;
+        v.Resolved = r.Resolved;
+        v.DecayDecrement = r.DecayDecrement;
+        v.DecayCycles = r.DecayCycles;
         out.push_back(v);
     }
     return {};

@@ -8,6 +8,7 @@
 // spectra are computed into tab records that every computing thread
 // allocates once and reuses.
 
+#include "dsp/decr_resolution.h"
 #include "dsp/tab_state.h"
 #include "store/project.h"
 
@@ -17,10 +18,6 @@
 #include <vector>
 
 namespace quorvel {
-
-// A half-power width below this many spectrum lines is narrower than the
-// spectrum resolves: the decrement is then an upper bound.
-inline constexpr float kResolvedWidthLines = 4.0f;
 
 struct SummaryRequest {
     int Kind = 0;     // 0 Meas, 1 Decr
@@ -44,6 +41,11 @@ struct ChannelValues {
     float Period = 0.0f;              // s
     float HalfPowerWidthLines = 0.0f; // distance of the half-power crossings
     bool Resolved = false;            // width of at least kResolvedWidthLines
+    // The decrement of the free decay in time (decay_decrement.h) and the
+    // cycles it spans; DecayCycles 0 and no value when fewer than 3 peaks.
+    float DecayDecrement = 0.0f;
+    int DecayCycles = 0;
+    bool HasDecayDecrement() const { return DecayCycles > 0; }
 };
 
 struct SummaryRow {

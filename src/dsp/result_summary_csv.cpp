@@ -71,6 +71,8 @@ std::vector<std::string> SummaryCsvTitles(int kind, int lang) {
         t.push_back(WithUnit("Period", msg::Sec, lang));
         t.push_back("HalfPowerWidthLines");
         t.push_back("Resolved");
+        t.push_back("DecayDecrement");
+        t.push_back("DecayCycles");
     }
     t.push_back("Error");
     return t;
@@ -104,6 +106,9 @@ std::string SummaryCsvText(const ResultSummary& summary, int lang) {
                 fields.push_back(SummaryFloatText(v.Period));
                 fields.push_back(SummaryFloatText(v.HalfPowerWidthLines));
                 fields.push_back(v.Resolved ? "true" : "false");
+                fields.push_back(v.HasDecayDecrement() ? SummaryFloatText(v.DecayDecrement)
+                                                       : std::string());
+                fields.push_back(std::to_string(v.DecayCycles));
             }
             fields.push_back(row.Error);
             AppendLine(out, fields);

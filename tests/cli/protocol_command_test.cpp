@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -42,17 +43,45 @@ protected:
     CliResult Run(const std::string& args) { return testing::RunCli(args, scratch); }
 
     // What the protocol shows for a row, computed in this process.
-    ProtocolValues Expected(int row, const BandRange& range = {}) {
+    DecrProtocolNumbers Numbers(int row, const BandRange& range = {}) {
         const std::string work = DecrReportFolder(project.store.Folder);
-        return ProtocolValueTexts(ComputeDecrProtocol(project.store, row - 1, work, range));
+        return ComputeDecrProtocol(project.store, row - 1, work, range);
+    }
+    ProtocolValues Expected(int row, const BandRange& range = {}) {
+        return ProtocolValueTexts(Numbers(row, range));
     }
 
-    static std::string JsonFor(int row, const ProtocolValues& v) {
-        return "  {\n    \"Row\": " + std::to_string(row) + ",\n    \"MeasDateTime\": \"" +
-               v.MeasDateTime + "\",\n    \"PeriodX\": \"" + v.Period[0] +
-               "\",\n    \"PeriodY\": \"" + v.Period[1] + "\",\n    \"PeriodZ\": \"" + v.Period[2] +
-               "\",\n    \"DecrementX\": \"" + v.Decrement[0] + "\",\n    \"DecrementY\": \"" +
-               v.Decrement[1] + "\",\n    \"DecrementZ\": \"" + v.Decrement[2] + "\"\n  }";
+    static std::string Float(float v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+        return buf;
+    }
+
+    // The JSON object of a row: the protocol's texts, then per axis whether
+    // the spectrum resolves the decrement, the half-power width and the
+    // decay decrement with its cycles.
+    static std::string JsonFor(int row, const DecrProtocolNumbers& n) {
+        const ProtocolValues v = ProtocolValueTexts(n);
+        std::string text = "  {\n    \"Row\": " + std::to_string(row) +
+                           ",\n    \"MeasDateTime\": \"" + v.MeasDateTime + "\"";
+        const char* axes[] = {"X", "Y", "Z"};
+        const auto field = [&](const std::string& key, const std::string& value) {
+            text += ",\n    \"" + key + "\": " + value;
+        };
+        for (int a = 0; a < 3; ++a)
+            field(std::string("Period") + axes[a], "\"" + v.Period[a] + "\"");
+        for (int a = 0; a < 3; ++a)
+            field(std::string("Decrement") + axes[a], "\"" + v.Decrement[a] + "\"");
+        for (int a = 0; a < 3; ++a)
+            field(std::string("Resolved") + axes[a], n.Resolved[a] ? "true" : "false");
+        for (int a = 0; a < 3; ++a)
+            field(std::string("HalfPowerWidthLines") + axes[a], Float(n.HalfPowerWidthLines[a]));
+        for (int a = 0; a < 3; ++a)
+            field(std::string("DecayDecrement") + axes[a],
+                  n.DecayCycles[a] > 0 ? Float(n.DecayDecrement[a]) : "null");
+        for (int a = 0; a < 3; ++a)
+            field(std::string("DecayCycles") + axes[a], std::to_string(n.DecayCycles[a]));
+        return text + "\n  }";
     }
 
     DecrProject project;
@@ -63,14 +92,49 @@ TEST_F(ProtocolCommand, RowsThreeToFiveGiveThreeObjectsWithTheProtocolTexts) {
     const CliResult r = Run("protocol '" + path + "' --rows 3:5 " + kAllFields + " --json");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const std::string expected = "[\n" + JsonFor(3, Expected(3)) + ",\n" + JsonFor(4, Expected(4)) +
-                                 ",\n" + JsonFor(5, Expected(5)) + "\n]\n";
+    const std::string expected = "[\n" + JsonFor(3, Numbers(3)) + ",\n" + JsonFor(4, Numbers(4)) +
+                                 ",\n" + JsonFor(5, Numbers(5)) + "\n]\n";
     EXPECT_EQ(r.out, expected);
     // Row 4 has no channel 2: its minor axis shows "-".
     EXPECT_NE(r.out.find("\"Row\": 4,\n    \"MeasDateTime\": \"04.05.2023, 14:03:09\""),
               std::string::npos);
     EXPECT_EQ(Expected(4).Period[1], "-");
     EXPECT_NE(r.out.find("\"PeriodY\": \"-\""), std::string::npos);
+}
+
+// A wide peak (decay 0.5 per second: 16 lines at 0.01 Hz) is resolved, a
+// narrow one (0.05 per second: under 2 lines) is not; the decay in time gives
+// the true decrement of both.
+TEST(ProtocolCommandResolved, NarrowPeaksAreMarkedAndGetTheirDecayDecrement) {
+    DecrProject project;
+    for (float decay : {0.5f, 0.05f}) {
+        DecrResultSpec s;
+        s.day = decay > 0.1f ? 1 : 2;
+        s.decay = decay;
+        project.Add(s);
+    }
+    const std::string path = project.Save();
+    const std::string scratch = project.base + "cli/";
+    fs::create_directories(scratch);
+    const CliResult r =
+        testing::RunCli("protocol '" + path + "' --rows 1:2 " + kAllFields + " --json", scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::size_t second = r.out.find("\"Row\": 2");
+    ASSERT_NE(second, std::string::npos);
+    const DecrResultSpec defaults;
+    for (int a = 0; a < 3; ++a) {
+        const std::string axis = std::string(1, "XYZ"[a]);
+        const std::string first = r.out.substr(0, second), last = r.out.substr(second);
+        EXPECT_NE(first.find("\"Resolved" + axis + "\": true"), std::string::npos) << first;
+        EXPECT_NE(last.find("\"Resolved" + axis + "\": false"), std::string::npos) << last;
+        for (const auto& [text, decay] : {std::pair{first, 0.5f}, std::pair{last, 0.05f}}) {
+            const auto at = text.find("\"DecayDecrement" + axis + "\": ");
+            ASSERT_NE(at, std::string::npos);
+            const double delta = std::stod(text.substr(at + 19));
+            const double truth = decay / defaults.frequency[a];
+            EXPECT_NEAR(delta, truth, 0.03 * truth) << axis << " " << decay;
+        }
+    }
 }
 
 TEST_F(ProtocolCommand, ThePdfHasOnePagePerRowInBothLanguages) {
@@ -140,7 +204,8 @@ TEST_F(ProtocolCommand, TheRangeAndTheOutputFileAreHonoured) {
     EXPECT_EQ(r.out, "");
     const ProtocolValues limited = Expected(2, BandRange{true, 2, 5});
     EXPECT_NE(limited.Period[0], Expected(2).Period[0]);
-    EXPECT_EQ(testing::SlurpFile(out), "[\n" + JsonFor(2, limited) + "\n]\n");
+    EXPECT_EQ(testing::SlurpFile(out),
+              "[\n" + JsonFor(2, Numbers(2, BandRange{true, 2, 5})) + "\n]\n");
 }
 
 TEST_F(ProtocolCommand, AMissingFieldIsRefusedWithTheWindowsMessage) {

@@ -102,7 +102,8 @@ TEST_F(SummaryCommandTest, JsonHoldsExactlyTheKeysOfTheTable) {
 
     const CommandRun first = Call({project, "--kind", "decr", "--format", "json", "--rows", "1:1"});
     for (const char* key : {"\"Channel\": 1", "\"PeakFreq\": ", "\"Decrement\": ", "\"Period\": ",
-                            "\"HalfPowerWidthLines\": ", "\"Resolved\": true"})
+                            "\"HalfPowerWidthLines\": ", "\"Resolved\": true",
+                            "\"DecayDecrement\": 0.", "\"DecayCycles\": "})
         EXPECT_NE(first.out.find(key), std::string::npos) << key << "\n" << first.out;
 }
 

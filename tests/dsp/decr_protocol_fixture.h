@@ -27,9 +27,13 @@ class SilentPrompt : public UserPrompt {
 public:
     PromptAnswer Ask(const PromptRequest& request) override {
         asked.push_back(request.text);
-        return request.defaultAnswer;
+        if (answers.empty()) return request.defaultAnswer;
+        const PromptAnswer a = answers.front();
+        answers.erase(answers.begin());
+        return a;
     }
     std::vector<std::string> asked;
+    std::vector<PromptAnswer> answers; // scripted answers first, then the defaults
 };
 class SilentStatus : public StatusSink {
 public:

@@ -241,6 +241,12 @@ TEST(CellText, Durations) {
     EXPECT_EQ(RegDurationSecondsText(59.9994, 1), "59.999 sec");
     EXPECT_EQ(RegDurationSecondsText(59.9994, 0), "59.999 сек");
     EXPECT_EQ(RegDurationSecondsText(3723.25, 1), "1:02:03.25");
+    EXPECT_EQ(RegDurationSecondsText(3723.29, 1), "1:02:03.29");
+    // One hour at 256 Hz lasts (921600 - 1) / 256 s: the seconds are cut,
+    // never rounded up to a sixtieth second.
+    h.SampleCount = 921600;
+    EXPECT_EQ(RegDurationText(h, 1), "0:59:59.99");
+    EXPECT_EQ(RegDurationSecondsText(59.9996, 1), "59.999 sec");
 }
 
 } // namespace

@@ -75,6 +75,17 @@ TEST_F(ResultSummaryTest, HalfPowerWidthOfDampedOscillationsSetsResolved) {
         EXPECT_NEAR(v.Decrement, M_PI * 0.01 * v.HalfPowerWidthLines / v.PeakFreq,
                     1e-5 * v.Decrement);
     }
+    // The decay in time gives the true decrement d / f, resolved or not;
+    // the peaks run from the largest to 10 % of it (ln 10 / delta cycles) or
+    // to the end of the 100 s record.
+    const float trueDecrement[] = {0.5f / 2, 0.003f / 2, 0.09f / 2};
+    for (int i = 0; i < 3; ++i) {
+        const ChannelValues& v = s.Rows[static_cast<std::size_t>(i)].Channels[0];
+        EXPECT_NEAR(v.DecayDecrement, trueDecrement[i], 0.03 * trueDecrement[i]) << i;
+        EXPECT_NEAR(v.DecayCycles, std::min(std::log(10.0f) / trueDecrement[i], 199.0f),
+                    0.1 * v.DecayCycles + 1)
+            << i;
+    }
     // The wide peak: d / (pi df) = 15.9 lines.
     EXPECT_NEAR(s.Rows[0].Channels[0].HalfPowerWidthLines, 0.5 / (M_PI * 0.01), 1.5);
 }
@@ -261,6 +272,9 @@ TEST_F(ResultSummaryTest, CsvOpensAsItsHeaderLineSays) {
         EXPECT_EQ(std::stof(line["Period, сек"]), v.Period);
         EXPECT_EQ(std::stof(line["HalfPowerWidthLines"]), v.HalfPowerWidthLines);
         EXPECT_EQ(line["Resolved"], v.Resolved ? "true" : "false");
+        ASSERT_TRUE(v.HasDecayDecrement());
+        EXPECT_EQ(std::stof(line["DecayDecrement"]), v.DecayDecrement);
+        EXPECT_EQ(line["DecayCycles"], std::to_string(v.DecayCycles));
         EXPECT_EQ(line["Error"], "");
         EXPECT_NE(line["Decrement"].find('.'), std::string::npos);
     }

@@ -4,9 +4,12 @@
 #include "sim_library.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -285,6 +288,65 @@ TEST_F(MeterSimGenerator, RegistrationsAreOrdinaryAndSeismic) {
     }
 }
 
+TEST_F(MeterSimGenerator, BuildingRegistrationsCarryTheirModes) {
+    const unsigned points = 25600; // 100 s
+    const std::string args = "--meas 0 --decr 0 --reg 2 --reg-building --reg-points " +
+                             std::to_string(points) + " --seed 5";
+    Generate(Dir("b1"), args);
+    Generate(Dir("b2"), args);
+    EXPECT_EQ(Snapshot(Dir("b1")), Snapshot(Dir("b2")));
+    for (unsigned i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const fs::path cell = Dir("b1") / "reg" / std::to_string(i);
+        const Bytes meta = ReadFile(cell / "meta.bin");
+        EXPECT_EQ(meta[0], 0);  // 256 Hz
+        EXPECT_EQ(meta[18], 0); // not seismic
+        EXPECT_EQ(meta[19], 0x0F);
+        EXPECT_EQ(ReadFile(cell / "param.bin"), Bytes{1}); // velocity
+        EXPECT_EQ(ReadFile(cell / "data.bin").size(), points * 12);
+        std::ifstream in(cell / "signal.txt");
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        for (const char* mode :
+             {"mode 1.8000 Hz, damping ratio 0.0200", "mode 2.3500 Hz, damping ratio 0.0250",
+              "mode 5.6000 Hz, damping ratio 0.0150"})
+            EXPECT_NE(text.find(mode), std::string::npos) << mode;
+    }
+    EXPECT_NE(ReadFile(Dir("b1") / "reg/0/data.bin"), ReadFile(Dir("b1") / "reg/1/data.bin"));
+
+    // One mode at 3 Hz on channel 1 only: channels 2-4 stay silent (no
+    // signal, so no sensor noise), channel 1 crosses zero about 6 times a
+    // second.
+    Generate(Dir("b3"), "--meas 0 --decr 0 --reg 1 --reg-building --reg-points " +
+                            std::to_string(points) + " --building-modes 3/0.02/1/0/0/0");
+    const Bytes data = ReadFile(Dir("b3") / "reg/0/data.bin");
+    std::array<int, 4> peak{};
+    int crossings = 0;
+    std::int16_t previous = 0;
+    for (unsigned p = 0; p < points; ++p) {
+        for (unsigned c = 0; c < 4; ++c) {
+            const std::size_t at = p * 12 + 3 * (3 - c);
+            const std::int16_t s = std::int16_t(data[at] << 8 | data[at + 1]);
+            peak[c] = std::max(peak[c], std::abs(int(s)));
+            if (c == 0) {
+                if (p > 0 && (s > 0) != (previous > 0)) ++crossings;
+                previous = s;
+            }
+        }
+    }
+    EXPECT_GT(peak[0], 10000);
+    EXPECT_EQ(peak[1] + peak[2] + peak[3], 0);
+    EXPECT_NEAR(crossings / (points / 256.0), 6.0, 1.2); // noise adds a few
+
+    const std::string dir = Quote(Dir("b4").string());
+    for (const char* modes : {"3/0.02/1/0/0", "3/1.5/1/0/0/0", "x", "3/0.02/1/0/0/0,"})
+        EXPECT_EQ(RunGenerator("generate " + dir +
+                               " --meas 0 --decr 0 --reg 1 --reg-building "
+                               "--building-modes " +
+                               std::string(modes)),
+                  2)
+            << modes;
+}
+
 TEST_F(MeterSimGenerator, VibrationTonesAreWhereSignalTxtSays) {
     Generate(Dir("t"), "--meas 12 --decr 0 --reg 0 --seed 11");
     constexpr double kRates[3] = {256, 2560, 25600};
@@ -429,8 +491,9 @@ TEST_F(MeterSimGenerator, OptionsMayComeBeforeTheFolderAndWithEqualSigns) {
 TEST_F(MeterSimGenerator, HelpAndUsageErrors) {
     std::string help;
     EXPECT_EQ(RunGenerator("--help", &help), 0);
-    for (const char* word : {"generate", "version.bin", "lowfreq.bin", "objects.bin", "screen.bin",
-                             "part1.bin", "data.bin", "--reg-points", "--seed"})
+    for (const char* word :
+         {"generate", "version.bin", "lowfreq.bin", "objects.bin", "screen.bin", "part1.bin",
+          "data.bin", "--reg-points", "--seed", "--reg-building", "--building-modes"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 
     const std::string dir = Quote(Dir("bad").string());

@@ -34,7 +34,11 @@ expect_file /usr/share/bash-completion/completions/quorvel-cli
 # The manual once, where the program's help reads it.
 while IFS= read -r f; do
   expect_file "/usr/share/quorvel/manual/${f#"$source"/docs/manual/}"
-done < <(find "$source/docs/manual" -type f)
+done < <(find "$source/docs/manual" -type f ! -name take-screenshots)
+# The script that retakes the manual's pictures is no part of it.
+if (cd "$root" && find . -name take-screenshots | grep -q .); then
+  echo "the manual's screenshot script is installed"; fail=1
+fi
 if [ -e "$root/usr/share/doc/quorvel/manual" ]; then
   echo "the manual is installed twice (also in /usr/share/doc/quorvel/manual)"; fail=1
 fi

@@ -11,6 +11,8 @@
 #include "ui/tables/grid_clipboard.h"
 #include "ui/tables/grid_look.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -27,6 +29,8 @@ namespace {
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
+
+constexpr std::uint8_t kAllChannels = 0x0F;
 
 const char* Name(int kind, const char* meas, const char* decr) {
     return kind == 0 ? meas : decr;
@@ -68,6 +72,8 @@ ReadoutTables::ReadoutTables(int kind, QObject* parent)
         });
     ownedStatus_ = statusBar_;
     statusBar_->setObjectName(Name(kind_, "StatusBarMeasSpectr", "StatusBarDecrSpectr"));
+    // Without a result the tables name all four channels.
+    SetChannelHeaders(kAllChannels);
     Retranslate();
 }
 
@@ -214,13 +220,22 @@ void ReadoutTables::FillDecrGrids(const DecrTabState& tab) {
     for (int r = 1; r <= info_->rowCount(); ++r)
         SetCell(info_, r, 0, titles[static_cast<std::size_t>(r)]);
     int column = 1;
+    decrColumns_.clear();
+    decrMarked_.clear();
     for (int k = 0; k < kChannelCount; ++k) {
         if (!((tab.ChannelMask >> k) & 1)) continue;
         for (int r = 1; r <= kDecrLineCount; ++r)
             SetCell(spectr_, r, column, FormatNumber(tab.SpectrP[k][r - 1], "0.0000"));
+        decrColumns_.push_back(DecrChannelResolution(tab, k + 1));
         SetCell(info_, 1, column, FormatNumber(tab.PeakFreq[k], tab.PeakFreqFormat));
         SetCell(info_, 2, column, FormatNumber(tab.Decrement[k], ValueFormat(6, tab.Decrement[k])));
         SetCell(info_, 3, column, FormatNumber(tab.Period[k], "0.0000"));
+        // A decrement the spectrum does not resolve stands out (a channel
+        // without a peak has no decrement to doubt).
+        const bool unresolved = !decrColumns_.back().Resolved && tab.Period[k] > 0.0f;
+        decrMarked_.push_back(unresolved);
+        info_->item(1, column)->setData(
+            Qt::BackgroundRole, unresolved ? QVariant(QBrush(UnresolvedColour())) : QVariant());
         ++column;
     }
     quiet.unblock();
@@ -228,8 +243,23 @@ void ReadoutTables::FillDecrGrids(const DecrTabState& tab) {
     spectr_->setUpdatesEnabled(true);
 }
 
+QColor ReadoutTables::UnresolvedColour() {
+    return QColor(255, 196, 128);
+}
+
+const DecrResolution* ReadoutTables::DecrColumnResolution(int column) const {
+    if (kind_ != 1 || column < 1 || column > static_cast<int>(decrColumns_.size())) return nullptr;
+    return &decrColumns_[static_cast<std::size_t>(column - 1)];
+}
+
 void ReadoutTables::Clear() {
     columnValues_.clear();
+    decrColumns_.clear();
+    decrMarked_.clear();
+    for (int r = 0; r < info_->rowCount(); ++r)
+        for (int c = 0; c < info_->columnCount(); ++c)
+            if (QTableWidgetItem* item = info_->item(r, c)) item->setData(Qt::BackgroundRole, {});
+    SetChannelHeaders(kAllChannels);
     ClearGrid(*spectr_);
     ClearInfoGrid(*info_);
     ClearPanels();
@@ -280,7 +310,12 @@ QString ReadoutTables::InfoCellHint(int row, int column) const {
         titles.push_back(GridCell(*info_, r, 0).toStdString());
         cells.push_back(GridCell(*info_, r, column).toStdString());
     }
-    return Q(quorvel::InfoCellHint(GridCell(*info_, 0, column).toStdString(), titles, cells));
+    std::string hint =
+        quorvel::InfoCellHint(GridCell(*info_, 0, column).toStdString(), titles, cells);
+    if (const DecrResolution* r = DecrColumnResolution(column);
+        r && decrMarked_[static_cast<std::size_t>(column - 1)])
+        hint += "\n\n" + UnresolvedDecrementHint(*r, LanguageFlag());
+    return Q(hint);
 }
 
 QString ReadoutTables::StatusPanelHint(int panel) const {

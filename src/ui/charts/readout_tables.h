@@ -8,6 +8,7 @@
 // tables. The values come from the tab state; the readout fields (PeakFreq,
 // PeakBin, MaxPeakAmp, MaxPeakChannel) must be computed before filling.
 
+#include "dsp/decr_resolution.h"
 #include "dsp/tab_state.h"
 #include "ui/charts/readout_texts.h"
 
@@ -17,6 +18,7 @@
 #include <array>
 #include <vector>
 
+class QColor;
 class QLabel;
 class QTableWidget;
 class QWidget;
@@ -63,6 +65,13 @@ public:
     // The quantity the Meas readouts show (for the status bar captions).
     void SetShownParam(int shownParam) { shownParam_ = shownParam; }
 
+    // Decr: a decrement the spectrum does not resolve (half-power width under
+    // four lines) is drawn on this colour, and its hint adds the width and the
+    // decay decrement.
+    static QColor UnresolvedColour();
+    // The resolution of the Decr channel in information column (1-based).
+    const DecrResolution* DecrColumnResolution(int column) const;
+
     // Texts the hints over the tables would show at a cell (row 1-based,
     // empty over the header, the row titles or an empty cell).
     QString SpectrCellHint(int row, int column) const;
@@ -99,6 +108,9 @@ private:
     int shownParam_ = kShowAcceleration;
     // Line values of the Meas channel columns 1.. as filled.
     std::vector<std::vector<float>> columnValues_;
+    // Decr channel columns 1.. as filled.
+    std::vector<DecrResolution> decrColumns_;
+    std::vector<bool> decrMarked_; // drawn on UnresolvedColour()
 };
 
 } // namespace quorvel

@@ -163,7 +163,7 @@ std::string SpectrStatusHint(int kind, int panel, int lang) {
     case 2:
         if (kind == 1) return {};
         return ru ? "СКЗ виброскорости в диапазоне ±10 линий от курсора"
-                  : "Vibration velocity sensor in the range of ±10 lines from the cursor";
+                  : "Vibration velocity RMS in the range of ±10 lines from the cursor";
     case 3:
         if (kind == 1) return {};
         return ru ? "Амплитуда виброперемещения в диапазоне ±10 линий от курсора"

@@ -1,14 +1,13 @@
 #include "ui/charts/signal_chart.h"
 
+#include "ui/charts/channel_palette.h"
+
 #include <QApplication>
 #include <QClipboard>
 
 namespace quorvel {
 
 namespace {
-
-const QColor kChannelColours[kChannelCount] = {QColor(68, 102, 163), QColor(243, 156, 53),
-                                               QColor(241, 76, 20), QColor(78, 151, 168)};
 
 QVector<double> ToVector(const std::vector<double>& v) {
     return QVector<double>(v.begin(), v.end());
@@ -20,7 +19,7 @@ SignalChart::SignalChart(QWidget* parent) : ChartBase(ChartType::Signal, parent)
     for (int k = 0; k < kChannelCount; ++k) {
         QCPGraph* g = addGraph();
         g->setName(QStringLiteral("Signal%1").arg(k + 1));
-        g->setPen(QPen(kChannelColours[k]));
+        g->setPen(QPen(ChannelPalette::Channel(k + 1)));
         g->setLineStyle(QCPGraph::lsLine);
         graphs_[k] = g;
     }
@@ -74,7 +73,7 @@ void SignalChart::SetPointMarkers(bool on) {
     for (int k = 0; k < kChannelCount; ++k) {
         QCPScatterStyle style(on ? QCPScatterStyle::ssSquare : QCPScatterStyle::ssNone, 1);
         style.setPen(Qt::NoPen);
-        style.setBrush(kChannelColours[k]);
+        style.setBrush(ChannelPalette::Channel(k + 1));
         graphs_[k]->setScatterStyle(style);
     }
     RequestReplot();

@@ -1,5 +1,8 @@
 #include "ui/charts/spectrum_chart.h"
 
+#include "ui/charts/channel_palette.h"
+#include "ui/charts/spectrum_bars.h"
+
 #include <QApplication>
 #include <QClipboard>
 
@@ -7,7 +10,6 @@ namespace quorvel {
 
 namespace {
 
-const QColor kSpectrumColour(255, 128, 64);
 constexpr double kBarShare = 0.7; // of the line spacing
 
 QVector<double> ToVector(const std::vector<double>& v) {
@@ -17,17 +19,19 @@ QVector<double> ToVector(const std::vector<double>& v) {
 } // namespace
 
 SpectrumChart::SpectrumChart(QWidget* parent) : ChartBase(ChartType::Spectrum, parent) {
-    bars_ = new QCPBars(xAxis, yAxis);
+    // Drawn per pixel column, so that no line fades however many there are;
+    // the peak bar comes last and stays on top.
+    bars_ = new SpectrumBars(xAxis, yAxis);
     bars_->setName(QStringLiteral("Spectr"));
     bars_->setPen(Qt::NoPen);
-    bars_->setBrush(kSpectrumColour);
-    peak_ = new QCPBars(xAxis, yAxis);
+    bars_->setBrush(ChannelPalette::Spectrum());
+    peak_ = new SpectrumBars(xAxis, yAxis);
     peak_->setName(QStringLiteral("SpectrMax"));
     peak_->setPen(Qt::NoPen);
-    peak_->setBrush(Qt::black);
+    peak_->setBrush(ChannelPalette::SpectrumPeak());
     line_ = addGraph();
     line_->setName(QStringLiteral("LineSpectr"));
-    line_->setPen(QPen(kSpectrumColour));
+    line_->setPen(QPen(ChannelPalette::Spectrum()));
     SetStyle(kSpectrHistogram);
 }
 

@@ -1,21 +1,15 @@
 #include "ui/registration/chart_reg_signal.h"
 
+#include "ui/charts/channel_palette.h"
 #include "ui/registration/reg_signal_series.h"
 
 namespace quorvel {
-
-namespace {
-
-const QColor kChannelColours[4] = {QColor(68, 102, 163), QColor(243, 156, 53), QColor(241, 76, 20),
-                                   QColor(78, 151, 168)};
-
-} // namespace
 
 ChartRegSignal::ChartRegSignal(QWidget* parent) : ChartBase(ChartType::Signal, parent) {
     for (int k = 0; k < 4; ++k) {
         auto* s = new RegSignalSeries(xAxis, yAxis, k + 1);
         s->setName(QStringLiteral("SeriesRegSignal%1").arg(k + 1));
-        s->setPen(QPen(kChannelColours[k]));
+        s->setPen(QPen(ChannelPalette::Channel(k + 1)));
         series_[k] = s;
     }
 }

@@ -10,6 +10,7 @@
 #include "ui/charts/readout_texts.h"
 #include "ui/charts/spectr_status_bar.h"
 #include "ui/charts/spectrum_chart.h"
+#include "ui/registration/modes_window.h"
 #include "ui/registration/reg_spectrum_model.h"
 #include "ui/registration/reg_stretch_chart.h"
 #include "ui/tables/grid_look.h"
@@ -164,7 +165,8 @@ void RegSpectrumWindow::BuildControls() {
 
     // Menus of the charts and the grids.
     QMenu* signalMenu = chartSignal_->PopupMenu();
-    signalMenu->addAction(Q(Msg(msg::CopyChartImage)), chartSignal_, &ChartBase::CopyImage);
+    signalMenu->addAction(Q(Msg(msg::CopyChartImage)), this,
+                          [this] { copyChartImage(chartSignal_); });
     signalMenu->addAction(Q(Msg(msg::CopyVisibleChartData)), this, [this] { copySignalData(); });
     signalMenu->addAction(Q(Msg(msg::PrintChart)), this, [this] {
         PrintSettings print;
@@ -174,7 +176,8 @@ void RegSpectrumWindow::BuildControls() {
     });
     signalMenu->addAction(Q(Msg(msg::DefaultScale)), this, [this] { chartSignal_->StretchZoom(); });
     QMenu* spectrMenu = chartSpectr_->PopupMenu();
-    spectrMenu->addAction(Q(Msg(msg::CopyChartImage)), chartSpectr_, &ChartBase::CopyImage);
+    spectrMenu->addAction(Q(Msg(msg::CopyChartImage)), this,
+                          [this] { copyChartImage(chartSpectr_); });
     spectrMenu->addAction(Q(Msg(msg::CopyChartData)), this, [this] { copySpectrumData(); });
     spectrMenu->addAction(Q(Msg(msg::PrintChart)), this, [this] {
         PrintSettings print;
@@ -208,6 +211,11 @@ void RegSpectrumWindow::BuildControls() {
     };
     tag(signalMenu->actions(),
         {msg::CopyChartImage, msg::CopyVisibleChartData, msg::PrintChart, msg::DefaultScale});
+    // The modes of the registration in view; its text follows the language.
+    signalMenu->addSeparator();
+    QAction* modes =
+        signalMenu->addAction(ModesCommandText() + "...", this, [this] { openModes(); });
+    modes->setObjectName("itmModes");
     tag(spectrMenu->actions(), {msg::CopyChartImage, msg::CopyChartData, msg::PrintChart,
                                 msg::DefaultScale, msg::SynthesisTitle});
     tag(sgSpectr_->actions(), {msg::CopyTable, msg::CopySelected});

@@ -80,7 +80,14 @@ bool RegSpectrumWindow::copySignalData() {
 }
 
 bool RegSpectrumWindow::copySpectrumData() {
-    return chartSpectr_->CopyData();
+    if (!chartSpectr_->CopyData()) return false;
+    statusSignal_->setText(Q(Msg(msg::ChartDataCopied)));
+    return true;
+}
+
+void RegSpectrumWindow::copyChartImage(ChartBase* chart) {
+    chart->CopyImage();
+    statusSignal_->setText(Q(Msg(msg::ChartCopied)));
 }
 
 // The grids are copied as the main window's tables are: the header cells

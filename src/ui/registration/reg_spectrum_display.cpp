@@ -69,7 +69,8 @@ void RegSpectrumWindow::SpectrMaxZoom() {
     if (s.LineCount == 0) return;
     const int pressed = PressedChannel();
     const int k = pressed >= 1 ? pressed - 1 : s.MaxPeakChannel;
-    const double peak = pressed >= 1 ? s.PeakFreq[k] : s.MaxBarX();
+    // With "All": the peak of the channel whose peak amplitude is largest.
+    const double peak = s.PeakFreq[k];
     chartSpectr_->SetRange(
         PeakZoomRange(peak, chartSpectr_->FullExtent(), GetMinZoom(s.Seismic, s.LineCount)));
     const int row = s.PeakBin[k];

@@ -7,7 +7,9 @@
 #include "ui/charts/readout_texts.h"
 #include "ui/registration/reg_spectrum_model.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QScreen>
@@ -50,10 +52,29 @@ void RegSpectrumWindow::SaveSettings() {
     SaveRegSpectrGeometry(*settings_, g);
 }
 
+// The first column of the two grids: 70 pixels, or wider when its titles
+// ("Vrms, mm/s", "Параметр", the frequency head) need it.
+int RegSpectrumWindow::TitleColumnWidth() const {
+    constexpr int kLeast = 70;
+    constexpr int kPadding = 12; // the cell's margins and grid line
+    int widest = 0;
+    const QFontMetrics cells = sgInfo_->fontMetrics();
+    for (int r = 0; r < sgInfo_->rowCount(); ++r)
+        if (const QTableWidgetItem* item = sgInfo_->item(r, 0))
+            widest = std::max(widest, cells.horizontalAdvance(item->text()));
+    const QFontMetrics heads = sgSpectr_->horizontalHeader()->fontMetrics();
+    widest = std::max(
+        widest, heads.horizontalAdvance(spectrModel_->headerData(0, Qt::Horizontal).toString()));
+    if (const QTableWidgetItem* head = sgInfo_->horizontalHeaderItem(0))
+        widest = std::max(
+            widest, sgInfo_->horizontalHeader()->fontMetrics().horizontalAdvance(head->text()));
+    return std::max(kLeast, widest + kPadding);
+}
+
 void RegSpectrumWindow::SetColWidth() {
     const int columns = spectrModel_->columnCount();
     if (columns <= 1) return;
-    const int first = 70;
+    const int first = TitleColumnWidth();
     sgSpectr_->setColumnWidth(0, first);
     sgInfo_->setColumnWidth(0, first);
     const int room = std::max(0, sgSpectr_->viewport()->width() - columns - first);

@@ -7,6 +7,7 @@
 #include "dsp/cell_format.h"
 #include "ui/charts/readout_texts.h"
 #include "ui/charts/spectrum_chart.h"
+#include "ui/registration/modes_window.h"
 #include "ui/registration/reg_spectrum_model.h"
 #include "ui/registration/reg_stretch_chart.h"
 
@@ -109,12 +110,15 @@ void RegSpectrumWindow::Retranslate() {
     for (QAction* action : findChildren<QAction*>()) {
         const QVariant message = action->property(kMessageProperty);
         if (message.isValid()) action->setText(Q(Msg(message.toInt())));
+        if (action->objectName() == "itmModes") action->setText(ModesCommandText() + "...");
     }
     spectrModel_->RetranslateHeader();
     if (shown_->LineCount > 0) chartSpectr_->SetLeftTitle(Q(shown_->SpectrAxisTitle()));
     if (tooFew_) panelInfo_->setText(Q(Msg(msg::TooFewSamples)));
     ClearStatusSpectr();
     DrawTitle();
+    // The titles' column fits the texts of the new language.
+    SetColWidth();
 }
 
 QString RegSpectrumWindow::SpectrCellHint(int row, int column) const {

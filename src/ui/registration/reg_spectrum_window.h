@@ -36,6 +36,7 @@ class QToolButton;
 
 namespace quorvel {
 
+class ChartBase;
 class PanelLabel;
 class RegStretchChart;
 class SpectrStatusBar;
@@ -103,6 +104,8 @@ public:
     // Copy commands; false when there was nothing to copy.
     bool copySignalData();
     bool copySpectrumData();
+    // "Copy the graph (image)" of either chart; the window's status says so.
+    void copyChartImage(ChartBase* chart);
     bool copySpectrumTable();
     bool copySelectedSpectrumRows();
     bool copyInfoTable();
@@ -122,6 +125,9 @@ public:
     // "Synthesis of a signal from a spectrum": a synthesis window of the
     // spectrum on the screen, its transform size as the sample count.
     void openSynthesis();
+    // "Modes": a modes window on this window's registration over the signal
+    // chart's visible range.
+    void openModes();
     // Sets RecalcEvent of the worker.
     void Recalc();
     // Every text in the current language (after a change of language).
@@ -157,6 +163,7 @@ private:
     void LoadSettings();
     void SaveSettings();
     void SetColWidth();
+    int TitleColumnWidth() const;
     void MirrorChannelButtons(int pressed, std::uint8_t enabledMask);
     int PressedChannel() const;
     std::uint8_t ShownParamOfBox() const;

@@ -1,5 +1,7 @@
 #include "ui/registration/reg_spectrum_windows.h"
 
+#include "ui/charts/spectrum_chart.h"
+
 #include "core/messages.h"
 #include "core/user_prompt.h"
 #include "ui/registration/reg_chart_panel.h"
@@ -56,6 +58,11 @@ void RegSpectrumWindows::RegSpectrFormClose(int slot) {
 void RegSpectrumWindows::Retranslate() {
     for (int slot = 0; slot < kRegSpectrWindowSlotCount; ++slot)
         if (RegSpectrumWindow* form = slots_.Form(slot)) form->Retranslate();
+}
+
+void RegSpectrumWindows::SetSpectrStyle(int style) {
+    for (int slot = 0; slot < kRegSpectrWindowSlotCount; ++slot)
+        if (RegSpectrumWindow* form = slots_.Form(slot)) form->ChartSpectr()->SetStyle(style);
 }
 
 void RegSpectrumWindows::CloseAll() {

@@ -33,6 +33,9 @@ public:
     RegSpectrumWindow* Window(int slot) const { return slots_.Form(slot); }
     // Every open window in the current language.
     void Retranslate();
+    // Every open window's spectrum drawn in the style chosen in the main menu
+    // (0 histogram, 1 line, 2 mixed).
+    void SetSpectrStyle(int style);
     // Closes every open window (each waits for its worker).
     void CloseAll();
 

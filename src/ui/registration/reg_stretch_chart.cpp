@@ -1,7 +1,9 @@
 #include "ui/registration/reg_stretch_chart.h"
 
+#include "core/messages.h"
 #include "dsp/number_format.h"
 #include "dsp/reg_copy_text.h"
+#include "ui/charts/channel_palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,17 +64,10 @@ private:
     double left_ = 0, right_ = 0;
 };
 
-namespace {
-
-const QColor kChannelColors[kChannelCount] = {QColor(200, 0, 0), QColor(0, 128, 0),
-                                              QColor(0, 0, 200), QColor(128, 0, 128)};
-
-} // namespace
-
 RegStretchChart::RegStretchChart(QWidget* parent) : ChartBase(ChartType::Signal, parent) {
     for (int k = 0; k < kChannelCount; ++k) {
         graphs_[k] = addGraph();
-        graphs_[k]->setPen(QPen(kChannelColors[k]));
+        graphs_[k]->setPen(QPen(ChannelPalette::Channel(k + 1)));
         graphs_[k]->setAdaptiveSampling(false);
     }
     frame_ = new StretchFrame(this);
@@ -212,6 +207,7 @@ namespace {
 struct VisibleLines {
     std::vector<int> shown; // channels 1..4
     std::size_t first = 0, last = 0;
+    double startTime = 0; // the visible minimum: the time of the first line
 };
 
 VisibleLines LinesOf(const RegWindowSource* source, double period,
@@ -224,9 +220,12 @@ VisibleLines LinesOf(const RegWindowSource* source, double period,
             v.shown.push_back(ch);
             samples = std::max(samples, source->Samples[ch - 1].Count);
         }
-    v.first = static_cast<std::size_t>(std::max(0.0, std::ceil(r.Min / period)));
-    v.last =
-        std::min(samples, static_cast<std::size_t>(std::max(0.0, std::floor(r.Max / period))) + 1);
+    // As the main window's registration chart copies: trunc(width / period)
+    // lines from the sample nearest the visible minimum.
+    const RegCopyRange range = VisibleCopyRange(r.Min, r.Width(), period);
+    v.first = range.First;
+    v.last = std::min(samples, range.First + range.Lines);
+    v.startTime = range.StartTime;
     if (v.shown.empty() || v.last < v.first) v.last = v.first;
     return v;
 }
@@ -243,16 +242,17 @@ bool RegStretchChart::VisibleDataText(std::string& text,
     text.clear();
     const VisibleLines v = LinesOf(source_, period_, graphs_, Range());
     if (v.shown.empty()) return true;
-    text = "Time";
+    text = Msg(msg::Time);
     for (int ch : v.shown)
-        text += "\tChannel " + std::to_string(ch);
+        text += "\t" + Msg(msg::Channel) + std::to_string(ch);
     text += "\r\n";
     for (std::size_t i = v.first; i < v.last; ++i) {
         const std::size_t done = i - v.first;
         if (progress && done > 0 && done % kRegCopyProgressLines == 0 && !progress(done))
             return false;
         bool any = false;
-        std::string line = FormatNumber(static_cast<double>(i) * period_, "0.0000");
+        std::string line =
+            FormatNumber(v.startTime + static_cast<double>(i - v.first) * period_, "0.0000");
         for (int ch : v.shown) {
             const RegChannelSamples& s = source_->Samples[ch - 1];
             line += '\t';

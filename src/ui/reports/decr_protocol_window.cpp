@@ -210,10 +210,11 @@ DecrProtocolDocument DecrProtocolWindow::Document() const {
     const ProtocolRecordRange rows = context_.rows;
     const BandRange range = context_.range;
     const std::string work = workFolder_;
-    doc.Values = [store, rows, range, work](int record) {
+    const bool decay = decayForUnresolved_;
+    doc.Values = [store, rows, range, work, decay](int record) {
         try {
             return ProtocolValueTexts(
-                ComputeDecrProtocol(*store, rows.FirstRow + record - 1, work, range));
+                ComputeDecrProtocol(*store, rows.FirstRow + record - 1, work, range), decay);
         } catch (...) {
             ReportException(kOwner, "frxUserDataSetFirst");
             return ProtocolValueTexts(DecrProtocolNumbers{});
@@ -240,12 +241,37 @@ bool DecrProtocolWindow::showPreview() {
             return false;
         }
     }
+    if (!OfferDecayDecrements()) return false;
     const DecrProtocolDocument doc = Document();
     if (context_.preview)
         context_.preview(doc, this);
     else
         ShowDecrProtocolPreview(doc, BaseNameOf(context_.store), this);
     accept();
+    return true;
+}
+
+bool DecrProtocolWindow::OfferDecayDecrements() {
+    decayForUnresolved_ = false;
+    if (given_.ValuesGiven || !context_.store) return true;
+    std::vector<DecrProtocolNumbers> records;
+    bool anyDecay = false;
+    for (int r = 0; r < context_.rows.Count; ++r) {
+        records.push_back(ComputeDecrProtocol(*context_.store, context_.rows.FirstRow + r - 1,
+                                              workFolder_, context_.range));
+        for (int a : UnresolvedAxes(records.back()))
+            anyDecay = anyDecay || records.back().DecayCycles[a] > 0;
+    }
+    const std::string question = UnresolvedProtocolQuestion(records, LanguageFlag());
+    if (question.empty()) return true;
+    PromptRequest request;
+    request.text = question;
+    request.icon = PromptIcon::Warning;
+    request.buttons = anyDecay ? PromptButtons::YesNoCancel : PromptButtons::OkCancel;
+    request.defaultAnswer = anyDecay ? PromptAnswer::Yes : PromptAnswer::Ok;
+    const PromptAnswer answer = Prompt().Ask(request);
+    if (answer == PromptAnswer::Cancel) return false;
+    decayForUnresolved_ = answer == PromptAnswer::Yes;
     return true;
 }
 

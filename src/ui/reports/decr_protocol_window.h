@@ -55,8 +55,12 @@ public:
     void saveFieldToList(int field);
     void eraseFieldFromList(int field);
     // Checks the fields and shows the protocols; closes the window after the
-    // preview. False when a field still shows "...".
+    // preview. False when a field still shows "...". Computed protocols whose
+    // spectrum does not resolve a decrement are named first, with the offer
+    // to print their decay decrements instead; cancelling that stays.
     bool showPreview();
+    // Whether the decay decrements replace the unresolved ones.
+    bool DecayForUnresolved() const { return decayForUnresolved_; }
 
     // The document the preview shows: the fields, the language and the values.
     DecrProtocolDocument Document() const;
@@ -73,9 +77,12 @@ private:
     void FormClose();
     ProtocolCombo ComboState(int field) const;
     void SetComboState(int field, const ProtocolCombo& state);
+    // The warning and offer about unresolved decrements; false: cancelled.
+    bool OfferDecayDecrements();
 
     DecrProtocolContext context_;
     ProtocolValues given_;
+    bool decayForUnresolved_ = false;
     std::string workFolder_;
     bool closed_ = false;
     std::array<QComboBox*, kProtocolFieldCount> combos_{};

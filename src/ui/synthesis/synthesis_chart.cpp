@@ -1,12 +1,12 @@
 #include "ui/synthesis/synthesis_chart.h"
 
 #include "dsp/number_format.h"
+#include "ui/charts/channel_palette.h"
 
 namespace quorvel {
 
 namespace {
 
-const QColor kSeriesColour(68, 102, 163);
 constexpr const char* kCrLf = "\r\n";
 
 } // namespace
@@ -15,7 +15,7 @@ SynthesisChart::SynthesisChart(QWidget* parent) : ChartBase(ChartType::Signal, p
     setObjectName(QStringLiteral("Chart1"));
     series_ = addGraph();
     series_->setName(QStringLiteral("Series1"));
-    series_->setPen(QPen(kSeriesColour));
+    series_->setPen(QPen(ChannelPalette::Channel(1)));
     series_->setLineStyle(QCPGraph::lsLine);
     SetPointMarkers(false);
 }
@@ -37,7 +37,7 @@ void SynthesisChart::SetPointMarkers(bool on) {
     points_ = on;
     QCPScatterStyle style(on ? QCPScatterStyle::ssSquare : QCPScatterStyle::ssNone, 1);
     style.setPen(Qt::NoPen);
-    style.setBrush(kSeriesColour);
+    style.setBrush(ChannelPalette::Channel(1));
     series_->setScatterStyle(style);
     replot();
 }

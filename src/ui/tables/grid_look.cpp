@@ -40,7 +40,11 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const bool selected = option.state & QStyle::State_Selected;
     const QRect r = option.rect;
     painter->save();
-    painter->fillRect(r, selected ? pal.highlight() : pal.base());
+    // A cell may carry its own background (a value marked as doubtful).
+    const QVariant background = index.data(Qt::BackgroundRole);
+    painter->fillRect(r, selected                          ? pal.highlight()
+                         : background.canConvert<QBrush>() ? background.value<QBrush>()
+                                                           : pal.base());
     // The cells touch each other, so the grid lines are the right and bottom
     // edges of every cell.
     painter->setPen(pal.color(QPalette::Button));

@@ -262,6 +262,10 @@ void ResultGrid::resizeEvent(QResizeEvent* event) {
 }
 
 void ResultGrid::contextMenuEvent(QContextMenuEvent* event) {
+    OpenContextMenu(event->globalPos());
+}
+
+void ResultGrid::OpenContextMenu(const QPoint& globalPos) {
     onContextMenu();
     QMenu menu(this);
     menu.addAction(ContextAction(Entry::CopyAll));
@@ -273,7 +277,7 @@ void ResultGrid::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(ContextAction(Entry::SortBlockDn));
     menu.addSeparator();
     menu.addAction(ContextAction(Entry::DeleteSelect));
-    menu.exec(event->globalPos());
+    menu.exec(globalPos);
 }
 
 void ResultGrid::mousePressEvent(QMouseEvent* event) {
@@ -287,6 +291,14 @@ bool ResultGrid::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && watched == horizontalHeader()->viewport()) {
         const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
         lastPressColumn_ = horizontalHeader()->logicalIndexAt(x);
+    }
+    // The column heads open the same menu as the cells, for the column
+    // pressed.
+    if (event->type() == QEvent::ContextMenu && watched == horizontalHeader()->viewport()) {
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        lastPressColumn_ = horizontalHeader()->logicalIndexAt(menuEvent->pos().x());
+        OpenContextMenu(menuEvent->globalPos());
+        return true;
     }
     if (event->type() == QEvent::MouseButtonRelease &&
         (watched == viewport() || watched == horizontalHeader()->viewport()))

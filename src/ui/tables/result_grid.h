@@ -118,6 +118,7 @@ protected:
 
 private:
     void CreateActions();
+    void OpenContextMenu(const QPoint& globalPos);
     void ColumnsMouseUp();
 
     const int kind_;

@@ -8,6 +8,7 @@
 #include "core/user_prompt.h"
 #include "store/project.h"
 #include "ui/window/flag_icons.h"
+#include "ui/window/help_window.h"
 #include "ui/window/status_history_window.h"
 #include "ui/window/window_title.h"
 
@@ -127,6 +128,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     ShowOptions();
     WatchTableLayout();
     MenuFill();
+    // A project file dropped on the window opens (project_commands.cpp).
+    setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() = default;
@@ -500,7 +503,13 @@ void MainWindow::showEvent(QShowEvent* event) {
     if ((windowState() & Qt::WindowMaximized) && !grown) {
         awaitingFinalSize_ = true;
         sizeAtShow_ = size();
-        QTimer::singleShot(1000, this, &MainWindow::PlaceSplittersOnce);
+        // Not grown within a second (no window manager, a slow or a tiling
+        // one): laid out at the present size for now, and again once grown.
+        QTimer::singleShot(1000, this, [this] {
+            if (!awaitingFinalSize_) return;
+            placedBeforeFinalSize_ = true;
+            PlaceSplittersOnce();
+        });
         return;
     }
     PlaceSplittersOnce();
@@ -619,28 +628,41 @@ QString MainWindow::ManualPath() const {
     const QString page = QStringLiteral("/index.html");
     const QString language =
         LanguageFlag() == kLangRussian ? QStringLiteral("ru") : QStringLiteral("en");
-    // Installed beside the program's share folder, or copied beside the
-    // program in the build tree.
+    // Installed in the program's share folder (or with its documents), or
+    // copied beside the program in the build tree.
     for (const QString& folder :
-         {programFolder_ + "../share/quorvel/manual/", programFolder_ + "manual/"}) {
+         {programFolder_ + "../share/quorvel/manual/",
+          programFolder_ + "../share/doc/quorvel/manual/", programFolder_ + "manual/"}) {
         const QString path = QDir::cleanPath(folder + language + page);
         if (QFileInfo::exists(path)) return path;
     }
     return {};
 }
 
+HelpWindow* MainWindow::HelpWindowShown() const {
+    return helpWindow_.data();
+}
+
 void MainWindow::showHelp() {
     try {
-        QString path = HelpFilePath();
-        // Without the help file the manual shipped with the program opens.
-        if (!QFileInfo::exists(path) && !ManualPath().isEmpty()) path = ManualPath();
-        if (!QFileInfo::exists(path)) {
-            PrintStatusBarGeneral(
-                QString::fromUtf8(Tr("Файл справки не найден: ", "Help file not found: ")) +
-                QDir::toNativeSeparators(path));
+        const QString helpFile = HelpFilePath();
+        if (QFileInfo::exists(helpFile)) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
             return;
         }
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        // Without the help file the manual shipped with the program opens in
+        // a window of our own, which needs nothing from the desktop.
+        const QString manual = ManualPath();
+        if (manual.isEmpty()) {
+            PrintStatusBarGeneral(QString::fromStdString(Msg(msg::CannotOpenFile)) + '"' +
+                                  QDir::toNativeSeparators(helpFile) + '"');
+            return;
+        }
+        if (!helpWindow_) helpWindow_ = new HelpWindow(this);
+        helpWindow_->ShowPage(manual);
+        helpWindow_->show();
+        helpWindow_->raise();
+        helpWindow_->activateWindow();
     } catch (...) {
         ReportException("MainWindow", "showHelp");
     }
@@ -682,6 +704,22 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     // size has reached them.
     if (awaitingFinalSize_ && size() != sizeAtShow_)
         QMetaObject::invokeMethod(this, &MainWindow::PlaceSplittersOnce, Qt::QueuedConnection);
+    // Grown at last after the panels were laid out on the smaller size: the
+    // stored sizes are applied to the final one.
+    if (placedBeforeFinalSize_ && size() != sizeAtShow_ && size().width() >= sizeAtShow_.width() &&
+        size().height() >= sizeAtShow_.height()) {
+        placedBeforeFinalSize_ = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                pagesPlaced_.fill(false);
+                ApplySplitterPositions(pageControl_->currentIndex());
+                SetColWidthMeas();
+                SetColWidthDecr();
+                SetColWidthReg();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void MainWindow::FormResize() {

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -26,6 +27,7 @@ class ResultGrid;
 class ProjectDialogs;
 class SettingsFile;
 class StatusHistoryWindow;
+class HelpWindow;
 class UndoHistory;
 struct ProjectStore;
 
@@ -162,6 +164,9 @@ public:
     // Project commands.
     void onNewProject();
     void onOpenProject();
+    // Files dropped on the window: one project file opens as File → Open
+    // would open it; anything else is refused with a message.
+    void OpenDroppedFiles(const QStringList& paths);
     // The "Open project..." command without its dialog: the program's
     // arguments joined with blanks are the project path.
     void CommandString(const QStringList& arguments);
@@ -215,7 +220,10 @@ public:
     QString ManualPath() const;
     void SetProgramFolder(const QString& folder);
     QString ProgramFolder() const { return programFolder_; }
+    // F1 and Help → Help: the help file beside the program through the
+    // desktop; without one, the manual in the program's help window.
     void showHelp() override;
+    HelpWindow* HelpWindowShown() const;
     void showAbout();
 
     // Panel sizes kept by the ten splitters (Splitter order; nullopt: the
@@ -267,6 +275,9 @@ private:
     void WatchTableLayout();
     void ShowOptions();
     void OpenProjectPath(const std::string& path);
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void ShowRecentItems();
     void WriteRecentList();
     void ClearAllTables();
@@ -284,12 +295,16 @@ private:
     QTableWidget* sgReg_ = nullptr;
     QString programFolder_;
     QString helpFileName_ = QStringLiteral("Quorvel_Eng.chm");
+    QPointer<HelpWindow> helpWindow_;
     std::string projectPath_;
     bool modified_ = false;
     bool simulated_ = false;
     bool splittersPlaced_ = false;
     bool awaitingFinalSize_ = false; // shown maximised, not yet grown
     QSize sizeAtShow_;
+    // The stored splitters were applied before the window reached the size
+    // it was shown maximised for; they are applied again when it gets there.
+    bool placedBeforeFinalSize_ = false;
     SplitterSizes pendingSplitters_{};
     std::array<bool, 4> pagesPlaced_{}; // per tab page: stored splitters applied
     std::array<ColumnProportions, 3> columns_{DefaultColumnProportions(ResultKind::Meas),

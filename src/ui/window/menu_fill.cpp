@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/user_prompt.h"
+#include "ui/registration/modes_window.h"
 #include "ui/tables/result_grid.h"
 #include "ui/window/export_signals_command.h"
 #include "ui/window/export_values_command.h"
@@ -189,6 +190,11 @@ void MainWindow::ApplyCaptionTable() {
         const QString text = QString::fromStdString(ExportSignalsCaption());
         SetCaption(o, text, pageControl_);
         SetHint(o, text);
+    }
+    // The Reg tab's "Modes" button is placed by the program shell.
+    if (auto* o = findChild<QAbstractButton*>(QStringLiteral("btnModes"))) {
+        SetCaption(o, ModesCommandText(), pageControl_);
+        SetHint(o, ModesCommandHint());
     }
 }
 

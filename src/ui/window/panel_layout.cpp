@@ -21,18 +21,24 @@ struct SplitterPanel {
     const char* name;
     int panel; // 0 the first (left or upper) widget, 1 the second
     int page;  // tab page holding the splitter (kPageMeas ...)
+    // Least size of the first and the second panel that a stored position
+    // may leave: the chart column must keep room for its charts and buttons.
+    int minFirst = 0;
+    int minSecond = 0;
 };
 
 constexpr int kPageMeas = 1;
 constexpr int kPageDecr = 2;
 constexpr int kPageReg = 3;
 
+constexpr int kChartColumnMinimum = 240;
+
 constexpr SplitterPanel kSplitterPanels[kSplitterCount] = {
-    {Splitter::MeasLeftRight, "SplitterMeasLeftRight", 1, kPageMeas},
+    {Splitter::MeasLeftRight, "SplitterMeasLeftRight", 1, kPageMeas, kChartColumnMinimum, 100},
     {Splitter::MeasLeftTopBottom, "SplitterMeasLeftTopBottom", 0, kPageMeas},
     {Splitter::MeasRightTopBottom, "SplitterMeasRightTopBottom", 0, kPageMeas},
     {Splitter::MeasMemoComment, "SplitterMeasMemoComment", 1, kPageMeas},
-    {Splitter::DecrLeftRight, "SplitterDecrLeftRight", 1, kPageDecr},
+    {Splitter::DecrLeftRight, "SplitterDecrLeftRight", 1, kPageDecr, kChartColumnMinimum, 100},
     {Splitter::DecrLeftTopBottom, "SplitterDecrLeftTopBottom", 0, kPageDecr},
     {Splitter::DecrRightTopBottom, "SplitterDecrRightTopBottom", 0, kPageDecr},
     {Splitter::DecrMemoComment, "SplitterDecrMemoComment", 1, kPageDecr},
@@ -46,13 +52,29 @@ int ExtentOf(const QSplitter* s) {
     return std::max(0, total - s->handleWidth());
 }
 
-void SetPanelSize(QSplitter* s, int panel, int size) {
+// The size of the first panel when the stored size of `panel` is given:
+// within the room, and leaving both panels their least sizes; a room too
+// small for both shares itself in the proportion of the two least sizes.
+int FirstPanelSize(const SplitterPanel& p, int size, int extent) {
+    int first = p.panel == 0 ? size : extent - size;
+    first = std::clamp(first, 0, extent);
+    if (p.minFirst + p.minSecond > extent) {
+        const int both = p.minFirst + p.minSecond;
+        return both > 0 ? extent * p.minFirst / both : extent / 2;
+    }
+    return std::clamp(first, p.minFirst, extent - p.minSecond);
+}
+
+void SetPanelSize(QSplitter* s, const SplitterPanel& p, int size) {
     const int extent = ExtentOf(s);
-    size = std::clamp(size, 0, extent);
-    if (panel == 0)
-        s->setSizes({size, extent - size});
-    else
-        s->setSizes({extent - size, size});
+    const int first = FirstPanelSize(p, size, extent);
+    s->setSizes({first, extent - first});
+}
+
+// Whether the panels as they stand leave each its least size.
+bool KeepsLeastSizes(const QSplitter* s, const SplitterPanel& p) {
+    const QList<int> sizes = s->sizes();
+    return sizes.size() == 2 && sizes[0] >= p.minFirst && sizes[1] >= p.minSecond;
 }
 
 } // namespace
@@ -74,18 +96,22 @@ void MainWindow::ApplySplitterPositions(int page) {
         auto* s = qobject_cast<QSplitter*>(Named(p.name));
         if (!s) continue;
         const std::optional<int> stored = pendingSplitters_[static_cast<int>(p.splitter)];
-        SetPanelSize(s, p.panel, SplitterPosition(stored, RuleOf(p.splitter), ExtentOf(s)));
+        SetPanelSize(s, p, SplitterPosition(stored, RuleOf(p.splitter), ExtentOf(s)));
     }
 }
 
 MainWindow::SplitterSizes MainWindow::SplitterPositions() const {
     SplitterSizes out = pendingSplitters_;
-    if (!splittersPlaced_) return out;
+    // Laid out at a size the window has not kept (shown maximised, not yet
+    // grown), the panels tell nothing: what was stored stays.
+    if (!splittersPlaced_ || placedBeforeFinalSize_) return out;
     for (const SplitterPanel& p : kSplitterPanels) {
         // A page never shown keeps what was stored for it.
         if (!pagesPlaced_[p.page]) continue;
         auto* s = qobject_cast<QSplitter*>(Named(p.name));
         if (!s || s->sizes().size() != 2) continue;
+        // Nor is a layout saved that leaves a panel under its least size.
+        if (!KeepsLeastSizes(s, p)) continue;
         out[static_cast<int>(p.splitter)] = s->sizes()[p.panel];
     }
     return out;
@@ -100,7 +126,7 @@ void MainWindow::resetSplitter(Splitter splitter) {
     const int size = splitter == Splitter::RegTopBottom
                          ? extent / 2
                          : SplitterPosition(std::nullopt, RuleOf(splitter), extent);
-    SetPanelSize(s, p.panel, size);
+    SetPanelSize(s, p, size);
     if (splitter == Splitter::MeasLeftRight) SetColWidthMeas();
     if (splitter == Splitter::DecrLeftRight) SetColWidthDecr();
 }
@@ -184,6 +210,11 @@ void MainWindow::WatchTableLayout() {
         // stored sizes may be any number of pixels.
         for (int i = 0; i < s->count(); ++i)
             s->widget(i)->setMinimumSize(1, 1);
+        // Except the chart column, which is never squeezed below its room.
+        if (p.minFirst > 0 && s->orientation() == Qt::Horizontal)
+            s->widget(0)->setMinimumWidth(p.minFirst);
+        // A panel moved by the user is the user's layout from then on.
+        connect(s, &QSplitter::splitterMoved, this, [this] { placedBeforeFinalSize_ = false; });
     }
 }
 

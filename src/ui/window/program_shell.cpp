@@ -12,6 +12,7 @@
 #include "store/working_folder.h"
 #include "ui/analysis/reg_analysis_commands.h"
 #include "ui/charts/charts_panel.h"
+#include "ui/registration/modes_window.h"
 #include "ui/registration/reg_chart_panel.h"
 #include "ui/registration/reg_spectrum_windows.h"
 #include "ui/reports/decr_protocol_window.h"
@@ -231,6 +232,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             if (regChart_) regChart_->Retranslate();
             if (regSpectr_) regSpectr_->Retranslate();
             if (regAnalysis_) regAnalysis_->Retranslate();
+            if (regSpectrButton_) regSpectrButton_->setText(QString::fromStdString(Msg(msg::CalculateSpectrum)));
         };
         hooks.closing = [this] { Closing(); };
         // Print Report on the Decr tab: the protocols of the selected rows.
@@ -331,9 +333,17 @@ void ProgramShell::CreateTablesAndComments() {
     if (QWidget* bottom = find("PanelRegBottom")) {
         auto* open = new QPushButton(QString::fromStdString(Msg(msg::CalculateSpectrum)), bottom);
         open->setObjectName(QStringLiteral("btnSpectrCalc"));
+        regSpectrButton_ = open;
         if (auto* column = qobject_cast<QBoxLayout*>(bottom->layout()))
             column->insertWidget(0, open);
         QObject::connect(open, &QPushButton::clicked, &form, [this] { openRegSpectrumWindow(); });
+        // A change of language renews its texts with the window's captions.
+        auto* modes = new QPushButton(ModesCommandText(), bottom);
+        modes->setObjectName(QStringLiteral("btnModes"));
+        modes->setToolTip(ModesCommandHint());
+        if (auto* column = qobject_cast<QBoxLayout*>(bottom->layout()))
+            column->insertWidget(1, modes);
+        QObject::connect(modes, &QPushButton::clicked, &form, [this] { openModesWindow(); });
     }
     // Averaged spectrum, coherence and the spectrogram pane.
     regAnalysis_ = new RegAnalysisCommands(form, *regChart_, *tables_, settings_.get(), &form);
@@ -343,6 +353,8 @@ void ProgramShell::CreateTablesAndComments() {
             if (!on) return;
             for (ChartsPanel* panel : charts_)
                 panel->SetSpectrSeriesType(form_->SpectrSeriesType());
+            // The open registration spectrum windows follow the menu too.
+            if (regSpectr_) regSpectr_->SetSpectrStyle(form_->SpectrSeriesType());
         });
     }
 
@@ -512,6 +524,33 @@ void ProgramShell::openRegSpectrumWindow() {
         if (form) form->showHelp();
     };
     regSpectr_->Open(*opening);
+}
+
+ModesWindow* ProgramShell::openModesWindow() {
+    if (!regChart_) return nullptr;
+    const int row = tables_->CurrentRow(2);
+    ResultHeader header;
+    if (row < 1 || HeaderRead(store_, 2, row - 1, header) != 0) return nullptr;
+    // As for a spectrum window: only on a registration read completely.
+    while (regChart_->Chart()->Data() && !regChart_->Chart()->Data()->Finished())
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    const RegSignalDataPtr& data = regChart_->Chart()->Data();
+    const double period = regChart_->Chart()->SamplePeriod();
+    if (!data || !data->Finished() || !(period > 0)) return nullptr;
+    ModesOpening o;
+    o.Header = header;
+    o.Source = SourceFromRegSignalData(data);
+    o.SampleRate = 1.0 / period;
+    o.Settings = settings_.get();
+    std::size_t count = 0;
+    for (const RegChannelSamples& c : o.Source.Samples)
+        count = std::max(count, c.Count);
+    const AxisRange view = regChart_->Chart()->Range();
+    std::tie(o.Start, o.Length) = StretchOfView(view.Min, view.Max, period, count);
+    auto* w = new ModesWindow(std::move(o), form_.get());
+    w->setAttribute(Qt::WA_DeleteOnClose, true);
+    w->show();
+    return w;
 }
 
 void ProgramShell::Closing() {

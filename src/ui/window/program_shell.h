@@ -7,13 +7,18 @@
 #include "app/settings_file.h"
 #include "store/project.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
 #include <memory>
 #include <string>
 
+class QPushButton;
+
 namespace quorvel {
+
+class ModesWindow;
 
 class ChartsPanel;
 class CommentMemos;
@@ -82,6 +87,9 @@ public:
     // "Calculating the spectrum": a registration spectrum window on the
     // registration table's current row.
     void openRegSpectrumWindow();
+    // "Modes": a modes window on the registration table's current row over
+    // the registration chart's visible range; the window (or nullptr).
+    ModesWindow* openModesWindow();
 
 private:
     void Closing();
@@ -111,6 +119,7 @@ private:
     RegChartPanel* regChart_ = nullptr;          // owned by the window
     RegSpectrumWindows* regSpectr_ = nullptr;    // owned by the window
     RegAnalysisCommands* regAnalysis_ = nullptr; // owned by the window
+    QPointer<QPushButton> regSpectrButton_;      // "Calculating the spectrum" of the Reg tab
     std::unique_ptr<UsbLog> usbLog_;
     std::unique_ptr<WindowWorkerObserver> bridge_;
     std::unique_ptr<USBThread> worker_;

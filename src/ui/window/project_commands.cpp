@@ -11,6 +11,10 @@
 #include "ui/window/window_title.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 
 #include <filesystem>
 
@@ -77,6 +81,47 @@ void MainWindow::onOpenProject() {
     } catch (...) {
         ReportException("MainWindow", "onOpenProject");
     }
+}
+
+void MainWindow::OpenDroppedFiles(const QStringList& paths) {
+    try {
+        if (!ProjectReady()) return;
+        const bool oneProject =
+            paths.size() == 1 && paths[0].endsWith(QLatin1String(".qrvl"), Qt::CaseInsensitive);
+        if (!oneProject) {
+            ShowMessage(Tr("Перетащите в окно один файл проекта (*.qrvl). Другие файлы не "
+                           "открываются.",
+                           "Drop one project file (*.qrvl) on the window. Other files are not "
+                           "opened."),
+                        PromptIcon::Warning);
+            return;
+        }
+        if (CheckModifyProject(*store_) == 2) return;
+        OpenProjectPath(paths[0].toStdString());
+    } catch (...) {
+        ReportException("MainWindow", "OpenDroppedFiles");
+    }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    // Files are taken in; which of them can open is told on the drop.
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls()) return;
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+    event->acceptProposedAction();
+    // Opened after the drop has finished, so that the source program is not
+    // held while a question is asked.
+    QMetaObject::invokeMethod(
+        this, [this, paths] { OpenDroppedFiles(paths); }, Qt::QueuedConnection);
 }
 
 void MainWindow::CommandString(const QStringList& arguments) {

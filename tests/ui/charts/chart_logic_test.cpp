@@ -315,6 +315,11 @@ TEST(ReadoutTexts, StatusCaptionsAndHintsInBothLanguages) {
     EXPECT_EQ(SpectrStatusCaption(1, 2, kLangEnglish), "");
     EXPECT_EQ(SpectrStatusHint(0, 0, kLangRussian), "Частота линии под курсором, Гц");
     EXPECT_EQ(SpectrStatusHint(1, 3, kLangEnglish), "");
+    // The partial-RMS panel's hint says RMS in both languages.
+    EXPECT_EQ(SpectrStatusHint(0, 2, kLangEnglish),
+              "Vibration velocity RMS in the range of ±10 lines from the cursor");
+    EXPECT_EQ(SpectrStatusHint(0, 2, kLangRussian),
+              "СКЗ виброскорости в диапазоне ±10 линий от курсора");
     EXPECT_TRUE(MeasRmsPanelsApply(false, kShowVoltage));
     EXPECT_FALSE(MeasRmsPanelsApply(true, kShowVoltage));
     EXPECT_TRUE(MeasRmsPanelsApply(true, kShowAcceleration));

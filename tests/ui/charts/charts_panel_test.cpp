@@ -11,6 +11,7 @@
 #include "dsp/text_format.h"
 #include "ui/charts/charts_panel.h"
 #include "ui/charts/panel_label.h"
+#include "ui/charts/readout_tables.h"
 #include "ui/charts/readout_texts.h"
 #include "ui/charts/spectr_status_bar.h"
 #include "ui/synthesis/synthesis_window.h"
@@ -89,15 +90,16 @@ protected:
         emit controller->currentResultChanged(0, true);
     }
 
-    // A decrement result of channel 1: a damped 1.5 Hz oscillation at 20.48 Hz.
-    void LoadDecr() {
+    // A decrement result of channel 1: a damped 1.5 Hz oscillation at 20.48 Hz
+    // (decaying by exp(-decay t): 0.05 gives a half-power width of 1.6 lines).
+    void LoadDecr(double decay = 0.05) {
         const ResultHeader h = MakeResultHeader(1, 1, 1, 0b0001);
         DecrTabState& tab = controller->DecrTab();
         SetupDecrTab(tab, h);
         for (std::uint32_t i = 0; i < h.SampleCount; ++i) {
             const double t = i * static_cast<double>(tab.SamplePeriod);
             tab.Signal[0][i] =
-                static_cast<float>(std::exp(-0.05 * t) * std::sin(2 * M_PI * 1.5 * t));
+                static_cast<float>(std::exp(-decay * t) * std::sin(2 * M_PI * 1.5 * t));
         }
         ASSERT_EQ(CalcSpectrDecr(tab, 1), 0);
         ComputeDecrReadouts(tab);
@@ -474,6 +476,36 @@ TEST_F(ChartsPanelTest, ClearedResultEmptiesChartsAndTables) {
     EXPECT_TRUE(status.lines.empty()) << "nothing to copy";
 }
 
+// The column heads of a readout table as the user reads them.
+QStringList Heads(const QTableWidget* t) {
+    QStringList heads;
+    for (int c = 0; c < t->columnCount(); ++c)
+        heads << (t->horizontalHeaderItem(c)
+                      ? t->horizontalHeaderItem(c)->text()
+                      : t->model()->headerData(c, Qt::Horizontal).toString());
+    return heads;
+}
+
+TEST_F(ChartsPanelTest, EmptyReadoutTablesNameTheFourChannels) {
+    for (int kind : {0, 1}) {
+        ChartsPanel panel(kind, *controller);
+        // As after a start without a result.
+        EXPECT_EQ(Heads(panel.Tables()->SpectrTable()), (QStringList{"F, Hz", "1", "2", "3", "4"}))
+            << kind;
+        EXPECT_EQ(Heads(panel.Tables()->InfoTable()).mid(1), (QStringList{"1", "2", "3", "4"}))
+            << kind;
+    }
+    ChartsPanel panel(0, *controller);
+    LoadMeas(panel); // channels 2 and 4
+    EXPECT_EQ(Heads(panel.Tables()->SpectrTable()), (QStringList{"F, Hz", "2", "4"}));
+    emit controller->resultCleared(0);
+    EXPECT_EQ(Heads(panel.Tables()->SpectrTable()), (QStringList{"F, Hz", "1", "2", "3", "4"}));
+    SetLanguageFlag(kLangRussian);
+    panel.Retranslate();
+    EXPECT_EQ(Heads(panel.Tables()->SpectrTable()),
+              (QStringList{QString::fromUtf8("F, Гц"), "1", "2", "3", "4"}));
+}
+
 TEST_F(ChartsPanelTest, DecrTablesAndCharts) {
     ChartsPanel panel(1, *controller);
     LoadDecr();
@@ -499,6 +531,47 @@ TEST_F(ChartsPanelTest, DecrTablesAndCharts) {
     panel.Retranslate();
     EXPECT_EQ(panel.SpectrumChartWidget()->LeftTitle(), "Мощность");
     EXPECT_EQ(Cell(info, 3, 0), "T, сек");
+}
+
+// A decrement narrower than four lines is drawn on its own colour and its
+// hint gives the width and the decay decrement; a wide one looks as ever.
+TEST_F(ChartsPanelTest, UnresolvedDecrementIsMarkedWithWidthAndDecayDecrement) {
+    ChartsPanel panel(1, *controller);
+    panel.Tables()->TablesWidget()->resize(400, 300);
+    panel.Tables()->TablesWidget()->show();
+    const QTableWidget* info = panel.Tables()->InfoTable();
+    const auto cellColour = [&](int row, int column) {
+        QApplication::processEvents();
+        const QImage shot = info->viewport()->grab().toImage();
+        const QRect r = info->visualItemRect(info->item(row - 1, column));
+        return QColor(shot.pixel(r.center() + QPoint(0, r.height() / 3)));
+    };
+    for (int lang : {kLangEnglish, kLangRussian}) {
+        SetLanguageFlag(lang);
+        LoadDecr(0.05);
+        const DecrResolution* r = panel.Tables()->DecrColumnResolution(1);
+        ASSERT_NE(r, nullptr);
+        EXPECT_FALSE(r->Resolved);
+        EXPECT_NEAR(r->HalfPowerWidthLines, 0.05 / (M_PI * 0.01), 1.0);
+        ASSERT_TRUE(r->HasDecay());
+        EXPECT_NEAR(r->DecayDecrement, 0.05 / 1.5, 0.03 * 0.05 / 1.5);
+        EXPECT_EQ(cellColour(2, 1), ReadoutTables::UnresolvedColour());
+        EXPECT_NE(cellColour(1, 1), ReadoutTables::UnresolvedColour());
+        const QString hint = panel.Tables()->InfoCellHint(2, 1);
+        EXPECT_TRUE(
+            hint.contains(QString::fromStdString(FormatNumber(r->DecayDecrement, "0.000 000"))))
+            << hint.toStdString();
+        EXPECT_TRUE(
+            hint.contains(QString::fromStdString(FormatNumber(r->HalfPowerWidthLines, "0.0"))));
+        EXPECT_TRUE(
+            hint.contains(lang == kLangRussian ? "Декремент по затуханию" : "Decay decrement"))
+            << hint.toStdString();
+    }
+    SetLanguageFlag(kLangEnglish);
+    LoadDecr(0.5); // 16 lines wide
+    EXPECT_TRUE(panel.Tables()->DecrColumnResolution(1)->Resolved);
+    EXPECT_NE(cellColour(2, 1), ReadoutTables::UnresolvedColour());
+    EXPECT_FALSE(panel.Tables()->InfoCellHint(2, 1).contains("Decay decrement"));
 }
 
 // The synthesis windows open on the spectrum on the screen.

@@ -6,6 +6,9 @@
 #include "core/messages.h"
 #include "core/user_prompt.h"
 #include "dsp/number_format.h"
+#include "dsp/spectrum_ops.h"
+#include "dsp/text_format.h"
+#include "ui/charts/channel_palette.h"
 #include "ui/charts/panel_label.h"
 #include "ui/charts/readout_texts.h"
 #include "ui/charts/spectr_status_bar.h"
@@ -21,6 +24,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -466,7 +470,8 @@ TEST_F(RegSpectrWindowTest, ALargeCopyAsksShowsItsProgressAndCanBeStopped) {
     w.show();
     ASSERT_TRUE(WaitForResults(w, 1));
     w.ChartAllSignal()->SetRange({0.0, 39999 / 2560.0});
-    ASSERT_EQ(w.ChartAllSignal()->VisibleLineCount(), 40000u);
+    // trunc(width / period) lines: the 39 999 sample periods the view spans.
+    ASSERT_EQ(w.ChartAllSignal()->VisibleLineCount(), 39999u);
 
     prompt.answer = PromptAnswer::No;
     EXPECT_FALSE(w.copySignalData());
@@ -493,7 +498,7 @@ TEST_F(RegSpectrWindowTest, ALargeCopyAsksShowsItsProgressAndCanBeStopped) {
     EXPECT_TRUE(w.copySignalData()) << "a copy run to its end";
     EXPECT_EQ(w.StatusSignal()->text(), "Chart data copied to clipboard");
     const QStringList whole = QApplication::clipboard()->text().split("\r\n");
-    ASSERT_EQ(whole.size(), 1 + 40000 + 1);
+    ASSERT_EQ(whole.size(), 1 + 39999 + 1);
     EXPECT_EQ(whole[2],
               "0.0004\t" + QString::fromStdString(FormatNumber(rec->channels[0][1], "0.00")));
     SetPrompt(previous);
@@ -573,6 +578,155 @@ TEST_F(RegSpectrWindowTest, TheSignalChartDrawsItsSamplesAtItsShownSize) {
     EXPECT_LE(left, plot.left() + 20);
     EXPECT_GE(right, plot.right() - 20) << "the line spans the plot, not a few columns of it";
     EXPECT_NEAR(chart->yAxis->range().upper, 1.1, 0.05) << "the sine's amplitude and a margin";
+}
+
+TEST_F(RegSpectrWindowTest, ChannelsKeepTheMainWindowsColours) {
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(4096, 1.0, 5.0, 2560.0);
+    rec->channels[2] = Sine(4096, 0.5, 7.0, 2560.0);
+    RegSpectrOpening o = Opening(rec, 4096, 2560, 4, 0b0101);
+    o.MainPressedChannel = 0;
+    RegSpectrumWindow w(o);
+    ASSERT_TRUE(ShowAndWait(w));
+    RegStretchChart* chart = w.ChartAllSignal();
+    chart->replot();
+    const QImage picture = chart->grab().toImage();
+    // Pixels of the colour, allowing for the blending of smoothed lines
+    // with the white background: a pixel c = colour · a + white · (1 − a).
+    const auto count = [&](const QColor& colour) {
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                const double a = (255.0 - c.red()) / (255.0 - colour.red());
+                if (a < 0.5 || a > 1.05) continue;
+                const auto near = [&](int got, int want) {
+                    return std::abs(got - (want * a + 255 * (1 - a))) < 12;
+                };
+                n += near(c.green(), colour.green()) && near(c.blue(), colour.blue()) ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(count(ChannelPalette::Channel(1)), 100) << "channel 1 in the main window's blue";
+    EXPECT_GT(count(ChannelPalette::Channel(3)), 100) << "channel 3 in the main window's orange";
+    EXPECT_EQ(ChannelPalette::Channel(1), QColor(68, 102, 163));
+    EXPECT_EQ(ChannelPalette::Channel(3), QColor(241, 76, 20));
+}
+
+TEST_F(RegSpectrWindowTest, TheInformationGridShowsItsTitlesWholeInBothLanguages) {
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
+    RegSpectrumWindow w(Opening(rec, 3000, 2560, 1));
+    ASSERT_TRUE(ShowAndWait(w));
+    for (int language : {kLangEnglish, kLangRussian}) {
+        SetLanguageFlag(language);
+        w.Retranslate();
+        QApplication::processEvents();
+        QTableWidget* info = w.SgInfo();
+        const QFontMetrics metrics = info->fontMetrics();
+        for (int r = 0; r < info->rowCount(); ++r) {
+            const QString title = info->item(r, 0) ? info->item(r, 0)->text() : QString();
+            EXPECT_LE(metrics.horizontalAdvance(title) + 6, info->columnWidth(0))
+                << language << " " << title.toStdString() << " is cut";
+        }
+        EXPECT_EQ(w.SgSpectr()->columnWidth(0), info->columnWidth(0));
+    }
+    EXPECT_EQ(w.SgInfo()->item(2, 0)->text(), QString::fromUtf8("Vrms, мм/с"));
+    SetLanguageFlag(kLangEnglish);
+}
+
+TEST_F(RegSpectrWindowTest, CopiesSayWhatTheyDidAndTheSignalCopyFollowsTheLanguageAndTheLineRule) {
+    AnsweringPrompt prompt;
+    prompt.answer = PromptAnswer::No;
+    UserPrompt* previous = SetPrompt(&prompt);
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(40000, 1.0, 100.0, 2560.0);
+    RegSpectrumWindow w(Opening(rec, 40000, 2560, 4));
+    ASSERT_TRUE(ShowAndWait(w));
+    // A view of 10 000 sample periods copies 10 000 lines without asking.
+    w.ChartAllSignal()->SetRange({2560 / 2560.0, 12560 / 2560.0});
+    EXPECT_TRUE(w.copySignalData());
+    EXPECT_TRUE(prompt.texts.empty()) << "10 000 lines are copied without the question";
+    QStringList lines = QApplication::clipboard()->text().split("\r\n");
+    ASSERT_EQ(lines.size(), 1 + 10000 + 1);
+    EXPECT_EQ(lines[0], "Time\tChannel 1");
+    EXPECT_TRUE(lines[1].startsWith("1.0000\t")) << lines[1].toStdString();
+    EXPECT_EQ(w.StatusSignal()->text(), "Chart data copied to clipboard");
+
+    SetLanguageFlag(kLangRussian);
+    w.Retranslate();
+    w.ChartAllSignal()->SetRange({0.0, 100 / 2560.0});
+    EXPECT_TRUE(w.copySignalData());
+    lines = QApplication::clipboard()->text().split("\r\n");
+    EXPECT_EQ(lines[0], QString::fromUtf8("Время\tКанал 1"));
+    EXPECT_EQ(lines.size(), 1 + 100 + 1);
+    EXPECT_EQ(w.StatusSignal()->text(),
+              QString::fromUtf8("Данные графика скопированы в буфер обмена"));
+    SetLanguageFlag(kLangEnglish);
+    w.Retranslate();
+
+    // The chart images and the spectrum data say so too, as the main window's do.
+    w.StatusSignal()->clear();
+    w.copyChartImage(w.ChartAllSignal());
+    EXPECT_EQ(w.StatusSignal()->text(), "Chart copied to clipboard");
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+    w.StatusSignal()->clear();
+    w.copyChartImage(w.ChartSpectr());
+    EXPECT_EQ(w.StatusSignal()->text(), "Chart copied to clipboard");
+    w.StatusSignal()->clear();
+    EXPECT_TRUE(w.copySpectrumData());
+    EXPECT_EQ(w.StatusSignal()->text(), "Chart data copied to clipboard");
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("0.000\t0.000\r\n"));
+    SetPrompt(previous);
+}
+
+TEST_F(RegSpectrWindowTest, UpWithAllZoomsOnThePeakOfTheLoudestChannel) {
+    // Channel 1: 300 Hz of 1; channel 2: 100 Hz of 3 (the largest peak).
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(8192, 1.0, 300.0, 2560.0);
+    rec->channels[1] = Sine(8192, 3.0, 100.0, 2560.0);
+    RegSpectrOpening o = Opening(rec, 8192, 2560, 4, 0b0011);
+    o.MainPressedChannel = 0;
+    RegSpectrumWindow w(o);
+    ASSERT_TRUE(ShowAndWait(w));
+    ASSERT_EQ(w.Shown().MaxPeakChannel, 1);
+    w.ChartSpectr()->setFocus();
+    QTest::keyClick(w.ChartSpectr(), Qt::Key_Up);
+    const AxisRange r = w.ChartSpectr()->Range();
+    EXPECT_LT(r.Min, 100.0);
+    EXPECT_GT(r.Max, 100.0) << "the view holds channel 2's 100 Hz peak";
+    EXPECT_GT(r.Min, 50.0) << "zoomed in on it";
+}
+
+TEST_F(RegSpectrWindowTest, PartialRmsAfterFewerLinesReadsOnlyTheShownSpectrum) {
+    // A 62.66 Hz tone: its lines lie far below the band's last lines.
+    auto rec = std::make_shared<Recording>();
+    rec->channels[0] = Sine(40000, 1.0, 62.66, 2560.0);
+    rec->channels[0][20000] = 50.0f; // a click: every line of the long spectra gets some
+    RegSpectrOpening o = Opening(rec, 40000, 2560, 1);
+    o.MainPressedChannel = 1;
+    RegSpectrumWindow w(o);
+    ASSERT_TRUE(ShowAndWait(w));
+    const int before = w.Worker().RecalcCount();
+    w.CbLines()->setCurrentIndex(Items(w.CbLines()).indexOf("6 400"));
+    ASSERT_TRUE(WaitForResults(w, before + 1));
+    const QString at6400 = [&] {
+        w.SpectrCursor(w.ChartSpectr()->Series().Lines.X[400], true);
+        return w.StatusSpectrPanel(2)->text();
+    }();
+    const int again = w.Worker().RecalcCount();
+    w.CbLines()->setCurrentIndex(Items(w.CbLines()).indexOf("400"));
+    ASSERT_TRUE(WaitForResults(w, again + 1));
+    ASSERT_EQ(w.Shown().LineCount, 400);
+    // The cursor on the last line: its 10 lines below and none beyond.
+    const SeriesPoints& lines = w.ChartSpectr()->Series().Lines;
+    w.SpectrCursor(lines.X[400], true);
+    const std::vector<float>& v = w.Shown().SpectrV[0];
+    ASSERT_GE(v.size(), 400u);
+    const float expected = RmsFromSpectrum(v.data() + 389, 11);
+    EXPECT_EQ(w.StatusSpectrPanel(2)->text().toStdString(),
+              "Vrms=" + FormatNumber(expected, ValueFormat(4, expected)) + "mm/s")
+        << "at 6 400 lines it read " << at6400.toStdString();
 }
 
 TEST_F(RegSpectrWindowTest, GridsAreDrawnAsTheMainWindowsTables) {

@@ -106,6 +106,73 @@ TEST_F(DecrProtocolWindowTest, APlaceholderBlocksThePreviewAndAFullFormShowsIt) 
     EXPECT_EQ(settings.ReadString("frmDecrProtocol", "ObjectAddr1"), "text 0");
 }
 
+// Row 1 decays by 0.5 per second (16 lines wide: resolved), row 2 by 0.05
+// (under 2 lines: not): before printing the window names the unresolved axes
+// and offers their decay decrements; the printed form stays the same.
+TEST_F(DecrProtocolWindowTest, UnresolvedDecrementsAreNamedAndTheirDecayOffered) {
+    for (float decay : {0.5f, 0.05f}) {
+        DecrResultSpec s;
+        s.day = decay > 0.1f ? 1 : 2;
+        s.decay = decay;
+        project.Add(s);
+    }
+    const std::string work = project.base + "numbers/";
+    const DecrProtocolNumbers resolved = ComputeDecrProtocol(project.store, 0, work, {});
+    const DecrProtocolNumbers narrow = ComputeDecrProtocol(project.store, 1, work, {});
+    EXPECT_TRUE(UnresolvedAxes(resolved).empty());
+    EXPECT_EQ(UnresolvedAxes(narrow), (std::vector<int>{0, 1, 2}));
+
+    for (const PromptAnswer answer : {PromptAnswer::Cancel, PromptAnswer::No, PromptAnswer::Yes}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        previews.clear();
+        project.prompt.asked.clear();
+        project.prompt.answers = {answer};
+        DecrProtocolContext c = Context();
+        c.rows = {1, 2};
+        DecrProtocolWindow w(c);
+        w.show();
+        Fill(w);
+        EXPECT_EQ(w.showPreview(), answer != PromptAnswer::Cancel);
+        ASSERT_EQ(project.prompt.asked.size(), 1u);
+        const std::string& q = project.prompt.asked[0];
+        for (const char* axis :
+             {"along the major axis", "along the minor axis", "along the vertical axis"})
+            EXPECT_NE(q.find("02.05.2023, 14:03:09, " + std::string(axis)), std::string::npos) << q;
+        EXPECT_EQ(q.find("01.05.2023"), std::string::npos) << q; // resolved: not named
+        EXPECT_NE(q.find(ProtocolDecrementText(narrow.DecayDecrement[0], narrow.Period[0])),
+                  std::string::npos);
+        if (answer == PromptAnswer::Cancel) {
+            EXPECT_TRUE(previews.empty());
+            EXPECT_TRUE(w.isVisible());
+            w.reject();
+            continue;
+        }
+        ASSERT_EQ(previews.size(), 1u);
+        ASSERT_EQ(previews[0].Count, 2);
+        const ProtocolValues first = previews[0].Values(0), second = previews[0].Values(1);
+        EXPECT_EQ(first.Decrement, ProtocolValueTexts(resolved).Decrement);
+        EXPECT_EQ(second.Period, ProtocolValueTexts(narrow).Period);
+        for (int a = 0; a < 3; ++a) {
+            const std::string decayText = ProtocolDecrementText(narrow.DecayDecrement[a], 1.0f);
+            const std::string spectrumText = ProtocolValueTexts(narrow).Decrement[a];
+            EXPECT_NE(decayText, spectrumText);
+            EXPECT_EQ(second.Decrement[a], answer == PromptAnswer::Yes ? decayText : spectrumText);
+        }
+    }
+    // Decay decrements of the narrow peaks: the true 0.05 / f.
+    const DecrResultSpec defaults;
+    for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(narrow.DecayDecrement[a], 0.05f / defaults.frequency[a],
+                    0.03f * 0.05f / defaults.frequency[a]);
+
+    // The same question in Russian.
+    SetLanguageFlag(kLangRussian);
+    const std::string ru = UnresolvedProtocolQuestion({resolved, narrow}, kLangRussian);
+    EXPECT_NE(ru.find("вдоль малой оси"), std::string::npos) << ru;
+    EXPECT_NE(ru.find("Напечатать для этих осей декремент по затуханию"), std::string::npos);
+    EXPECT_TRUE(UnresolvedProtocolQuestion({resolved}, kLangEnglish).empty());
+}
+
 TEST_F(DecrProtocolWindowTest, SaveAndEraseButtonsKeepTheListsAndClosingWritesThem) {
     {
         DecrProtocolWindow w(Context());

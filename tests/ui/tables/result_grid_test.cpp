@@ -12,12 +12,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QImage>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace quorvel {
@@ -254,6 +258,46 @@ TEST_F(ResultGridTest, EqualProportionsOnA306PixelClientGiveFiftyPixelColumns) {
     grid.SetColumnProportions({1, 1, 1, 1, 1, 1});
     for (int c = 0; c < 6; ++c)
         EXPECT_EQ(grid.columnWidth(c), 50) << c;
+}
+
+// Opens the context menu by a right press on `target` at `pos` and returns
+// the texts of the menu that showed (empty when none did).
+QStringList MenuOnRightPress(QWidget* target, QPoint pos) {
+    QStringList shown;
+    QTimer::singleShot(50, [&shown] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator()) shown << a->text();
+            menu->close();
+        }
+    });
+    QTest::mousePress(target, Qt::RightButton, {}, pos);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+    QApplication::sendEvent(target, &event);
+    QTest::mouseRelease(target, Qt::RightButton, {}, pos);
+    QTest::qWait(100);
+    return shown;
+}
+
+TEST_F(ResultGridTest, ARightPressOnAColumnHeadOpensTheSortMenuForThatColumn) {
+    ResultGrid grid(0);
+    Fill(grid, {MakeResultHeader(0, 1, 1), MakeResultHeader(0, 2, 2), MakeResultHeader(0, 3, 3)});
+    grid.SetSortDeleteEnabled(true);
+    grid.resize(700, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QHeaderView* header = grid.horizontalHeader();
+    for (int column : {3, 1}) {
+        const QPoint pos(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                         header->height() / 2);
+        const QStringList menu = MenuOnRightPress(header->viewport(), pos);
+        EXPECT_EQ(menu, (QStringList{"Copy table to clipboard", "Copy selected to clipboard",
+                                     "Sort table ascending", "Sort table descending",
+                                     "Sort block ascending", "Sort block descending",
+                                     "Delete selected rows"}))
+            << column;
+        EXPECT_EQ(grid.LastPressColumn(), column) << "the sort commands sort by that column";
+    }
 }
 
 TEST_F(ResultGridTest, ContextMenuKeepsSortAndDeleteDisabledUntilEnabled) {

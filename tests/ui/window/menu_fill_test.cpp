@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "ui/tables/result_grid.h"
+#include "ui/window/help_window.h"
 #include "ui/window/main_window.h"
 #include "ui/window/status_history_window.h"
 
@@ -12,11 +13,15 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -270,8 +275,9 @@ TEST_F(MenuFillTest, HelpOpensTheLanguagesFileWithTheDesktopOrSaysItIsMissing) {
     EXPECT_EQ(form.HelpFilePath(), folder + "/Help/Quorvel_Eng.chm");
     form.Actions().help->trigger();
     EXPECT_TRUE(opener.opened.isEmpty());
-    EXPECT_TRUE(form.StatusBarLine()->FieldText(0).startsWith("Help file not found: "));
-    EXPECT_TRUE(form.StatusBarLine()->FieldText(0).endsWith("Help/Quorvel_Eng.chm"));
+    EXPECT_TRUE(form.StatusBarLine()->FieldText(0).startsWith("Can not open file \""));
+    EXPECT_TRUE(form.StatusBarLine()->FieldText(0).endsWith("Help/Quorvel_Eng.chm\""));
+    EXPECT_EQ(form.HelpWindowShown(), nullptr);
 
     // Present: handed to the desktop, in the language shown.
     form.setRussian(false);
@@ -284,22 +290,105 @@ TEST_F(MenuFillTest, HelpOpensTheLanguagesFileWithTheDesktopOrSaysItIsMissing) {
     EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(folder + "/Help/Quorvel_Rus.chm"));
     EXPECT_EQ(form.StatusBarLine()->FieldText(0), "unchanged");
 
-    // Without a help file the shipped manual of the language opens.
+    // Without a help file the shipped manual of the language opens in the
+    // program's own help window; the desktop is not asked.
     ASSERT_TRUE(QFile::remove(folder + "/Help/Quorvel_Rus.chm"));
     for (const char* language : {"en", "ru"}) {
         ASSERT_TRUE(QDir().mkpath(folder + "/manual/" + language));
         QFile page(folder + "/manual/" + language + "/index.html");
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write(QByteArray("<h1>Manual ") + language + "</h1>");
     }
     form.showHelp();
-    ASSERT_EQ(opener.opened.size(), 2);
-    EXPECT_EQ(opener.opened[1], QUrl::fromLocalFile(folder + "/manual/ru/index.html"));
+    EXPECT_EQ(opener.opened.size(), 1);
+    ASSERT_NE(form.HelpWindowShown(), nullptr);
+    EXPECT_TRUE(form.HelpWindowShown()->isVisible());
+    EXPECT_EQ(form.HelpWindowShown()->Browser()->toPlainText(), "Manual ru");
     form.setEnglish(false);
     form.Actions().help->trigger();
-    ASSERT_EQ(opener.opened.size(), 3);
-    EXPECT_EQ(opener.opened[2], QUrl::fromLocalFile(folder + "/manual/en/index.html"));
+    EXPECT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(form.HelpWindowShown()->Browser()->toPlainText(), "Manual en");
+    form.HelpWindowShown()->close();
 
     QDesktopServices::unsetUrlHandler("file");
+    QDir(folder).removeRecursively();
+}
+
+// Writes a page of the manual.
+void WritePage(const QString& path, const QByteArray& html) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile page(path);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(html);
+}
+
+TEST_F(MenuFillTest, F1ShowsTheManualWithItsPicturesLinksAndFind) {
+    const QString folder = QDir::tempPath() + QString("/quorvel-ui-manual-%1").arg(std::rand());
+    // As installed: the program in bin, the manual in share/quorvel/manual.
+    ASSERT_TRUE(QDir().mkpath(folder + "/bin"));
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(QColor(220, 0, 0));
+    ASSERT_TRUE(QDir().mkpath(folder + "/share/quorvel/manual/images"));
+    ASSERT_TRUE(red.save(folder + "/share/quorvel/manual/images/red.png"));
+    WritePage(folder + "/share/quorvel/manual/en/index.html",
+              "<h1>Reading the meter</h1><p><img src=\"../images/red.png\"></p>"
+              "<p><a href=\"second.html\">Spectra</a></p><p>The lines of a spectrum.</p>");
+    WritePage(folder + "/share/quorvel/manual/en/second.html", "<h1>Spectra in detail</h1>");
+    WritePage(folder + "/share/quorvel/manual/ru/index.html", "<h1>Чтение прибора</h1>");
+
+    MainWindow form;
+    form.SetProgramFolder(folder + "/bin/");
+    form.setEnglish(false);
+    form.resize(800, 600);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_F1);
+    HelpWindow* help = form.HelpWindowShown();
+    ASSERT_NE(help, nullptr) << "F1 opens the help window";
+    ASSERT_TRUE(help->isVisible());
+    QTextBrowser* browser = help->Browser();
+    EXPECT_TRUE(browser->toPlainText().startsWith("Reading the meter"));
+
+    // The picture is shown: its red is on the screen.
+    help->resize(700, 500);
+    QApplication::processEvents();
+    const QImage shown = browser->viewport()->grab().toImage();
+    int redPixels = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            redPixels += shown.pixelColor(x, y) == QColor(220, 0, 0) ? 1 : 0;
+    EXPECT_GE(redPixels, 40 * 30 - 40) << "the manual's picture";
+
+    // A link opens its page inside; back and forward walk the history.
+    EXPECT_FALSE(help->BackButton()->isEnabled());
+    emit browser->anchorClicked(QUrl("second.html"));
+    EXPECT_TRUE(browser->toPlainText().startsWith("Spectra in detail"));
+    ASSERT_TRUE(help->BackButton()->isEnabled());
+    help->BackButton()->click();
+    EXPECT_TRUE(browser->toPlainText().startsWith("Reading the meter"));
+    ASSERT_TRUE(help->ForwardButton()->isEnabled());
+    help->ForwardButton()->click();
+    EXPECT_TRUE(browser->toPlainText().startsWith("Spectra in detail"));
+    help->BackButton()->click();
+
+    // Find selects the text and goes round the page.
+    QTest::keyClicks(help->FindBox(), "spectrum");
+    QTest::keyClick(help->FindBox(), Qt::Key_Return);
+    EXPECT_EQ(browser->textCursor().selectedText(), "spectrum");
+    help->FindBox()->setText("meter");
+    EXPECT_TRUE(help->FindNext());
+    EXPECT_EQ(browser->textCursor().selectedText(), "meter");
+    help->FindBox()->setText("absent words");
+    EXPECT_FALSE(help->FindNext());
+
+    // Help → Help in Russian shows the Russian manual.
+    form.setRussian(false);
+    form.Actions().help->trigger();
+    EXPECT_EQ(form.HelpWindowShown(), help) << "one help window";
+    EXPECT_TRUE(browser->toPlainText().startsWith(QString::fromUtf8("Чтение прибора")));
+    form.setEnglish(false);
+    help->close();
     QDir(folder).removeRecursively();
 }
 

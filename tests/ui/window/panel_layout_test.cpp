@@ -154,6 +154,50 @@ TEST_F(PanelLayoutTest, AWindowShownMaximisedTakesItsStoredSplittersAtItsFinalSi
     EXPECT_EQ(form.SplitterPositions()[static_cast<int>(Splitter::MeasLeftRight)], 700);
 }
 
+TEST_F(PanelLayoutTest, AMaximisedStartThatGrowsLateNeitherCollapsesNorSavesTheChartColumn) {
+    // Stored by a maximised window: the table column 1000 pixels wide.
+    MainWindow::SplitterSizes stored{};
+    stored[static_cast<int>(Splitter::MeasLeftRight)] = 1000;
+    stored[static_cast<int>(Splitter::MeasLeftTopBottom)] = 380;
+    form.SetSplitterPositions(stored);
+    form.resize(500, 400);
+    form.setWindowState(Qt::WindowMaximized);
+    form.setAttribute(Qt::WA_DontShowOnScreen);
+    form.show();
+    // The window stays at its normal size for more than a second.
+    QTest::qWait(1300);
+    QSplitter* meas = SplitterNamed(form, "SplitterMeasLeftRight");
+    QWidget* charts = meas->widget(0);
+    EXPECT_GE(charts->width(), 200) << "the chart column keeps room for its charts";
+    EXPECT_GE(meas->sizes()[1], 100) << "and the table column its own";
+    EXPECT_EQ(form.SplitterPositions()[static_cast<int>(Splitter::MeasLeftRight)], 1000)
+        << "closing now keeps the stored layout, not the squeezed one";
+
+    // Grown at last: the stored sizes on the final size.
+    form.resize(1600, 1000);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_GT(Extent(meas), 1400);
+    EXPECT_EQ(meas->sizes()[1], 1000);
+    EXPECT_EQ(charts->width(), Extent(meas) - 1000);
+    EXPECT_EQ(SplitterNamed(form, "SplitterMeasLeftTopBottom")->sizes()[0], 380);
+    EXPECT_EQ(form.SplitterPositions()[static_cast<int>(Splitter::MeasLeftRight)], 1000);
+}
+
+TEST_F(PanelLayoutTest, AStoredPositionNeverLeavesThePanelsUnderTheirLeastSize) {
+    // A broken file from an earlier start: the chart column was squeezed.
+    MainWindow::SplitterSizes stored{};
+    stored[static_cast<int>(Splitter::MeasLeftRight)] = 1544;
+    form.SetSplitterPositions(stored);
+    form.resize(1000, 700);
+    Show();
+    QSplitter* meas = SplitterNamed(form, "SplitterMeasLeftRight");
+    EXPECT_GE(meas->widget(0)->width(), 200);
+    EXPECT_EQ(meas->sizes()[0] + meas->sizes()[1], Extent(meas));
+    const int saved = *form.SplitterPositions()[static_cast<int>(Splitter::MeasLeftRight)];
+    EXPECT_LE(saved, Extent(meas) - 200) << "what is saved leaves the charts their room";
+}
+
 TEST_F(PanelLayoutTest, DoubleClickBringsTheDefaultBack) {
     MainWindow::SplitterSizes stored{};
     stored[static_cast<int>(Splitter::MeasLeftRight)] = 100;

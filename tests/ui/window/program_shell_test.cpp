@@ -7,7 +7,9 @@
 #include "store/project.h"
 #include "store/working_folder.h"
 #include "ui/charts/charts_panel.h"
+#include "ui/charts/spectrum_chart.h"
 #include "ui/registration/reg_chart_panel.h"
+#include "ui/registration/reg_spectrum_windows.h"
 #include "ui/tables/result_tables_controller.h"
 #include "ui/tools/info_dialog.h"
 #include "ui/window/main_window.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -113,6 +116,23 @@ TEST_F(ProgramShellTest, FirstStartThenRestartFindsEverythingWhereItWas) {
     EXPECT_NE(SettingsText().find("Uses=2"), std::string::npos);
 }
 
+// The Reg tab's "Modes" command: its button beside "Calculating the
+// spectrum", in the language of the window, and nothing opened without a
+// registration.
+TEST_F(ProgramShellTest, TheRegTabOffersModes) {
+    ProgramShell shell(places, Chooser(kLangEnglish), false);
+    ASSERT_TRUE(shell.Start({}, false));
+    auto* modes = shell.Form().findChild<QPushButton*>("btnModes");
+    ASSERT_NE(modes, nullptr);
+    EXPECT_EQ(modes->text(), "Modes");
+    EXPECT_TRUE(modes->toolTip().contains("mode shapes"));
+    EXPECT_EQ(modes->parentWidget(), shell.Form().findChild<QWidget*>("PanelRegBottom"));
+    EXPECT_EQ(shell.openModesWindow(), nullptr);
+    shell.Form().setRussian(false);
+    EXPECT_EQ(modes->text(), "Формы колебаний");
+    EXPECT_TRUE(shell.Form().close());
+}
+
 TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestart) {
     {
         ProgramShell shell(places, Chooser(kLangEnglish), false);
@@ -159,6 +179,43 @@ TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestar
     EXPECT_NE(last.find("MeasSelectParameter=0"), std::string::npos) << last;
     EXPECT_NE(last.find("DecrSelectedChannel=2"), std::string::npos) << last;
     EXPECT_NE(last.find("RegSelectedChannel=0"), std::string::npos) << last;
+}
+
+TEST_F(ProgramShellTest, TheRegTabsSpectrumButtonAndOpenWindowsFollowTheMainMenu) {
+    ProgramShell shell(places, Chooser(kLangRussian), false);
+    ASSERT_TRUE(shell.Start({}, false));
+    MainWindow& form = shell.Form();
+    auto* button = form.findChild<QPushButton*>("btnSpectrCalc");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QString::fromUtf8("Расчет спектра"));
+    form.Actions().english->trigger();
+    EXPECT_EQ(button->text(), "Calculating the spectrum");
+    form.Actions().russian->trigger();
+    EXPECT_EQ(button->text(), QString::fromUtf8("Расчет спектра"));
+
+    // An open registration spectrum window takes the style chosen later.
+    auto samples = std::make_shared<std::vector<float>>(4096, 0.0f);
+    RegSpectrOpening o;
+    o.Header.SampleCount = 4096;
+    o.Header.SampleRate = 2560;
+    o.Header.Quantity = 4;
+    o.Header.ChannelMask = 1;
+    o.Header.ChannelScale[0] = 1.0f;
+    o.Source.Samples[0] = {samples->data(), samples->size()};
+    o.Source.Owner = samples;
+    o.MainEnabledMask = 1;
+    RegSpectrumWindow* window = shell.RegSpectr()->Open(o);
+    ASSERT_NE(window, nullptr);
+    SpectrumChart* chart = window->ChartSpectr();
+    EXPECT_TRUE(chart->Bars()->visible());
+    form.Actions().spectrumLinear->trigger();
+    EXPECT_FALSE(chart->Bars()->visible());
+    EXPECT_TRUE(chart->Line()->visible());
+    form.Actions().spectrumMixed->trigger();
+    EXPECT_TRUE(chart->Bars()->visible());
+    EXPECT_TRUE(chart->Line()->visible());
+    shell.RegSpectr()->CloseAll();
+    EXPECT_TRUE(form.close());
 }
 
 TEST_F(ProgramShellTest, UndoingAStepTakenOnTheCommentTabBringsTheCommentTabBack) {

@@ -15,7 +15,13 @@
 #include "qstring_printer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -228,6 +234,75 @@ TEST_F(ProjectCommandsTest, CancellingTheSearchForAMissingRecentFileKeepsTheOpen
     EXPECT_EQ(clears, clearsBefore) << "the tables and comments of the open project stay";
     EXPECT_EQ(store.ProjectPath, ProjectPath("kept.qrvl"));
     EXPECT_TRUE(store.IsOpen());
+}
+
+// Drops the files on the window as a file manager would.
+void Drop(MainWindow& form, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    data.setUrls(urls);
+    const QPoint centre = form.rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the window takes files";
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    QApplication::processEvents();
+}
+
+TEST_F(ProjectCommandsTest, AProjectFileDroppedOnTheWindowOpensOthersAreRefused) {
+    // A saved project "site" and an open, modified project "other".
+    const std::string site = ProjectPath("site.qrvl");
+    dialogs.answers = {site};
+    form->onNewProject();
+    form->Actions().saveProject->trigger();
+    ASSERT_TRUE(fs::exists(site));
+    dialogs.answers = {ProjectPath("other.qrvl")};
+    form->onNewProject();
+    SetModified(store);
+
+    // The same question as File → Open; Cancel keeps the open project.
+    prompt.answers = {PromptAnswer::Cancel};
+    Drop(*form, {QString::fromStdString(site)});
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0], "Data has changed\nDo you want to save changes?");
+    EXPECT_EQ(store.ProjectPath, ProjectPath("other.qrvl"));
+
+    prompt.answers = {PromptAnswer::No};
+    Drop(*form, {QString::fromStdString(site)});
+    EXPECT_EQ(store.ProjectPath, site);
+    EXPECT_EQ(form->windowTitle(), "QUORVEL - site");
+    EXPECT_EQ(form->RecentList().Items()[0], site);
+
+    // Two files, or a file of another kind: refused, the project stays.
+    const std::string text = (root / "notes.txt").string();
+    std::ofstream(text) << "notes";
+    const struct {
+        QStringList paths;
+        int language;
+        const char* message;
+    } refused[] = {
+        {{QString::fromStdString(site), QString::fromStdString(site)},
+         kLangEnglish,
+         "Drop one project file (*.qrvl) on the window. Other files are not opened."},
+        {{QString::fromStdString(text)},
+         kLangEnglish,
+         "Drop one project file (*.qrvl) on the window. Other files are not opened."},
+        {{QString::fromStdString(text)},
+         kLangRussian,
+         "Перетащите в окно один файл проекта (*.qrvl). Другие файлы не открываются."},
+    };
+    for (const auto& c : refused) {
+        SetLanguageFlag(c.language);
+        prompt.asked.clear();
+        Drop(*form, c.paths);
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0], c.message);
+        EXPECT_EQ(store.ProjectPath, site);
+    }
+    SetLanguageFlag(kLangEnglish);
 }
 
 TEST_F(ProjectCommandsTest, CloseWithModifiedProjectAsksAndCancelKeepsTheWindow) {

@@ -45,8 +45,13 @@ std::string GenerateArchive(const GenerateOptions& options) {
             WriteMeasCell(context, i);
         for (unsigned i = 0; i < options.decr; ++i)
             WriteDecrCell(context, i);
-        for (unsigned i = 0; i < options.reg; ++i)
-            WriteRegCell(context, i, options.reg_points);
+        for (unsigned i = 0; i < options.reg; ++i) {
+            if (options.reg_building)
+                WriteBuildingRegCell(context, i, options.reg_points.value_or(kBuildingPoints),
+                                     options.building_modes);
+            else
+                WriteRegCell(context, i, options.reg_points.value_or(20480));
+        }
         return {};
     } catch (const std::exception& e) {
         return e.what();

@@ -1,6 +1,7 @@
 // quorvel-meter-sim: writes archive folders for the simulated meter.
 
 #include "archive_generator.h"
+#include "building_response.h"
 #include "fault_settings.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@ namespace {
 
 constexpr const char* kHelp = R"(Usage:
   quorvel-meter-sim generate DIR --meas N --decr N --reg N [--reg-points P] [--seed S]
+                    [--reg-building [--building-modes F/Z/S1/S2/S3/S4,...]]
   quorvel-meter-sim --help
 
 Writes an archive folder for the simulated meter (libquorvel-meter-sim.so,
@@ -40,7 +42,10 @@ such as faults.ini are left alone):
                        meta.bin, param.bin (missing in cells 3, 7, 11, ...),
                        data.bin (P points of 12 bytes, 24-bit big-endian).
                        Even cells ordinary (256/2560/25600 Hz), odd cells
-                       seismic (20.48/204.8 Hz, quantity 2)
+                       seismic (20.48/204.8 Hz, quantity 2). With
+                       --reg-building every registration is ambient
+                       vibration of a building with known modes instead
+                       (256 Hz, velocity, one hour unless --reg-points)
   */<i>/signal.txt     the frequencies, amplitudes, decrements and scales
                        used for the record, for checking analysis results
 
@@ -50,6 +55,15 @@ Options:
   --reg N          registrations (0..65535)
   --reg-points P   points per registration (1..357913941, default 20480)
   --seed S         seed of the random signals (default 1)
+  --reg-building   registrations of a building's ambient vibration: each
+                   mode's coordinate is white noise through its single-
+                   degree-of-freedom filter, the channels are the modes mixed
+                   by their shapes, plus 3 % sensor noise. Default modes:
+                   1.80 Hz (damping ratio 0.020, mostly channel 1), 2.35 Hz
+                   (0.025, channel 2), 5.60 Hz (0.015, channel 3)
+  --building-modes F/Z/S1/S2/S3/S4,...
+                   the modes of --reg-building: natural frequency in Hz,
+                   damping ratio and the shape on channels 1-4 of each mode
 )";
 
 int Usage(const std::string& problem) {
@@ -84,6 +98,10 @@ int main(int argc, char** argv) {
     // Options come as "--name value" or "--name=value", before or after DIR.
     for (int i = 2; i < argc; ++i) {
         std::string name = argv[i];
+        if (name == "--reg-building") { // a switch: takes no value
+            options.reg_building = true;
+            continue;
+        }
         if (name.rfind("--", 0) != 0) {
             if (have_dir) return Usage("more than one archive folder: " + name);
             options.dir = name;
@@ -109,6 +127,11 @@ int main(int argc, char** argv) {
         } else if (name == "--reg-points") {
             ok = ParseNumber(text.c_str(), 1, 0xFFFFFFFFll / 12, value);
             options.reg_points = std::uint32_t(value);
+        } else if (name == "--reg-building") { // "--reg-building=MODES"
+            options.reg_building = true;
+            ok = quorvel::metersim::ParseBuildingModes(text, options.building_modes);
+        } else if (name == "--building-modes") {
+            ok = quorvel::metersim::ParseBuildingModes(text, options.building_modes);
         } else if (name == "--seed") {
             ok = ParseNumber(text.c_str(), 0, INT64_MAX, value);
             options.seed = std::uint64_t(value);

@@ -62,6 +62,36 @@ void Put24(std::uint8_t* p, std::int16_t sample, std::uint8_t fine) {
     p[2] = fine;
 }
 
+// date.bin, points.bin, meta.bin and param.bin of a cell; returns its folder.
+std::filesystem::path WriteRegHeaderFiles(const GeneratorContext& context, unsigned index,
+                                          const TimeStamp& time, std::uint32_t points,
+                                          unsigned rate_code, unsigned object, bool seismic,
+                                          const std::array<float, 4>& scales, bool with_param,
+                                          std::uint8_t quantity) {
+    const auto dir = context.root / "reg" / std::to_string(index);
+    std::filesystem::create_directories(dir);
+
+    const auto stamp = time.CellDateBytes();
+    WriteBytes(dir / "date.bin", std::vector<std::uint8_t>(stamp.begin(), stamp.end()));
+    std::vector<std::uint8_t> count(kRegPointsLength);
+    PutU32(count.data(), points);
+    WriteBytes(dir / "points.bin", count);
+
+    std::vector<std::uint8_t> meta(kRegMetaLength, 0);
+    meta[0] = std::uint8_t(rate_code);
+    meta[1] = std::uint8_t(object);
+    for (unsigned c = 0; c < 4; ++c)
+        PutF32(&meta[2 + 4 * c], scales[c]);
+    meta[18] = seismic ? 1 : 0;
+    meta[19] = kChannelMask;
+    WriteBytes(dir / "meta.bin", meta);
+    if (with_param)
+        WriteBytes(dir / "param.bin", {quantity});
+    else
+        std::filesystem::remove(dir / "param.bin");
+    return dir;
+}
+
 } // namespace
 
 void WriteRegCell(const GeneratorContext& context, unsigned index, std::uint32_t points) {
@@ -81,27 +111,11 @@ void WriteRegCell(const GeneratorContext& context, unsigned index, std::uint32_t
     for (Track& t : tracks)
         t = MakeTrack(rng, seismic, real_rate, duration);
 
-    const auto dir = context.root / "reg" / std::to_string(index);
-    std::filesystem::create_directories(dir);
-
-    const auto stamp = time.CellDateBytes();
-    WriteBytes(dir / "date.bin", std::vector<std::uint8_t>(stamp.begin(), stamp.end()));
-    std::vector<std::uint8_t> count(kRegPointsLength);
-    PutU32(count.data(), points);
-    WriteBytes(dir / "points.bin", count);
-
-    std::vector<std::uint8_t> meta(kRegMetaLength, 0);
-    meta[0] = std::uint8_t(rate_code);
-    meta[1] = std::uint8_t(object);
+    std::array<float, 4> scales{};
     for (unsigned c = 0; c < 4; ++c)
-        PutF32(&meta[2 + 4 * c], tracks[c].scale);
-    meta[18] = seismic ? 1 : 0;
-    meta[19] = kChannelMask;
-    WriteBytes(dir / "meta.bin", meta);
-    if (with_param)
-        WriteBytes(dir / "param.bin", {quantity});
-    else
-        std::filesystem::remove(dir / "param.bin");
+        scales[c] = tracks[c].scale;
+    const auto dir = WriteRegHeaderFiles(context, index, time, points, rate_code, object, seismic,
+                                         scales, with_param, quantity);
 
     // Points: channel 4, 3, 2, 1, each 24 bits big-endian.
     std::ofstream data(dir / "data.bin", std::ios::binary | std::ios::trunc);
@@ -148,6 +162,59 @@ void WriteRegCell(const GeneratorContext& context, unsigned index, std::uint32_t
             text += line + ToneText(tracks[c].tones) + "\n";
         }
     }
+    WriteText(dir / "signal.txt", text);
+}
+
+void WriteBuildingRegCell(const GeneratorContext& context, unsigned index, std::uint32_t points,
+                          const std::vector<BuildingMode>& modes) {
+    RandomSource rng = RandomSource::For(context.seed, std::uint64_t(GeneratedKind::Reg), index);
+    constexpr unsigned rate_code = 0; // 256 Hz
+    constexpr double rate = 256.0;
+    constexpr std::uint8_t quantity = 1; // velocity, mm/s
+    const unsigned object = unsigned(rng.Int(0, 19));
+    const TimeStamp time = TimeStamp::FromSeconds(context.first_time + 1200 +
+                                                  std::int64_t(index) * 3600 + rng.Int(0, 1200));
+    std::vector<BuildingMode> scaled = modes;
+    for (BuildingMode& m : scaled)
+        m.rms *= kBuildingVelocity;
+    const std::uint64_t seed = std::uint64_t(rng.Int(0, 0x7FFFFFFF)) << 16 | index;
+    BuildingResponse building(scaled, rate, kBuildingSensorNoise, seed);
+    std::array<float, 4> scales{};
+    for (unsigned c = 0; c < 4; ++c)
+        scales[c] = ScaleForPeak(5.0 * building.ChannelRms()[c]);
+    const auto dir = WriteRegHeaderFiles(context, index, time, points, rate_code, object, false,
+                                         scales, true, quantity);
+
+    std::ofstream data(dir / "data.bin", std::ios::binary | std::ios::trunc);
+    std::vector<std::uint8_t> block;
+    for (std::uint32_t first = 0; first < points; first += kBlockPoints) {
+        const std::uint32_t n = std::min<std::uint32_t>(kBlockPoints, points - first);
+        block.assign(std::size_t(n) * kRegPointLength, 0);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::array<double, 4> v = building.Next();
+            for (unsigned c = 0; c < 4; ++c)
+                Put24(&block[i * kRegPointLength + 3 * (3 - c)], Quantise(v[c], scales[c]),
+                      std::uint8_t(rng.Int(0, 255)));
+        }
+        data.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
+    }
+    if (!data.flush()) throw WriteError("cannot write " + (dir / "data.bin").string());
+
+    char head[220];
+    std::snprintf(head, sizeof head,
+                  "registration %u, %04u-%02u-%02u %02u:%02u:%02u, object %u, ambient building "
+                  "vibration, rate code 0 (256.00 Hz), quantity 1, %u points, channel mask 0x0F, "
+                  "sensor noise %.0f %% of each channel's rms\n",
+                  index, time.year, time.month, time.day, time.hour, time.minute, time.second,
+                  object, points, kBuildingSensorNoise * 100);
+    std::string text = head;
+    for (unsigned c = 0; c < 4; ++c) {
+        char line[120];
+        std::snprintf(line, sizeof line, "channel %u: scale %.9g, rms %.6f mm/s\n", c + 1,
+                      double(scales[c]), building.ChannelRms()[c]);
+        text += line;
+    }
+    text += BuildingModesText(scaled);
     WriteText(dir / "signal.txt", text);
 }
 
