@@ -93,12 +93,12 @@ const char* OpenTabText(OpenTab tab) {
     return "Comment";
 }
 
-ColumnProportions DefaultColumnProportions(ResultTable table) {
-    if (table == ResultTable::Reg) return {70, 60, 90, 40, 80, 80};
+ColumnProportions DefaultColumnProportions(ResultKind table) {
+    if (table == ResultKind::Reg) return {70, 60, 90, 40, 80, 80};
     return {60, 70, 60, 90, 70, 80};
 }
 
-std::string ColumnWidthKey(ResultTable table, int column) {
+std::string ColumnWidthKey(ResultKind table, int column) {
     static constexpr const char* kPrefix[] = {"WidthStringGridMeas_", "WidthStringGridDecr_",
                                               "WidthStringGridReg_"};
     return kPrefix[static_cast<int>(table)] + std::to_string(column);
@@ -178,7 +178,7 @@ MainWindowSettings LoadMainWindowSettings(const SettingsFile& file, ScreenSize s
         s.splitters[i] = ReadOptionalInteger(file, fm, kSplitterKeys[i]);
     }
     for (int t = 0; t < 3; ++t) {
-        const auto table = static_cast<ResultTable>(t);
+        const auto table = static_cast<ResultKind>(t);
         s.columns[t] = DefaultColumnProportions(table);
         for (int c = 0; c < 6; ++c) {
             // Only a positive width is a proportion; zero keeps the default
@@ -217,7 +217,7 @@ void SaveMainWindowSettings(SettingsFile& file, const MainWindowSettings& s) {
         if (s.splitters[i]) file.WriteInteger(fm, kSplitterKeys[i], *s.splitters[i]);
     }
     for (int t = 0; t < 3; ++t) {
-        WriteColumnProportions(file, static_cast<ResultTable>(t), s.columns[t]);
+        WriteColumnProportions(file, static_cast<ResultKind>(t), s.columns[t]);
     }
     file.WriteString(fm, "OpenTab", OpenTabText(s.openTab));
     file.WriteInteger(fm, "MeasSelectParameter", s.measSelectParameter);
@@ -279,12 +279,12 @@ void WriteReportAutoWidth(SettingsFile& file, bool on) {
     file.WriteBool(kSectionConfig, "ReportAutoWidth", on);
 }
 
-void WritePoints(SettingsFile& file, ResultTable table, bool on) {
-    file.WriteInteger(kSectionFormMain, table == ResultTable::Decr ? "PointsDecr" : "PointsMeas",
+void WritePoints(SettingsFile& file, ResultKind table, bool on) {
+    file.WriteInteger(kSectionFormMain, table == ResultKind::Decr ? "PointsDecr" : "PointsMeas",
                       on ? 1 : 0);
 }
 
-void WriteColumnProportions(SettingsFile& file, ResultTable table,
+void WriteColumnProportions(SettingsFile& file, ResultKind table,
                             const ColumnProportions& proportions) {
     for (int c = 0; c < 6; ++c) {
         file.WriteInteger(kSectionFormMain, ColumnWidthKey(table, c),

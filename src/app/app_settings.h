@@ -4,6 +4,7 @@
 // to its controls; nothing here knows about widgets.
 
 #include "app/settings_file.h"
+#include "core/result_kind.h"
 
 #include <array>
 #include <functional>
@@ -49,11 +50,10 @@ enum class OpenTab { Comment, Meas, Decr, Reg };
 OpenTab OpenTabFromText(const std::string& text);
 const char* OpenTabText(OpenTab tab);
 
-enum class ResultTable { Meas = 0, Decr = 1, Reg = 2 };
 using ColumnProportions = std::array<float, 6>;
-ColumnProportions DefaultColumnProportions(ResultTable table);
+ColumnProportions DefaultColumnProportions(ResultKind table);
 // "WidthStringGridMeas_" + column, likewise Decr and Reg.
-std::string ColumnWidthKey(ResultTable table, int column);
+std::string ColumnWidthKey(ResultKind table, int column);
 
 // The ten remembered splitter positions.
 enum class Splitter {
@@ -89,9 +89,9 @@ struct MainWindowSettings {
     // Stored panel sizes; empty when the file has none, so the window takes
     // the default for its actual panel sizes (SplitterPosition).
     std::array<std::optional<int>, kSplitterCount> splitters;
-    std::array<ColumnProportions, 3> columns{DefaultColumnProportions(ResultTable::Meas),
-                                             DefaultColumnProportions(ResultTable::Decr),
-                                             DefaultColumnProportions(ResultTable::Reg)};
+    std::array<ColumnProportions, 3> columns{DefaultColumnProportions(ResultKind::Meas),
+                                             DefaultColumnProportions(ResultKind::Decr),
+                                             DefaultColumnProportions(ResultKind::Reg)};
     OpenTab openTab = OpenTab::Meas;
     int measSelectParameter = 0; // 0 "A", 1 "V", 2 "S"
     int statusWindowHeight = 400;
@@ -142,9 +142,9 @@ void WriteClockSynchro(SettingsFile& file, bool on);      // "Y" / "N"
 void WriteReportAddProjComment(SettingsFile& file, bool on);
 void WriteReportAddComments(SettingsFile& file, bool on);
 void WriteReportAutoWidth(SettingsFile& file, bool on);
-void WritePoints(SettingsFile& file, ResultTable table, bool on); // Meas or Decr
+void WritePoints(SettingsFile& file, ResultKind table, bool on); // Meas or Decr
 // Column proportions are stored as truncated integers.
-void WriteColumnProportions(SettingsFile& file, ResultTable table,
+void WriteColumnProportions(SettingsFile& file, ResultKind table,
                             const ColumnProportions& proportions);
 
 // "LastProjectDir": when the stored folder does not exist it becomes

@@ -45,7 +45,8 @@ bool CheckAndCreateFolder(const std::string& path) {
         for (;;) {
             fs::create_directories(path, ec);
             if (fs::is_directory(path, ec)) return true;
-            if (AskRetryCancel(Msg(77) + path, PromptAnswer::Cancel) != PromptAnswer::Retry) {
+            if (AskRetryCancel(Msg(msg::CannotCreateFolder) + path, PromptAnswer::Cancel) !=
+                PromptAnswer::Retry) {
                 return false;
             }
         }

@@ -5,7 +5,9 @@
 #include "cli/cli_input.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "core/messages.h"
 #include "dsp/cell_format.h"
+#include "dsp/meas_readouts.h"
 #include "dsp/number_format.h"
 #include "dsp/reg_selection.h"
 #include "dsp/tab_setup.h"
@@ -82,19 +84,6 @@ Options ParseOptions(const Args& words) {
     return o;
 }
 
-enum class Kind { Meas, Decr, Reg };
-
-// The file name's first letter names the kind; otherwise the header does: a
-// registration header carries no line count, a decrement one quantity 2.
-Kind DetectKind(const std::string& path, const ResultHeader& h) {
-    const std::string name = std::filesystem::path(path).filename().string();
-    if (!name.empty() && name[0] == 'M') return Kind::Meas;
-    if (!name.empty() && name[0] == 'D') return Kind::Decr;
-    if (!name.empty() && name[0] == 'R') return Kind::Reg;
-    if (h.LineCount == 0) return Kind::Reg;
-    return h.Quantity == kSeismicSignal ? Kind::Decr : Kind::Meas;
-}
-
 // Content of an entry; a missing entry and one the archive cannot give back
 // (damaged data) are told apart.
 // An entry that claims more than maxBytes is refused before anything is read.
@@ -145,8 +134,8 @@ void LoadChannel(const std::string& path, const ResultHeader& h, int channel, Ta
     }
 }
 
-const char* KindName(Kind k) {
-    return k == Kind::Meas ? "Meas" : k == Kind::Decr ? "Decr" : "Reg";
+const char* KindName(ResultKind k) {
+    return k == ResultKind::Meas ? "Meas" : k == ResultKind::Decr ? "Decr" : "Reg";
 }
 
 void WriteHeaderJson(JsonWriter& j, const ResultHeader& h) {
@@ -199,7 +188,7 @@ std::string Value4(float v) {
     return FormatNumber(v, ValueFormat(4, v));
 }
 
-void PrintCommon(const Kind kind, const std::string& record, const ResultHeader& h,
+void PrintCommon(const ResultKind kind, const std::string& record, const ResultHeader& h,
                  float sampleRate, float freqStep) {
     std::printf("Kind: %s\n", KindName(kind));
     std::printf("Record: %s\n", record.c_str());
@@ -208,7 +197,7 @@ void PrintCommon(const Kind kind, const std::string& record, const ResultHeader&
     std::printf("Object: %s / %s\n", ObjectText(h, 1).c_str(), ObjectText(h, 0).c_str());
     std::printf("Signal: %s  Range, Hz: %s  Duration, sec: %s\n", SignalText(h, 1).c_str(),
                 RangeText(h).c_str(),
-                (kind == Kind::Reg ? RegDurationText(h, 1) : DurationText(h)).c_str());
+                (kind == ResultKind::Reg ? RegDurationText(h, 1) : DurationText(h)).c_str());
     // Six significant digits: 20.48 Hz rather than the float's 20.4799995.
     std::printf("Sample rate: %g Hz  Frequency step: %g Hz  Samples: %u  Window: %u  "
                 "Cut-off: %g Hz\n",
@@ -260,8 +249,11 @@ int AnalyseMeas(const Options& o, const ResultHeader& h) {
             if (!h.HasChannel(k + 1)) continue;
             j.BeginObject().Field("Channel", k + 1);
             WriteLines(j, ShownSpectrum(*tab, k), lines);
-            j.Field("PeakFreq", tab->PeakFreq[k]).Field("PeakBin", tab->PeakBin[k]);
-            j.Field("Vrms", tab->Vrms[k]).Field("Sam", tab->Sam[k]);
+            for (const MeasReadout& r : kMeasReadouts) {
+                j.Field(r.Key, MeasReadoutValue(r, *tab, k));
+                // The spectrum line of the peak follows its frequency.
+                if (r.TabValues == &MeasTabState::PeakFreq) j.Field("PeakBin", tab->PeakBin[k]);
+            }
             j.EndObject();
         }
         j.EndArray().EndObject();
@@ -269,23 +261,22 @@ int AnalyseMeas(const Options& o, const ResultHeader& h) {
         return 0;
     }
 
-    PrintCommon(Kind::Meas, record, h, tab->SampleRate, tab->FreqStep);
+    PrintCommon(ResultKind::Meas, record, h, tab->SampleRate, tab->FreqStep);
     static const char* shown[] = {"S, um", "V, mm/s", "-", "U, mV", "A, m/s2"};
     std::printf("Lines: %d  Shown: %s\n", lines, shown[tab->ShownParam]);
     std::printf("\n%s", Pad("Parameter", 12).c_str());
     for (int k = 0; k < kChannelCount; ++k)
         if (h.HasChannel(k + 1)) std::printf("%s", Pad(std::to_string(k + 1), 14).c_str());
-    std::printf("\n%s", Pad("Fmax, Hz", 12).c_str());
-    for (int k = 0; k < kChannelCount; ++k)
-        if (h.HasChannel(k + 1))
-            std::printf("%s", Pad(FormatNumber(tab->PeakFreq[k], tab->PeakFreqFormat), 14).c_str());
-    if (tab->ShownParam != kShowVoltage) {
-        std::printf("\n%s", Pad("Vrms, mm/s", 12).c_str());
+    // The rows of the tab's readout table, in English.
+    for (const MeasReadout& r : kMeasReadouts) {
+        if (!MeasReadoutShown(r, tab->ShownParam != kShowVoltage)) continue;
+        std::printf("\n%s", Pad(MeasReadoutTitle(r, kLangEnglish), 12).c_str());
         for (int k = 0; k < kChannelCount; ++k)
-            if (h.HasChannel(k + 1)) std::printf("%s", Pad(Value4(tab->Vrms[k]), 14).c_str());
-        std::printf("\n%s", Pad("Srms, um", 12).c_str());
-        for (int k = 0; k < kChannelCount; ++k)
-            if (h.HasChannel(k + 1)) std::printf("%s", Pad(Value4(tab->Sam[k]), 14).c_str());
+            if (h.HasChannel(k + 1))
+                std::printf(
+                    "%s",
+                    Pad(MeasReadoutText(r, MeasReadoutValue(r, *tab, k), tab->PeakFreqFormat), 14)
+                        .c_str());
     }
     std::printf("\n");
     PrintTable("Spectrum", lines, tab->FreqStep, tab->FreqFormat, h.ChannelMask,
@@ -324,7 +315,7 @@ int AnalyseDecr(const Options& o, const ResultHeader& h) {
         return 0;
     }
 
-    PrintCommon(Kind::Decr, record, h, tab->SampleRate, tab->FreqStep);
+    PrintCommon(ResultKind::Decr, record, h, tab->SampleRate, tab->FreqStep);
     std::printf("Lines: %d  Shown: normalised power spectrum\n", kDecrLineCount);
     std::printf("\n%s", Pad("Parameter", 12).c_str());
     for (int k = 0; k < kChannelCount; ++k)
@@ -464,7 +455,7 @@ int AnalyseReg(const Options& o, const ResultHeader& h) {
         return 0;
     }
 
-    PrintCommon(Kind::Reg, record, h, sel->SampleRate, sel->FreqStep);
+    PrintCommon(ResultKind::Reg, record, h, sel->SampleRate, sel->FreqStep);
     static const char* shown[] = {"S, um", "V, mm/s", "normalised power spectrum", "U, mV",
                                   "A, m/s2"};
     std::printf("Start: %d  Lines: %d  FFT size: %d  Shown: %s\n", sel->SelStart, sel->LineCount,
@@ -496,10 +487,10 @@ int RunAnalyse(const Args& args) {
         if (!std::filesystem::is_regular_file(o.container, ec))
             throw BadInput(o.container + " is not a file");
         const ResultHeader h = ReadHeader(o.container);
-        const Kind kind = DetectKind(o.container, h);
-        if (kind == Kind::Reg) return AnalyseReg(o, h);
+        const ResultKind kind = KindOfContainer(o.container, h);
+        if (kind == ResultKind::Reg) return AnalyseReg(o, h);
         if (o.start || o.lines) throw BadInput("--start and --lines apply to registrations only");
-        return kind == Kind::Meas ? AnalyseMeas(o, h) : AnalyseDecr(o, h);
+        return kind == ResultKind::Meas ? AnalyseMeas(o, h) : AnalyseDecr(o, h);
     });
 }
 

@@ -35,8 +35,6 @@ constexpr int kExitUsage = 2; // bad input, as every command of the tool
 constexpr int kExitBadProject = 2;
 constexpr int kExitFailed = 3;
 constexpr int kConnectWaitMs = 5000;
-constexpr int kMsgCheckConnectionText = 68;
-constexpr int kMsgCannotOpenFile = 78;
 
 struct DeviceOptions {
     std::string project;
@@ -202,7 +200,7 @@ int RunRead(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
     const bool exists = fs::exists(o.project);
     if (exists && IsDamagedProjectFile(o.project)) {
-        err << Msg(kMsgCannotOpenFile) << "\"" << o.project << "\"\n";
+        err << Msg(msg::CannotOpenFile) << "\"" << o.project << "\"\n";
         return kExitBadProject;
     }
 
@@ -213,7 +211,7 @@ int RunRead(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     const bool opened = exists ? OpenProject(store, o.project) : CreateProject(store, o.project);
     if (!opened) {
-        err << Msg(kMsgCannotOpenFile) << "\"" << o.project << "\"\n";
+        err << Msg(msg::CannotOpenFile) << "\"" << o.project << "\"\n";
         RemoveWorkingFolder(store.Folder);
         return kExitBadProject;
     }
@@ -222,7 +220,7 @@ int RunRead(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     ConnectedWorker worker;
     if (!Connect(worker, store, observer, o.usbLibrary)) {
         Stop(worker);
-        err << Msg(kMsgCheckConnectionText) << "\n";
+        err << Msg(msg::CheckConnection) << "\n";
         if (!exists) std::remove(o.project.c_str()); // nothing was read into it
         RemoveWorkingFolder(store.Folder);
         return kExitFailed;
@@ -243,7 +241,7 @@ int RunRead(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (result != 0) {
         const std::string last = observer.LastStatus();
         const bool usbFailure = result >= 2 && result != kReadingFileError;
-        err << (usbFailure ? Msg(97) + " (DataRd)" : last) << "\n";
+        err << (usbFailure ? Msg(msg::UsbCommunicationError) + " (DataRd)" : last) << "\n";
         return kExitFailed;
     }
     return kExitDone;
@@ -258,14 +256,15 @@ int RunClock(const std::vector<std::string>& args, std::ostream& out, std::ostre
     ConnectedWorker worker;
     if (!Connect(worker, store, observer, o.usbLibrary)) {
         Stop(worker);
-        err << Msg(kMsgCheckConnectionText) << "\n";
+        err << Msg(msg::CheckConnection) << "\n";
         return kExitFailed;
     }
     // The version read requested by the connection runs first; then the clock.
     worker.events->Get(EventId::SyncDateTime)->Set();
-    // The clock command ends with one of messages 105..110 in the status line.
+    // The clock command ends with one of msg::TimeSynced .. msg::TimeSyncUnsupported
+    // in the status line.
     auto outcomeMessage = [](const std::string& text) {
-        for (int m = kMsgTimeSynchronized; m <= kMsgTimeNotSupported; ++m)
+        for (int m = msg::TimeSynced; m <= msg::TimeSyncUnsupported; ++m)
             if (text == Msg(m)) return m;
         return 0;
     };
@@ -277,7 +276,7 @@ int RunClock(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     Stop(worker);
     const int message = outcomeMessage(outcome);
-    const bool answered = message != 0 && message != kMsgTimeNotSupported;
+    const bool answered = message != 0 && message != msg::TimeSyncUnsupported;
     if (o.json) {
         cli::JsonWriter quoted;
         quoted.String(outcome);

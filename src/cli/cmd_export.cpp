@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 struct Options {
     std::string input;
     SignalFormat format = SignalFormat::Csv;
-    std::optional<int> kind; // project mode: table and 1-based row
+    std::optional<ResultKind> kind; // project mode: table and 1-based row
     std::optional<int> row;
     int channel = 0; // 1..4, 0 every present channel
     bool spectrum = false;
@@ -102,11 +102,11 @@ Options ParseOptions(const Args& words) {
                     if (!c.empty()) CheckCode(MseedCodeField::Channel, c);
             } else if (a == "--kind") {
                 if (v == "meas")
-                    o.kind = 0;
+                    o.kind = ResultKind::Meas;
                 else if (v == "decr")
-                    o.kind = 1;
+                    o.kind = ResultKind::Decr;
                 else if (v == "reg")
-                    o.kind = 2;
+                    o.kind = ResultKind::Reg;
                 else
                     throw BadInput("unknown kind \"" + v + "\" (meas, decr or reg)");
             } else if (a == "--row") {
@@ -157,16 +157,6 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     std::string path;
 };
-
-// The kind of a container given directly: its file name's first letter, or
-// else its quantity.
-int KindOfContainer(const std::string& path, const ResultHeader& h) {
-    const std::string name = fs::path(path).filename().string();
-    if (!name.empty() && name[0] == 'M') return 0;
-    if (!name.empty() && name[0] == 'D') return 1;
-    if (!name.empty() && name[0] == 'R') return 2;
-    return h.Quantity == kSeismicSignal ? 1 : 0;
-}
 
 // Unpacks the container into folder and reads its header.
 ResultHeader Unpack(const std::string& container, const std::string& folder,
@@ -224,7 +214,7 @@ int Export(Options o) {
     ScratchFolder scratch;
 
     std::string container = o.input;
-    int kind = 0;
+    ResultKind kind = ResultKind::Meas;
     Session session;
     if (o.kind) {
         std::ostringstream err;
@@ -236,11 +226,11 @@ int Export(Options o) {
             throw BadInput(line);
         }
         kind = *o.kind;
-        const int count = static_cast<int>(session.store.Record.Count(kind));
+        const int count = static_cast<int>(session.store.Record.Count(KindIndex(kind)));
         if (*o.row > count)
             throw BadInput("row " + std::to_string(*o.row) +
                            " is not within 1:" + std::to_string(count));
-        container = ContainerPathOf(session.store, kind, *o.row - 1);
+        container = ContainerPathOf(session.store, KindIndex(kind), *o.row - 1);
         if (container.empty() || !fs::is_regular_file(container, ec))
             throw BadInput("the result of row " + std::to_string(*o.row) +
                            " is missing from the project");
@@ -250,7 +240,8 @@ int Export(Options o) {
     const std::vector<int> channels = Channels(o, h);
 
     if (o.spectrum) {
-        const std::string bytes = SpectrumCsv(scratch.path, kind, h, channels, o.unitItem);
+        const std::string bytes =
+            SpectrumCsv(scratch.path, KindIndex(kind), h, channels, o.unitItem);
         if (!WriteFileReplacing(o.output, bytes.data(), bytes.size()))
             throw BadInput("cannot write " + o.output);
         return 0;
@@ -260,7 +251,7 @@ int Export(Options o) {
     options.format = o.format;
     options.codes = o.codes;
     const SignalExportStatus s =
-        ExportSignals({scratch.path, kind, h, channels}, o.output, options);
+        ExportSignals({scratch.path, KindIndex(kind), h, channels}, o.output, options);
     if (!s.ok()) throw BadInput(SignalExportErrorText(s, o.output));
     return 0;
 }

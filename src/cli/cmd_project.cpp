@@ -274,8 +274,8 @@ int RunProjectDelete(const std::vector<std::string>& args, std::ostream& out, st
         return kExitFailed;
     }
     if (!SaveOrReport(session, err)) return kExitFailed;
-    out << Msg(71) << ": " << (last - first + 1) << "; " << KindName(*kind) << " "
-        << session.store.Record.Count(*kind) << "\n";
+    out << Msg(msg::SelectedResultsDeleted) << ": " << (last - first + 1) << "; " << KindName(*kind)
+        << " " << session.store.Record.Count(*kind) << "\n";
     return kExitDone;
 }
 

@@ -20,11 +20,11 @@ RowCells CellTexts(int kind, const ResultHeader& h, int lang) {
 
 RowCells ColumnTitles(int kind, int lang) {
     if (kind == static_cast<int>(ResultKind::Reg)) {
-        return {MsgIn(35, lang), MsgIn(36, lang), MsgIn(38, lang),
-                MsgIn(39, lang), MsgIn(40, lang), MsgIn(42, lang)};
+        return {MsgIn(msg::Date, lang),   MsgIn(msg::Time, lang),    MsgIn(msg::Object, lang),
+                MsgIn(msg::Signal, lang), MsgIn(msg::RangeHz, lang), MsgIn(msg::Duration, lang)};
     }
-    return {MsgIn(37, lang), MsgIn(35, lang), MsgIn(36, lang),
-            MsgIn(38, lang), MsgIn(40, lang), MsgIn(41, lang)};
+    return {MsgIn(msg::Number, lang), MsgIn(msg::Date, lang),    MsgIn(msg::Time, lang),
+            MsgIn(msg::Object, lang), MsgIn(msg::RangeHz, lang), MsgIn(msg::DurationSec, lang)};
 }
 
 std::vector<TableRow> ReadTableRows(const ProjectStore& store, int kind, int lang) {

@@ -153,7 +153,7 @@ int RunReportCommand(const Args& args) {
     for (int c = 0; c < report::kTableColumns; ++c)
         table.Titles[c] = Q(titles[c]);
     const ColumnProportions widths = DefaultColumnProportions(
-        kind == report::kReportKindReg ? ResultTable::Reg : ResultTable::Meas);
+        kind == report::kReportKindReg ? ResultKind::Reg : ResultKind::Meas);
     for (int c = 0; c < report::kTableColumns; ++c)
         table.ColumnWidths[c] = static_cast<int>(widths[c]);
     table.GridRowCount = gridRows;

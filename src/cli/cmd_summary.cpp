@@ -8,6 +8,7 @@
 #include "cli/json_writer.h"
 #include "cli/project_session.h"
 #include "core/messages.h"
+#include "dsp/meas_readouts.h"
 #include "dsp/result_summary.h"
 #include "dsp/result_summary_csv.h"
 #include "dsp/tab_setup.h"
@@ -106,14 +107,17 @@ std::string JsonText(const ResultSummary& summary) {
         j.EndArray().Field("Comment", row.Comment);
         j.Key("Channels").BeginArray();
         for (const ChannelValues& v : row.Channels) {
-            j.BeginObject().Field("Channel", v.Channel).Field("PeakFreq", v.PeakFreq);
+            j.BeginObject().Field("Channel", v.Channel);
             if (summary.Kind == 0) {
                 // A voltage signal has no vibration values.
-                if (v.HasVibration)
-                    j.Field("Vrms", v.Vrms).Field("Sam", v.Sam);
-                else
-                    j.Key("Vrms").Null().Key("Sam").Null();
+                for (const MeasReadout& r : kMeasReadouts) {
+                    if (MeasReadoutShown(r, v.HasVibration))
+                        j.Field(r.Key, v.*r.SummaryValue);
+                    else
+                        j.Key(r.Key).Null();
+                }
             } else {
+                j.Field("PeakFreq", v.PeakFreq);
                 j.Field("Decrement", v.Decrement).Field("Period", v.Period);
                 j.Field("HalfPowerWidthLines", v.HalfPowerWidthLines).Field("Resolved", v.Resolved);
                 if (v.HasDecayDecrement())
@@ -174,7 +178,7 @@ int RunProjectSummary(const std::vector<std::string>& args, std::ostream& out, s
         file << text;
         file.close();
         if (!file) {
-            err << Msg(84) << "\"" << o.output << "\"\n";
+            err << Msg(msg::CannotSaveFile) << "\"" << o.output << "\"\n";
             return cli::kExitBadInput; // an unwritable output is bad input
         }
         return 0;
@@ -185,7 +189,7 @@ int RunProjectSummary(const std::vector<std::string>& args, std::ostream& out, s
         return 0;
     }
     if (!WriteSummaryCsv(o.output, summary, o.lang)) {
-        err << Msg(84) << "\"" << o.output << "\"\n";
+        err << Msg(msg::CannotSaveFile) << "\"" << o.output << "\"\n";
         return cli::kExitBadInput;
     }
     return 0;

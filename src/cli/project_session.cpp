@@ -40,16 +40,16 @@ Session::~Session() {
 std::optional<int> Session::Open(const std::string& path, std::ostream& err, bool& clean) {
     std::error_code ec;
     if (!fs::exists(path, ec)) {
-        err << Msg(83) << "\n";
+        err << Msg(msg::ProjectFileNotFound) << "\n";
         return kExitProject;
     }
-    const std::string cannotOpen = Msg(78) + "\"" + path + "\"";
+    const std::string cannotOpen = Msg(msg::CannotOpenFile) + "\"" + path + "\"";
     if (!fs::is_regular_file(path, ec) || !std::ifstream(path, std::ios::binary)) {
         err << cannotOpen << "\n";
         return kExitProject;
     }
     if (!CreateTempDir(store.Folder)) {
-        err << Msg(77) << "\"" << SystemTempFolder() << "\"\n";
+        err << Msg(msg::CannotCreateFolder) << "\"" << SystemTempFolder() << "\"\n";
         return kExitFailed;
     }
     if (!OpenProject(store, path)) {
@@ -60,7 +60,7 @@ std::optional<int> Session::Open(const std::string& path, std::ostream& err, boo
     // read; a never-saved project's placeholder gets that message too,
     // but it is an empty project, not damage.
     const bool placeholder = IsPlaceholder(path);
-    if (Showed(Msg(78)) && !placeholder) {
+    if (Showed(Msg(msg::CannotOpenFile)) && !placeholder) {
         err << cannotOpen << "\n";
         return kExitProject;
     }

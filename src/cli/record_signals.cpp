@@ -18,16 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The kind of a container given directly: its file name's first letter, or
-// else its quantity.
-int KindOfContainer(const std::string& path, const ResultHeader& h) {
-    const std::string name = fs::path(path).filename().string();
-    if (!name.empty() && name[0] == 'M') return 0;
-    if (!name.empty() && name[0] == 'D') return 1;
-    if (!name.empty() && name[0] == 'R') return 2;
-    return h.Quantity == kSeismicSignal ? 1 : 0;
-}
-
 std::string SignalEntry(int channel) {
     return "TmpSignal" + std::to_string(channel) + ".wav";
 }
@@ -124,7 +114,7 @@ RecordSignals LoadRecordSignals(const RecordSource& source, const std::vector<in
     if (!IsValidQuantity(h->Quantity))
         throw BadInput("quantity " + std::to_string(h->Quantity) + " is outside 0..4");
     r.Header = *h;
-    if (!source.kind) r.Kind = KindOfContainer(container, r.Header);
+    if (!source.kind) r.Kind = KindIndex(KindOfContainer(container, r.Header));
     r.RecordFileName = GetRecordFileName(r.Kind, r.Header);
 
     for (int k = 1; k <= 4; ++k) {

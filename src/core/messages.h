@@ -1,6 +1,8 @@
 #pragma once
 // The bilingual message table and the current interface language.
 
+#include "core/message_ids.h"
+
 #include <string>
 
 namespace quorvel {
@@ -14,12 +16,13 @@ constexpr int kMainWindowTextCount = 37;
 int LanguageFlag();
 void SetLanguageFlag(int flag);
 
-// Text of entry m of the message table in the current language (UTF-8).
-// An entry outside 0..169 gives an empty text.
+// Text of entry m of the message table in the current language (UTF-8),
+// named in message_ids.h (msg::Hz). An entry outside 0..169 gives an empty
+// text.
 const std::string& Msg(int m);
 const std::string& MsgIn(int m, int lang);
 
-// Text of entry w of the main window's own table (W0..W36).
+// Text of entry w of the main window's own table (wtext::..., W0..W36).
 const std::string& MainWindowText(int w);
 const std::string& MainWindowTextIn(int w, int lang);
 

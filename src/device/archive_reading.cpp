@@ -13,7 +13,6 @@
 namespace quorvel {
 
 namespace {
-constexpr int kMsgNothingNew = 111;
 constexpr std::uint16_t kAnyDecrNumber = 0xFFFF;
 constexpr std::uint64_t kRegPointBytesU64 = 12;
 } // namespace
@@ -128,7 +127,7 @@ bool ArchiveReading::AddToProject(int kind) {
 }
 
 int ArchiveReading::FileError(const std::string& path) {
-    const std::string text = Msg(84) + "\"" + path + "\"";
+    const std::string text = Msg(msg::CannotSaveFile) + "\"" + path + "\"";
     Status(text);
     observer_.LampRed();
     observer_.ShowMessageBox(text);
@@ -234,7 +233,7 @@ int ArchiveReading::Run() {
     observer_.ProgressSet(3);
 
     if (static_cast<std::int64_t>(commands_.ReadTotalBytes) <= 0) {
-        Status(Msg(kMsgNothingNew));
+        Status(Msg(msg::NoNewData));
         return 0;
     }
 

@@ -12,8 +12,6 @@
 
 namespace quorvel {
 
-inline constexpr int kMsgCheckConnection = 68;
-
 class CommandObserver {
 public:
     virtual ~CommandObserver() = default;
@@ -47,7 +45,7 @@ public:
     // is told to check the connection and the lamp turns yellow.
     virtual void ConnectionFailed() {
         ResetRequestEvents();
-        ShowStatusPanel(Msg(kMsgCheckConnection));
+        ShowStatusPanel(Msg(msg::CheckConnection));
         LampYellow();
     }
     virtual void ResetRequestEvents() {}

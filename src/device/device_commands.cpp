@@ -9,7 +9,7 @@
 namespace quorvel {
 
 int ClockOutcomeMessage(std::uint8_t reply) {
-    return reply <= 3 ? kMsgTimeSynchronized + reply : kMsgTimeSynchronized + 4;
+    return reply <= 3 ? msg::TimeSynced + reply : msg::TimeSynced + 4;
 }
 
 DeviceCommands::DeviceCommands(LibUSB& usb, CommandObserver& observer, DeviceClock& clock)

@@ -65,13 +65,6 @@ inline constexpr int kCmdRunning = 100;
 // Result and status of a command that ended with an exception.
 inline constexpr int kCmdExceptionResult = 2;
 
-// Message numbers of the commands' status texts.
-inline constexpr int kMsgScreenshotReading = 61;
-inline constexpr int kMsgScreenshotReaded = 62;
-inline constexpr int kMsgTimeSynchronizing = 104;
-inline constexpr int kMsgTimeSynchronized = 105;
-inline constexpr int kMsgTimeNotSupported = 110;
-
 // Seconds the link needs for bytes at the assumed speed, whole seconds cut
 // off; the largest count for a byte count from the meter too large for it.
 std::uint32_t TransferSeconds(std::uint64_t bytes);

@@ -181,13 +181,13 @@ int DeviceCommands::ScreenRdCmd() {
         if (!BeginCommand()) return 0;
         if (usb_.OpenDevice() != 0) {
             // The reading still runs; its first transfer reports the failure.
-            observer_.ShowStatus(Msg(kMsgCheckConnection));
+            observer_.ShowStatus(Msg(msg::CheckConnection));
             observer_.LampYellow();
         }
-        observer_.ShowStatus(Msg(kMsgScreenshotReading));
+        observer_.ShowStatus(Msg(msg::ScreenshotReading));
         const int r = GetScreenshotCmd();
         usb_.CloseDevice();
-        observer_.ShowStatus(Msg(kMsgScreenshotReaded));
+        observer_.ShowStatus(Msg(msg::ScreenshotRead));
         observer_.ScreenReaded();
         signalled = true;
         return r;
@@ -219,14 +219,14 @@ int DeviceCommands::SyncDateTimeCmd() {
         sendBuffer_[4] = static_cast<std::uint8_t>(t.Day);
         sendBuffer_[5] = static_cast<std::uint8_t>(t.Month);
         sendBuffer_[6] = static_cast<std::uint8_t>(t.Year - 2000);
-        observer_.ShowStatus(Msg(kMsgTimeSynchronizing));
+        observer_.ShowStatus(Msg(msg::TimeSyncing));
         if (Write(7, kTransferTimeoutMs) < 0) {
             LastCmdStatus = 1;
             return 1;
         }
         // An empty reply is no answer either (the cleared byte would read as success).
         if (Read(1, kClockReplyTimeoutMs) <= 0) {
-            observer_.ShowStatus(Msg(kMsgTimeNotSupported));
+            observer_.ShowStatus(Msg(msg::TimeSyncUnsupported));
             LastCmdStatus = 2;
             return 0;
         }

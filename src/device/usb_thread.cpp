@@ -9,7 +9,6 @@
 namespace quorvel {
 
 namespace {
-constexpr int kMsgUsbError = 97;
 constexpr int kWaitSliceMs = 100;
 
 void SleepMs(int ms) {
@@ -200,7 +199,7 @@ void USBThread::CheckDeviceConnection() {
 
 void USBThread::Error(const std::string& name) {
     try {
-        observer_.ShowStatus(Msg(kMsgUsbError) + " (" + name + ")");
+        observer_.ShowStatus(Msg(msg::UsbCommunicationError) + " (" + name + ")");
         observer_.LampRed();
         usb_.CloseDevice();
         SleepMs(100);

@@ -34,7 +34,7 @@ std::string CreateChartTitle(const std::array<std::uint8_t, 6>& dateTime,
            TwoDigits(static_cast<unsigned>(shown.month())) + "." +
            TwoDigits(static_cast<int>(shown.year()) % 100) + ", " +
            TwoDigits(time.hours().count()) + ":" + TwoDigits(time.minutes().count()) + ":" +
-           TwoDigits(time.seconds().count()) + ". " + Msg(168) + objectName;
+           TwoDigits(time.seconds().count()) + ". " + Msg(msg::ObjectPrefix) + objectName;
 }
 
 } // namespace quorvel

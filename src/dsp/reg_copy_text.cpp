@@ -26,10 +26,10 @@ bool RegDataText(const RegSignalData& data, const std::vector<int>& channels, Re
                  std::string& text, const std::function<bool(std::size_t)>& progress) {
     text.clear();
     if (channels.empty()) return true;
-    text = Msg(36);
+    text = Msg(msg::Time);
     for (int k : channels) {
         text += '\t';
-        text += Msg(151);
+        text += Msg(msg::Channel);
         text += std::to_string(k);
     }
     text += kCrLf;

@@ -343,15 +343,15 @@ float RegSelection::MaxBarY() const {
 std::string RegSelection::SpectrAxisTitle() const {
     switch (ShownParam) {
     case kShowDisplacement:
-        return Msg(117);
+        return Msg(msg::DisplacementAxis);
     case kShowVelocity:
-        return Msg(116);
+        return Msg(msg::VelocityAxis);
     case kShowSeismic:
-        return Msg(122);
+        return Msg(msg::SeismicSignal);
     case kShowVoltage:
-        return Msg(112);
+        return Msg(msg::VoltageAxis);
     default:
-        return Msg(115);
+        return Msg(msg::AccelerationAxis);
     }
 }
 
@@ -399,7 +399,7 @@ std::string RegSelection::TextVrms(int a) const {
     // larger count chosen before.
     const auto [c, n] = PartialSpan(a, std::min(static_cast<int>(s.size()), LineCount));
     const float v = RmsFromSpectrum(s.data() + c, n);
-    return "Vrms=" + FormatNumber(v, ValueFormat(4, v)) + Msg(158);
+    return "Vrms=" + FormatNumber(v, ValueFormat(4, v)) + Msg(msg::MillimetresPerSecond);
 }
 
 std::string RegSelection::TextSam(int a) const {
@@ -409,7 +409,7 @@ std::string RegSelection::TextSam(int a) const {
     // larger count chosen before.
     const auto [c, n] = PartialSpan(a, std::min(static_cast<int>(s.size()), LineCount));
     const float v = RmsFromSpectrum(s.data() + c, n) * kSqrt2;
-    return "Sam=" + FormatNumber(v, ValueFormat(4, v)) + Msg(159);
+    return "Sam=" + FormatNumber(v, ValueFormat(4, v)) + Msg(msg::Micrometres);
 }
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "dsp/result_summary.h"
 
 #include "dsp/cell_format.h"
+#include "dsp/meas_readouts.h"
 #include "dsp/spectrum_ops.h"
 #include "dsp/tab_setup.h"
 #include "dsp/tab_spectrum.h"
@@ -120,11 +121,10 @@ std::string ComputeMeasRow(MeasTabState& tab, const ResultHeader& h, const std::
         if (!h.HasChannel(k)) continue;
         ChannelValues v;
         v.Channel = k;
-        v.PeakFreq = tab.PeakFreq[k - 1];
         // A voltage signal has no vibration values; its tab shows the peak only.
         v.HasVibration = tab.ShownParam != kShowVoltage;
-        v.Vrms = tab.Vrms[k - 1];
-        v.Sam = tab.Sam[k - 1];
+        for (const MeasReadout& r : kMeasReadouts)
+            v.*r.SummaryValue = MeasReadoutValue(r, tab, k - 1);
         out.push_back(v);
     }
     return {};

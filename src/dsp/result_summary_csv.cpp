@@ -1,6 +1,7 @@
 #include "dsp/result_summary_csv.h"
 
 #include "core/messages.h"
+#include "dsp/meas_readouts.h"
 
 #include <charconv>
 #include <cmath>
@@ -53,21 +54,21 @@ std::vector<std::string> SummaryCsvTitles(int kind, int lang) {
     // Row and record name, the six columns of the result table, the comment.
     std::vector<std::string> t = {"Row",
                                   "RecordFileName",
-                                  MsgIn(37, lang),
-                                  MsgIn(35, lang),
-                                  MsgIn(36, lang),
-                                  MsgIn(38, lang),
-                                  MsgIn(40, lang),
-                                  MsgIn(41, lang),
-                                  MsgIn(56, lang),
-                                  "Channel",
-                                  WithUnit("PeakFreq", 154, lang)};
+                                  MsgIn(msg::Number, lang),
+                                  MsgIn(msg::Date, lang),
+                                  MsgIn(msg::Time, lang),
+                                  MsgIn(msg::Object, lang),
+                                  MsgIn(msg::RangeHz, lang),
+                                  MsgIn(msg::DurationSec, lang),
+                                  MsgIn(msg::Comment, lang),
+                                  "Channel"};
     if (kind == 0) {
-        t.push_back(WithUnit("Vrms", 158, lang));
-        t.push_back(WithUnit("Sam", 159, lang));
+        for (const MeasReadout& r : kMeasReadouts)
+            t.push_back(MeasReadoutKeyTitle(r, lang));
     } else {
+        t.push_back(WithUnit("PeakFreq", msg::Hz, lang));
         t.push_back("Decrement");
-        t.push_back(WithUnit("Period", 155, lang));
+        t.push_back(WithUnit("Period", msg::Sec, lang));
         t.push_back("HalfPowerWidthLines");
         t.push_back("Resolved");
         t.push_back("DecayDecrement");
@@ -94,11 +95,13 @@ std::string SummaryCsvText(const ResultSummary& summary, int lang) {
         for (const ChannelValues& v : row.Channels) {
             std::vector<std::string> fields = head;
             fields.push_back(std::to_string(v.Channel));
-            fields.push_back(SummaryFloatText(v.PeakFreq));
             if (summary.Kind == 0) {
-                fields.push_back(v.HasVibration ? SummaryFloatText(v.Vrms) : std::string());
-                fields.push_back(v.HasVibration ? SummaryFloatText(v.Sam) : std::string());
+                for (const MeasReadout& r : kMeasReadouts)
+                    fields.push_back(MeasReadoutShown(r, v.HasVibration)
+                                         ? SummaryFloatText(v.*r.SummaryValue)
+                                         : std::string());
             } else {
+                fields.push_back(SummaryFloatText(v.PeakFreq));
                 fields.push_back(SummaryFloatText(v.Decrement));
                 fields.push_back(SummaryFloatText(v.Period));
                 fields.push_back(SummaryFloatText(v.HalfPowerWidthLines));

@@ -75,12 +75,12 @@ QString ResultsReportTitle(int kind, int lang) {
 QString CreationText(const QDateTime& when, int lang) {
     const QString format = lang == kLangRussian ? QStringLiteral(" d.MM.yyyy, h:mm")
                                                 : QStringLiteral(" yyyy.MM.dd, h:mm");
-    return '(' + Q(MainWindowTextIn(24, lang)) + when.toString(format) + ')';
+    return '(' + Q(MainWindowTextIn(wtext::ReportCreated, lang)) + when.toString(format) + ')';
 }
 
 QString ReportStatusText(const QString& baseName, const QString& tabCaption, int lang) {
-    return Q(MainWindowTextIn(25, lang)) + baseName + Q(MainWindowTextIn(26, lang)) + tabCaption +
-           '"';
+    return Q(MainWindowTextIn(wtext::ReportOnProject, lang)) + baseName +
+           Q(MainWindowTextIn(wtext::ReportTabSeparator, lang)) + tabCaption + '"';
 }
 
 ResultsReport::ResultsReport(ResultsTable table, ResultsReportOptions options, RowRange range)
@@ -132,7 +132,8 @@ ResultsReport::ResultsReport(ResultsTable table, ResultsReportOptions options, R
     int left = 0;
     for (size_t i = 0; i < widths_.size(); ++i) {
         const bool comment = i == kTableColumns;
-        const QString headerText = comment ? Q(MsgIn(56, options_.Lang)) : table_.Titles[i];
+        const QString headerText =
+            comment ? Q(MsgIn(msg::Comment, options_.Lang)) : table_.Titles[i];
         header.AddText(TableCell(left, widths_[i], headerText, 9, true));
         const QString variable = comment ? QStringLiteral("[Ci]") : QStringLiteral("[%1]").arg(i);
         data.AddText(TableCell(left, widths_[i], variable, 10, false));

@@ -208,7 +208,7 @@ bool OpenProject(ProjectStore& store, const std::string& path) {
     try {
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) {
-            ShowMessage(Msg(83), PromptIcon::Warning);
+            ShowMessage(Msg(msg::ProjectFileNotFound), PromptIcon::Warning);
             return false;
         }
         const WorkingFolder& wf = store.Folder;
@@ -228,9 +228,10 @@ bool OpenProject(ProjectStore& store, const std::string& path) {
         const ZipExtractResult extracted = ExtractZipEntries(path, pack);
         store.OpenedCleanly = extracted.ok && extracted.skipped.empty();
         for (const std::string& name : extracted.skipped) {
-            Status().PrintErrorToStatusBar(Msg(87) + Quoted(path + ": " + name));
+            Status().PrintErrorToStatusBar(Msg(msg::UnpackError) + Quoted(path + ": " + name));
         }
-        if (!extracted.ok) ShowMessage(Msg(78) + Quoted(path), PromptIcon::Warning);
+        if (!extracted.ok)
+            ShowMessage(Msg(msg::CannotOpenFile) + Quoted(path), PromptIcon::Warning);
 
         // A headers file the project carried keeps the order it was saved in,
         // provided it lists exactly the project's containers of its kind; the
@@ -318,7 +319,7 @@ bool SaveProject(ProjectStore& store, const std::string& path) {
         }
 
         if (!WriteZip(path, sources)) {
-            const std::string text = Msg(84) + Quoted(path);
+            const std::string text = Msg(msg::CannotSaveFile) + Quoted(path);
             Status().PrintErrorToStatusBar(text);
             ShowMessage(text, PromptIcon::Error);
             return false;

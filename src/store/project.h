@@ -124,14 +124,14 @@ std::string GetNewProjName(const ProjectStore& store);
 // comments and headers files. Containers of a previous project go aside.
 bool CreateProject(ProjectStore& store, const std::string& path);
 
-// Opens a project file into the working folder. A missing file: message 83,
+// Opens a project file into the working folder. A missing file: msg::ProjectFileNotFound,
 // false. A file that is not a readable zip (the placeholder of a never-saved
-// project included): message 78 with the path, an empty project with that
+// project included): msg::CannotOpenFile with the path, an empty project with that
 // path, true. Rows come in ascending container-name order.
 bool OpenProject(ProjectStore& store, const std::string& path);
 
 // Packs the listed containers and the comments file into path. The new file
-// is written beside path and renamed into place; on failure message 84 with
+// is written beside path and renamed into place; on failure msg::CannotSaveFile with
 // the path, the old file intact, Modified left set and false returned.
 bool SaveProject(ProjectStore& store, const std::string& path);
 

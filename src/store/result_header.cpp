@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace quorvel {
@@ -175,6 +176,15 @@ std::string GetRecordFileName(int kind, const ResultHeader& h) {
         ReportException({}, "GetRecordFileName");
         return {};
     }
+}
+
+ResultKind KindOfContainer(const std::string& path, const ResultHeader& h) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (!name.empty() && name[0] == 'M') return ResultKind::Meas;
+    if (!name.empty() && name[0] == 'D') return ResultKind::Decr;
+    if (!name.empty() && name[0] == 'R') return ResultKind::Reg;
+    if (h.LineCount == 0) return ResultKind::Reg;
+    return h.Quantity == kSeismicSignal ? ResultKind::Decr : ResultKind::Meas;
 }
 
 int GetFftSize(const ResultHeader& h) {

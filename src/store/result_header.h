@@ -2,6 +2,8 @@
 // The 104-byte header record of one stored result, its kind and quantity
 // codes, and the names derived from it.
 
+#include "core/result_kind.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,12 +12,6 @@
 #include <string>
 
 namespace quorvel {
-
-enum class ResultKind : int { Meas = 0, Decr = 1, Reg = 2 };
-constexpr int kResultKindCount = 3;
-inline bool IsValidKind(int kind) {
-    return kind >= 0 && kind <= 2;
-}
 
 enum Quantity : std::uint8_t {
     kDisplacement = 0,
@@ -92,6 +88,12 @@ std::string QuantityFileLetter(int quantity);
 // Record file name of a result (container name without ".zip"); empty text
 // for an invalid kind. Example: M00042_2023_05_17_14_03_09_800.
 std::string GetRecordFileName(int kind, const ResultHeader& h);
+
+// The kind of a result container met outside a project: the first letter of
+// its file name ("M", "D", "R"), or else its header (a registration carries
+// no line count, a decrement measurement the seismic quantity). The command
+// line's analyse and export both ask this one question.
+ResultKind KindOfContainer(const std::string& path, const ResultHeader& h);
 
 // Transform size of the result's spectra: 2048 for the seismic quantity,
 // otherwise LineCount * 256 / 100 in integer arithmetic.

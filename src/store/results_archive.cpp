@@ -34,24 +34,26 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens path with mode, offering Retry/Cancel (Cancel the default) with
-// message 78 while it fails. nullptr after Cancel.
+// msg::CannotOpenFile while it fails. nullptr after Cancel.
 FilePtr OpenWithRetry(const std::string& path, const char* mode) {
     for (;;) {
         FilePtr f{std::fopen(path.c_str(), mode)};
         struct stat st {};
         if (f && ::fstat(::fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode)) return f;
-        if (AskRetryCancel(Msg(78) + Quoted(path), PromptAnswer::Cancel) != PromptAnswer::Retry) {
+        if (AskRetryCancel(Msg(msg::CannotOpenFile) + Quoted(path), PromptAnswer::Cancel) !=
+            PromptAnswer::Retry) {
             return nullptr;
         }
     }
 }
 
 // Replaces target by source in one step, offering Retry/Cancel with
-// messages 80 and 81 while it fails. False after Cancel.
+// msg::CannotRenameFile and msg::RenameTo while it fails. False after Cancel.
 bool ReplaceWithRetry(const std::string& source, const std::string& target) {
     for (;;) {
         if (std::rename(source.c_str(), target.c_str()) == 0) return true;
-        const std::string text = Msg(80) + "\"" + source + Msg(81) + target + "\"";
+        const std::string text =
+            Msg(msg::CannotRenameFile) + "\"" + source + Msg(msg::RenameTo) + target + "\"";
         if (AskRetryCancel(text, PromptAnswer::Cancel) != PromptAnswer::Retry) return false;
     }
 }
@@ -115,7 +117,7 @@ bool AddResult(ProjectStore& store, int kind, const ResultHeader& header) {
         const std::string container = wf.Path() + GetRecordFileName(kind, header) + ".zip";
         // A container lives in the working folder until the project is saved.
         if (!WriteZip(container, sources, ZipDurability::Scratch)) {
-            const std::string text = Msg(84) + Quoted(container);
+            const std::string text = Msg(msg::CannotSaveFile) + Quoted(container);
             Status().PrintErrorToStatusBar(text);
             ShowMessage(text, PromptIcon::Error);
         }
@@ -307,13 +309,13 @@ void AddHdrToHdrsFile(ProjectStore& store, const std::string& containerPath,
     try {
         const auto header = ReadZipEntry(containerPath, kHeaderFileName, kResultHeaderSize);
         if (!header || header->size() < kResultHeaderSize) {
-            Status().PrintErrorToStatusBar(Msg(87) + Quoted(containerPath));
+            Status().PrintErrorToStatusBar(Msg(msg::UnpackError) + Quoted(containerPath));
             return;
         }
         FilePtr out{std::fopen(headersPath.c_str(), "ab")};
         if (!out) return;
         if (std::fwrite(header->data(), 1, kResultHeaderSize, out.get()) != kResultHeaderSize) {
-            Status().PrintErrorToStatusBar(Msg(84) + Quoted(headersPath));
+            Status().PrintErrorToStatusBar(Msg(msg::CannotSaveFile) + Quoted(headersPath));
         }
         out.reset();
         store.Index.Invalidate();

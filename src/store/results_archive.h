@@ -63,7 +63,7 @@ int ReorderResults(ProjectStore& store, const std::string& headersPath,
                    const std::vector<int>& order, int count);
 
 // Appends the header inside container to the headers file at headersPath
-// (message 87 on the status line when it cannot be unpacked).
+// (msg::UnpackError on the status line when it cannot be unpacked).
 void AddHdrToHdrsFile(ProjectStore& store, const std::string& containerPath,
                       const std::string& headersPath);
 

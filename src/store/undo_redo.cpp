@@ -387,23 +387,23 @@ bool UndoHistory::Redo() {
 
 std::string UndoHistory::GetUndoHint() const {
     try {
-        if (!store_.Folder.IsSet()) return Msg(12);
+        if (!store_.Folder.IsSet()) return Msg(msg::UndoLastAction);
         const std::string text = ReadSnapshotText(SnapshotPath(kUndoStack, 1), kTextUndoHint);
-        return text.empty() ? Msg(12) : text;
+        return text.empty() ? Msg(msg::UndoLastAction) : text;
     } catch (...) {
         ReportException("", "GetUndoHint");
-        return Msg(12);
+        return Msg(msg::UndoLastAction);
     }
 }
 
 std::string UndoHistory::GetRedoHint() const {
     try {
-        if (!store_.Folder.IsSet()) return Msg(13);
+        if (!store_.Folder.IsSet()) return Msg(msg::Redo);
         const std::string text = ReadSnapshotText(SnapshotPath(kRedoStack, 0), kTextRedoHint);
-        return text.empty() ? Msg(13) : text;
+        return text.empty() ? Msg(msg::Redo) : text;
     } catch (...) {
         ReportException("", "GetUndoHint");
-        return Msg(13);
+        return Msg(msg::Redo);
     }
 }
 

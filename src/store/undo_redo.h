@@ -89,7 +89,7 @@ public:
     bool Undo();
     bool Redo();
 
-    // Hints of the two commands (message 12 / 13 when there is no text).
+    // Hints of the two commands (msg::UndoLastAction / msg::Redo when there is no text).
     std::string GetUndoHint() const;
     std::string GetRedoHint() const;
 

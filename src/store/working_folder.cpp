@@ -171,7 +171,7 @@ bool CreateTempDir(WorkingFolder& folder, const std::string& baseIn) {
                 // mkdir fails when another copy created the same slot first.
                 if (::mkdir(candidate.c_str(), 0700) == 0) break;
                 if (errno == EEXIST) break;
-                const std::string text = Msg(77) + "\"" + candidate + "\"";
+                const std::string text = Msg(msg::CannotCreateFolder) + "\"" + candidate + "\"";
                 if (AskRetryCancel(text, PromptAnswer::Cancel) != PromptAnswer::Retry) {
                     folder.Reset();
                     return false;

@@ -61,7 +61,7 @@ std::string SystemTempFolder();
 // kStaleFolderAgeDays; folders locked by a running copy are skipped), takes
 // the first free "Quorvel_<n>", locks it and creates Pack/, M/, D/, R/ and
 // Aside/. Does nothing when folder is already set. A folder that cannot be
-// created is offered again with a Retry/Cancel prompt (message 77); Cancel
+// created is offered again with a Retry/Cancel prompt (msg::CannotCreateFolder); Cancel
 // leaves folder unset. Returns folder.IsSet().
 bool CreateTempDir(WorkingFolder& folder, const std::string& base = SystemTempFolder());
 

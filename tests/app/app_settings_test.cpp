@@ -202,8 +202,8 @@ TEST_F(AppSettingsTest, SaveAndLoadRoundTrip) {
     {
         SettingsFile file(IniPath());
         SaveMainWindowSettings(file, s);
-        WritePoints(file, ResultTable::Meas, true);
-        WritePoints(file, ResultTable::Decr, true);
+        WritePoints(file, ResultKind::Meas, true);
+        WritePoints(file, ResultKind::Decr, true);
     }
     SettingsFile file(IniPath());
     const MainWindowSettings r = LoadMainWindowSettings(file, kScreen);
@@ -253,7 +253,7 @@ TEST_F(AppSettingsTest, OptionWritesUseTheirStoredForms) {
     WriteReportAddProjComment(file, false);
     WriteReportAddComments(file, true);
     WriteReportAutoWidth(file, true);
-    WriteColumnProportions(file, ResultTable::Reg, {1.5f, 2, 3, 4, 5, 6.99f});
+    WriteColumnProportions(file, ResultKind::Reg, {1.5f, 2, 3, 4, 5, 6.99f});
 
     SettingsFile r(IniPath());
     EXPECT_EQ(r.ReadString("Config", "LangId"), "Rus");
@@ -324,7 +324,7 @@ TEST(SplitterTest, DefaultsAndLimits) {
     EXPECT_EQ(RuleOf(Splitter::DecrMemoComment), SplitterRule::CommentBox);
     EXPECT_EQ(RuleOf(Splitter::RegTopBottom), SplitterRule::RegTableSplit);
     EXPECT_STREQ(SplitterKey(Splitter::MemoCommentReg), "SplitterMemoCommentReg");
-    EXPECT_EQ(ColumnWidthKey(ResultTable::Decr, 5), "WidthStringGridDecr_5");
+    EXPECT_EQ(ColumnWidthKey(ResultKind::Decr, 5), "WidthStringGridDecr_5");
 }
 
 } // namespace

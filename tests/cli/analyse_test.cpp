@@ -415,6 +415,24 @@ TEST_F(Analyse, RegistrationLinesQuantityAndRange) {
     EXPECT_LT(std::stod(JsonValue(band.out, "Vrms")), 1e-3);
 }
 
+// A container whose file name carries no kind letter is classed by its
+// header alone, and analyse and export class it alike: a registration (no
+// line count) is no measurement to export, whatever its quantity.
+TEST_F(Analyse, AnalyseAndExportGiveAContainerTheSameKind) {
+    HeaderFields f;
+    f.sampleCount = 4096;
+    f.quantity = 1; // velocity: the quantity alone would say Meas
+    const fs::path path =
+        RegContainer(dir, "stretch.zip", f, {SineSamples(4096, 10000, 100.0, 2560.0)}, 2560);
+    const RunResult a = Run("analyse '" + path.string() + "' --json");
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(JsonValue(a.out, "Kind"), "\"Reg\"");
+    const RunResult e = Run("export '" + path.string() + "' --format csv --spectrum -o '" +
+                            (dir / "out.csv").string() + "'");
+    EXPECT_EQ(e.status, 2);
+    EXPECT_NE(e.err.find("a registration has no tab spectrum"), std::string::npos) << e.err;
+}
+
 TEST_F(Analyse, SeismicRegistrationGivesTheDecrement) {
     HeaderFields f;
     f.sampleCount = 4096;

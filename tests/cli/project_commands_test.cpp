@@ -75,10 +75,13 @@ TEST_F(ProjectCommandsTest, MissingUnreadableAndDamagedFilesGiveOneLineAndStatus
         std::string line;
     };
     const std::vector<Case> cases = {
-        {"absent.qrvl", MsgIn(83, kLangEnglish)},
-        {"damaged.qrvl", MsgIn(78, kLangEnglish) + "\"" + store.LastProjectDir + "damaged.qrvl\""},
-        {"text.qrvl", MsgIn(78, kLangEnglish) + "\"" + store.LastProjectDir + "text.qrvl\""},
-        {"folder.qrvl", MsgIn(78, kLangEnglish) + "\"" + store.LastProjectDir + "folder.qrvl\""},
+        {"absent.qrvl", MsgIn(msg::ProjectFileNotFound, kLangEnglish)},
+        {"damaged.qrvl",
+         MsgIn(msg::CannotOpenFile, kLangEnglish) + "\"" + store.LastProjectDir + "damaged.qrvl\""},
+        {"text.qrvl",
+         MsgIn(msg::CannotOpenFile, kLangEnglish) + "\"" + store.LastProjectDir + "text.qrvl\""},
+        {"folder.qrvl",
+         MsgIn(msg::CannotOpenFile, kLangEnglish) + "\"" + store.LastProjectDir + "folder.qrvl\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -103,7 +106,7 @@ TEST_F(ProjectCommandsTest, MissingUnreadableAndDamagedFilesGiveOneLineAndStatus
     // Russian texts when asked for.
     const CommandRun ru =
         Call(RunProjectInfo, {store.LastProjectDir + "absent.qrvl", "--lang", "ru"});
-    EXPECT_EQ(ru.err, MsgIn(83, kLangRussian) + "\n");
+    EXPECT_EQ(ru.err, MsgIn(msg::ProjectFileNotFound, kLangRussian) + "\n");
 }
 
 TEST_F(ProjectCommandsTest, APlaceholderIsAnEmptyProject) {
@@ -127,7 +130,8 @@ TEST_F(ProjectCommandsTest, UnsafeEntriesAreSkippedWithAWarningAndTheRestOpens) 
     for (auto at = bytes.find("evil.zip"); at != std::string::npos; at = bytes.find("evil.zip", at))
         bytes.replace(at, 8, "../x.zip");
     WriteBytes(path, bytes);
-    const std::string warning = MsgIn(87, kLangEnglish) + "\"" + path + ": ../x.zip\"\n";
+    const std::string warning =
+        MsgIn(msg::UnpackError, kLangEnglish) + "\"" + path + ": ../x.zip\"\n";
 
     const CommandRun info = Call(RunProjectInfo, {path});
     EXPECT_EQ(info.status, 0);
@@ -169,7 +173,8 @@ TEST_F(ProjectCommandsTest, AContainerWithoutAReadableHeaderIsReportedByItsEntry
     const CommandRun info = Call(RunProjectInfo, {path});
     EXPECT_EQ(info.status, 0);
     EXPECT_EQ(info.out, "Project: " + path + "\nMeas: 1\nDecr: 0\nReg: 0\nOpened cleanly: no\n");
-    EXPECT_EQ(info.err, MsgIn(87, kLangEnglish) + "\"" + path + ": " + broken + "\"\n");
+    EXPECT_EQ(info.err,
+              MsgIn(msg::UnpackError, kLangEnglish) + "\"" + path + ": " + broken + "\"\n");
 }
 
 // A 2.6 KB project whose container's "TmpHdr.bin" claimed 3.75 GiB once drove
@@ -200,7 +205,8 @@ TEST_F(ProjectCommandsTest, AHeaderClaimingGigabytesIsRefusedNotRead) {
     EXPECT_EQ(list.status, 0);
     EXPECT_NE(list.out.find(good.substr(0, good.size() - 4)), std::string::npos) << list.out;
     EXPECT_EQ(list.out.find(hostile.substr(0, hostile.size() - 4)), std::string::npos) << list.out;
-    EXPECT_EQ(list.err, MsgIn(87, kLangEnglish) + "\"" + path + ": " + hostile + "\"\n");
+    EXPECT_EQ(list.err,
+              MsgIn(msg::UnpackError, kLangEnglish) + "\"" + path + ": " + hostile + "\"\n");
 }
 
 TEST_F(ProjectCommandsTest, ListShowsTheTableCellsAndCommentsInJson) {
@@ -240,7 +246,7 @@ TEST_F(ProjectCommandsTest, ListShowsTheTableCellsAndCommentsInJson) {
     const CommandRun ru = Call(RunProjectList, {path, "--kind", "reg", "--lang", "ru"});
     ASSERT_EQ(ru.status, 0);
     EXPECT_NE(ru.out.find("Объект"), std::string::npos);
-    EXPECT_NE(ru.out.find(MsgIn(42, kLangRussian)), std::string::npos);
+    EXPECT_NE(ru.out.find(MsgIn(msg::Duration, kLangRussian)), std::string::npos);
 }
 
 TEST_F(ProjectCommandsTest, DeleteRemovesRowsAndSaves) {
@@ -297,7 +303,8 @@ TEST_F(ProjectCommandsTest, SortReordersByTheTableComparisonsAndSaves) {
         0);
     EXPECT_EQ(numbers(), (std::vector<std::string>{"100", "10", "9"}));
     ASSERT_EQ(
-        Call(RunProjectSort, {path, "--kind", "MEAS", "--column", MsgIn(37, kLangRussian)}).status,
+        Call(RunProjectSort, {path, "--kind", "MEAS", "--column", MsgIn(msg::Number, kLangRussian)})
+            .status,
         0);
     EXPECT_EQ(numbers(), (std::vector<std::string>{"9", "10", "100"}));
 }
@@ -328,7 +335,7 @@ TEST_F(ProjectCommandsTest, TheExecutableRunsTheCommands) {
     EXPECT_EQ(ReadBytes(outFile),
               "Project: " + path + "\nMeas: 0\nDecr: 0\nReg: 1\nOpened cleanly: yes\n");
     EXPECT_EQ(run("list '" + base.path + "none.qrvl' --json"), 2);
-    EXPECT_EQ(ReadBytes(errFile), MsgIn(83, kLangEnglish) + "\n");
+    EXPECT_EQ(ReadBytes(errFile), MsgIn(msg::ProjectFileNotFound, kLangEnglish) + "\n");
     EXPECT_TRUE(ReadBytes(outFile).empty());
     EXPECT_EQ(run("sort '" + path + "' --kind reg --column 0"), 0);
     EXPECT_EQ(run("delete '" + path + "' --kind reg --rows 1:1"), 0);

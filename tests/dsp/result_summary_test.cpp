@@ -260,7 +260,7 @@ TEST_F(ResultSummaryTest, CsvOpensAsItsHeaderLineSays) {
     EXPECT_EQ(lines[0]["Row"], "1");
     EXPECT_EQ(lines[0]["Объект"], "Мост");
     EXPECT_EQ(lines[0]["Дата"], "01.05.2023");
-    EXPECT_EQ(lines[0][MsgIn(56, kLangRussian)], "north; \"top\" beam\r\nsecond line");
+    EXPECT_EQ(lines[0][MsgIn(msg::Comment, kLangRussian)], "north; \"top\" beam\r\nsecond line");
     EXPECT_EQ(lines[0]["Channel"], "1");
     EXPECT_EQ(lines[1]["Channel"], "2");
     for (int k = 0; k < 2; ++k) {

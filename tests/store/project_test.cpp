@@ -161,7 +161,7 @@ TEST_F(ProjectTest, UnsafeEntriesOfAProjectFileAreSkippedAndReported) {
     EXPECT_FALSE(fs::exists(store.Folder.Path() + "../x.zip"));
     EXPECT_FALSE(fs::exists(store.Folder.PackFolder() + "../x.zip"));
     ASSERT_FALSE(status.lines.empty());
-    EXPECT_EQ(status.lines.back(), Msg(87) + "\"" + path + ": ../x.zip\"");
+    EXPECT_EQ(status.lines.back(), Msg(msg::UnpackError) + "\"" + path + ": ../x.zip\"");
 }
 
 TEST_F(ProjectTest, PlaceholderOpensAsAnEmptyProjectAfterMessage78) {
@@ -169,7 +169,7 @@ TEST_F(ProjectTest, PlaceholderOpensAsAnEmptyProjectAfterMessage78) {
     WriteBytes(path, std::string(16, '\0'));
     ASSERT_TRUE(OpenProject(store, path));
     ASSERT_EQ(prompt.asked.size(), 1u);
-    EXPECT_EQ(prompt.asked[0].text, Msg(78) + "\"" + path + "\"");
+    EXPECT_EQ(prompt.asked[0].text, Msg(msg::CannotOpenFile) + "\"" + path + "\"");
     EXPECT_EQ(store.ProjectPath, path);
     EXPECT_EQ(store.Record, ProjectRecord{});
     EXPECT_FALSE(store.OpenedCleanly);
@@ -180,7 +180,7 @@ TEST_F(ProjectTest, MissingFileShowsMessage83AndKeepsTheOpenProject) {
     ASSERT_TRUE(CreateProject(store, ProjectFile("kept.qrvl")));
     EXPECT_FALSE(OpenProject(store, ProjectFile("absent.qrvl")));
     ASSERT_EQ(prompt.asked.size(), 1u);
-    EXPECT_EQ(prompt.asked[0].text, Msg(83));
+    EXPECT_EQ(prompt.asked[0].text, Msg(msg::ProjectFileNotFound));
     EXPECT_EQ(store.ProjectPath, ProjectFile("kept.qrvl"));
 }
 
@@ -288,9 +288,9 @@ TEST_F(ProjectTest, AFailedSaveKeepsTheOldFileAndTheModifiedMark) {
     EXPECT_EQ(store.Record.Modified, 1);
     EXPECT_EQ(observer.saved, 1);
     ASSERT_EQ(prompt.asked.size(), 1u);
-    EXPECT_EQ(prompt.asked[0].text, Msg(84) + "\"" + path + "\"");
+    EXPECT_EQ(prompt.asked[0].text, Msg(msg::CannotSaveFile) + "\"" + path + "\"");
     ASSERT_FALSE(status.lines.empty());
-    EXPECT_EQ(status.lines.back(), Msg(84) + "\"" + path + "\"");
+    EXPECT_EQ(status.lines.back(), Msg(msg::CannotSaveFile) + "\"" + path + "\"");
     EXPECT_EQ(ReadBytes(path), saved);
 
     ProjectStore other;

@@ -120,3 +120,33 @@ TEST(ResultHeader, KindAndQuantityNames) {
     EXPECT_EQ(QuantityFileLetter(3), "U");
     EXPECT_EQ(QuantityFileLetter(4), "A");
 }
+
+// One container, one kind: the name's letter first, then the header (no line
+// count is a registration, the seismic quantity a decrement measurement).
+TEST(ResultHeader, KindOfContainer) {
+    ResultHeader meas = SampleHeader();
+    ResultHeader decr = SampleHeader();
+    decr.Quantity = kSeismicSignal;
+    decr.LineCount = 1000;
+    ResultHeader reg = SampleHeader();
+    reg.LineCount = 0;
+    ResultHeader seismicReg = reg;
+    seismicReg.Quantity = kSeismicSignal;
+    const struct {
+        const char* path;
+        const ResultHeader& header;
+        ResultKind kind;
+    } cases[] = {
+        {"/a/M00042_2023_05_17_14_03_09_800.zip", reg, ResultKind::Meas},
+        {"D00001.zip", meas, ResultKind::Decr},
+        {"/x/R_2023.zip", meas, ResultKind::Reg},
+        {"/x/result.zip", meas, ResultKind::Meas},
+        {"/x/result.zip", decr, ResultKind::Decr},
+        {"/x/result.zip", reg, ResultKind::Reg},
+        {"/x/result.zip", seismicReg, ResultKind::Reg},
+        {"/Meas/result.zip", reg, ResultKind::Reg}, // only the file name counts
+        {"", decr, ResultKind::Decr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KindOfContainer(c.path, c.header), c.kind) << c.path;
+}

@@ -200,7 +200,7 @@ TEST_F(ResultsArchiveTest, ACancelledDeletionChangesNothing) {
     prompt.answers = {PromptAnswer::Retry, PromptAnswer::Cancel};
     EXPECT_EQ(DeleteResults(store, 0, 1, 1), 2);
     ASSERT_EQ(prompt.asked.size(), 2u);
-    EXPECT_EQ(prompt.asked[0].text, Msg(78) + "\"" + newPath + "\"");
+    EXPECT_EQ(prompt.asked[0].text, Msg(msg::CannotOpenFile) + "\"" + newPath + "\"");
     EXPECT_EQ(prompt.asked[0].buttons, PromptButtons::RetryCancel);
     EXPECT_EQ(prompt.asked[0].defaultAnswer, PromptAnswer::Cancel);
     EXPECT_EQ(ReadBytes(store.Folder.HeadersFile(0)), headers);
@@ -222,7 +222,7 @@ TEST_F(ResultsArchiveTest, AnUnreadableHeadersFileIsOfferedAgainAndCancelGives1)
     prompt.answers = {PromptAnswer::Cancel};
     EXPECT_EQ(DeleteResults(store, 2, 0, 0), 1);
     ASSERT_EQ(prompt.asked.size(), 1u);
-    EXPECT_EQ(prompt.asked[0].text, Msg(78) + "\"" + headersPath + "\"");
+    EXPECT_EQ(prompt.asked[0].text, Msg(msg::CannotOpenFile) + "\"" + headersPath + "\"");
     EXPECT_EQ(store.Record.RegCount, sizeWhileBlocked);
     fs::remove_all(headersPath);
     fs::rename(moved, headersPath);
@@ -256,7 +256,7 @@ TEST_F(ResultsArchiveTest, ReorderingRefusesAnythingButAPermutation) {
     const std::string absent = store.Folder.Path() + "absent.arch";
     EXPECT_EQ(ReorderResults(store, absent, {}, 0), 1);
     ASSERT_EQ(prompt.asked.size(), 1u);
-    EXPECT_EQ(prompt.asked[0].text, Msg(78) + "\"" + absent + "\"");
+    EXPECT_EQ(prompt.asked[0].text, Msg(msg::CannotOpenFile) + "\"" + absent + "\"");
 }
 
 TEST_F(ResultsArchiveTest, HeadersComeFromContainersWithAnyNumberOfEntries) {
@@ -271,14 +271,14 @@ TEST_F(ResultsArchiveTest, HeadersComeFromContainersWithAnyNumberOfEntries) {
     AddHdrToHdrsFile(store, single, headersPath);
     EXPECT_EQ(ReadBytes(headersPath), ReadBytes(scratch + kHeaderFileName));
 
-    // A container without a header: nothing appended, message 87 on the status line.
+    // A container without a header: nothing appended, msg::UnpackError on the status line.
     WriteBytes(scratch + "x.wav", "x");
     const std::string bare = base.path + "bare.zip";
     ASSERT_TRUE(WriteZip(bare, {{scratch + "x.wav", "x.wav", ZipMethod::Deflate}}));
     AddHdrToHdrsFile(store, bare, headersPath);
     EXPECT_EQ(FileSizeOf(headersPath), 104u);
     ASSERT_FALSE(status.lines.empty());
-    EXPECT_EQ(status.lines.back(), Msg(87) + "\"" + bare + "\"");
+    EXPECT_EQ(status.lines.back(), Msg(msg::UnpackError) + "\"" + bare + "\"");
     EXPECT_FALSE(fs::exists(wf() + kHeaderFileName));
 }
 

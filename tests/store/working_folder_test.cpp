@@ -108,7 +108,7 @@ TEST_F(WorkingFolderTest, UncreatableFolderAsksRetryCancelAndCancelLeavesItUnset
     ASSERT_EQ(prompt.asked.size(), 2u);
     EXPECT_EQ(prompt.asked[0].buttons, PromptButtons::RetryCancel);
     EXPECT_EQ(prompt.asked[0].defaultAnswer, PromptAnswer::Cancel);
-    EXPECT_EQ(prompt.asked[0].text, Msg(77) + "\"" + blocked + "/Quorvel_0\"");
+    EXPECT_EQ(prompt.asked[0].text, Msg(msg::CannotCreateFolder) + "\"" + blocked + "/Quorvel_0\"");
 }
 
 TEST(SystemTempFolderTest, FollowsTmpdirWhenItExists) {

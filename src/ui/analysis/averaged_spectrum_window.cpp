@@ -425,7 +425,7 @@ void AveragedSpectrumWindow::Print() {
 void AveragedSpectrumWindow::Retranslate() {
     setWindowTitle(T("Усреднённый спектр", "Averaged spectrum") + QStringLiteral(" — ") +
                    Q(opening_.RecordName));
-    channelButtons_[0]->setText(Q(Msg(167)));
+    channelButtons_[0]->setText(Q(Msg(msg::All)));
     linesLabel_->setText(T("Линий:", "Lines:"));
     scale_->setItemText(0, T("Линейная шкала", "Linear scale"));
     scale_->setItemText(1, T("Логарифмическая шкала", "Logarithmic scale"));
@@ -440,13 +440,13 @@ void AveragedSpectrumWindow::Retranslate() {
         c->SetBottomTitle(T("Частота, Гц", "Frequency, Hz"));
     QMenu* menu = spectrum_->PopupMenu();
     menu->clear();
-    menu->addAction(Q(Msg(50)), spectrum_, &ChartBase::CopyImage);
+    menu->addAction(Q(Msg(msg::CopyChartImage)), spectrum_, &ChartBase::CopyImage);
     menu->addAction(T("Копировать данные", "Copy data"), this, [this] { CopyData(); });
     menu->addAction(print_->text(), this, [this] { Print(); });
     menu->addAction(export_->text(), export_, &QPushButton::click);
     QMenu* cmenu = coherenceChart_->PopupMenu();
     cmenu->clear();
-    cmenu->addAction(Q(Msg(50)), coherenceChart_, &ChartBase::CopyImage);
+    cmenu->addAction(Q(Msg(msg::CopyChartImage)), coherenceChart_, &ChartBase::CopyImage);
     cmenu->addAction(T("Копировать данные", "Copy data"), this, [this] { CopyData(); });
     Draw();
 }

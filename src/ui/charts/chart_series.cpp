@@ -122,22 +122,22 @@ SpectrumSeries DecrSpectrumSeries(DecrTabState& tab) {
 std::string MeasSpectrumAxisTitle(int shownParam) {
     switch (shownParam) {
     case kShowDisplacement:
-        return Msg(117);
+        return Msg(msg::DisplacementAxis);
     case kShowVelocity:
-        return Msg(116);
+        return Msg(msg::VelocityAxis);
     case kShowVoltage:
-        return Msg(112);
+        return Msg(msg::VoltageAxis);
     default:
-        return Msg(115);
+        return Msg(msg::AccelerationAxis);
     }
 }
 
 std::string DecrSpectrumAxisTitle() {
-    return Msg(114);
+    return Msg(msg::PowerAxis);
 }
 
 std::string DecrSignalAxisTitle() {
-    return Msg(113);
+    return Msg(msg::SeismicAxis);
 }
 
 std::string SignalDataText(const std::vector<ChannelSeriesRef>& series) {
@@ -145,9 +145,9 @@ std::string SignalDataText(const std::vector<ChannelSeriesRef>& series) {
     for (const ChannelSeriesRef& s : series)
         if (s.Points && s.Points->Size() > 0) shown.push_back(s);
     if (shown.empty()) return {};
-    std::string text = Msg(36);
+    std::string text = Msg(msg::Time);
     for (const ChannelSeriesRef& s : shown)
-        text += "\t" + Msg(151) + std::to_string(s.Channel);
+        text += "\t" + Msg(msg::Channel) + std::to_string(s.Channel);
     text += kCrLf;
     // The series of one result have equal lengths; never read past the
     // shortest.

@@ -57,17 +57,17 @@ struct ActionName {
 
 // Window action of each role, by tab, and its caption.
 constexpr ActionName kActionNames[ChartsPanel::kRoleCount] = {
-    {"ACopyChartMeasSignal", "ACopyChartDecrSignal", 50},
-    {"ACopyChartDataMeasSignal", "ACopyChartDataDecrSignal", 51},
-    {"APrintChartMeas", "APrintChartDecr", 53},
-    {"APointsMeas", "APointsDecr", 54},
-    {"ACopyChartMeasSpectr", "ACopyChartDecrSpectr", 50},
-    {"ACopyChartDataMeasSpectr", "ACopyChartDataDecrSpectr", 51},
-    {"APrintChartSpectrMeas", "APrintChartSpectrDecr", 53},
-    {"itmSignalSyntMeas", "itmSignalSyntDecr", 169},
-    {"ACopyAllSpectrMeas", "ACopyAllSpectrDecr", 43},
-    {"ACopySelectSpectrMeas", "ACopySelectSpectrDecr", 44},
-    {"ACopyAllInfoMeas", "ACopyAllInfoDecr", 43},
+    {"ACopyChartMeasSignal", "ACopyChartDecrSignal", msg::CopyChartImage},
+    {"ACopyChartDataMeasSignal", "ACopyChartDataDecrSignal", msg::CopyChartData},
+    {"APrintChartMeas", "APrintChartDecr", msg::PrintChart},
+    {"APointsMeas", "APointsDecr", msg::ShowPoints},
+    {"ACopyChartMeasSpectr", "ACopyChartDecrSpectr", msg::CopyChartImage},
+    {"ACopyChartDataMeasSpectr", "ACopyChartDataDecrSpectr", msg::CopyChartData},
+    {"APrintChartSpectrMeas", "APrintChartSpectrDecr", msg::PrintChart},
+    {"itmSignalSyntMeas", "itmSignalSyntDecr", msg::SynthesisTitle},
+    {"ACopyAllSpectrMeas", "ACopyAllSpectrDecr", msg::CopyTable},
+    {"ACopySelectSpectrMeas", "ACopySelectSpectrDecr", msg::CopySelected},
+    {"ACopyAllInfoMeas", "ACopyAllInfoDecr", msg::CopyTable},
 };
 
 // Designed limits of the band track bars: minimum, maximum and start value.
@@ -297,15 +297,15 @@ void ChartsPanel::UseActions(const ActionLookup& lookup) {
 }
 
 void ChartsPanel::Retranslate() {
-    buttons_[0]->setText(Q(Msg(167)));
-    rangeBox_->setText(Q(Msg(40)));
-    signal_->SetBottomTitle(Q(Msg(164)));
-    spectrum_->SetBottomTitle(Q(Msg(165)));
+    buttons_[0]->setText(Q(Msg(msg::All)));
+    rangeBox_->setText(Q(Msg(msg::RangeHz)));
+    signal_->SetBottomTitle(Q(Msg(msg::TimeSecAxis)));
+    spectrum_->SetBottomTitle(Q(Msg(msg::FrequencyHzAxis)));
     for (int role = 0; role < kRoleCount; ++role)
         if (ownAction_[role]) actions_[role]->setText(Q(Msg(kActionNames[role].message)));
     tables_->Retranslate();
     if (kind_ == 0) {
-        unit_->setToolTip(Q(Msg(118 + unit_->currentIndex())));
+        unit_->setToolTip(Q(Msg(msg::Acceleration + unit_->currentIndex())));
         const MeasTabState& tab = controller_.MeasTab();
         if (hasResult_) {
             spectrum_->SetLeftTitle(Q(MeasSpectrumAxisTitle(tab.ShownParam)));
@@ -356,7 +356,7 @@ void ChartsPanel::SetUnitItem(int item) {
     if (!unit_ || item < 0 || item > 2) return;
     unitItem_ = item;
     unit_->setCurrentIndex(item);
-    unit_->setToolTip(Q(Msg(118 + item)));
+    unit_->setToolTip(Q(Msg(msg::Acceleration + item)));
     controller_.SetMeasUnitItem(item);
 }
 
@@ -557,7 +557,7 @@ void ChartsPanel::UnitItemChanged(int item) {
     Guarded("UnitItemChanged", [this, item] {
         if (item < 0 || item > 2) return;
         unitItem_ = item;
-        unit_->setToolTip(Q(Msg(118 + item)));
+        unit_->setToolTip(Q(Msg(msg::Acceleration + item)));
         controller_.SetMeasUnitItem(item);
         if (!hasResult_) return;
         MeasTabState& tab = controller_.MeasTab();
@@ -624,14 +624,14 @@ void ChartsPanel::CopyChartImage(bool spectrum) {
             spectrum_->CopyImage();
         else
             signal_->CopyImage();
-        Status().PrintStatusBarGeneral(Msg(149));
+        Status().PrintStatusBarGeneral(Msg(msg::ChartCopied));
     });
 }
 
 void ChartsPanel::CopyChartData(bool spectrum) {
     Guarded("CopyChartData", [this, spectrum] {
         const bool copied = spectrum ? spectrum_->CopyData() : signal_->CopyData();
-        if (copied) Status().PrintStatusBarGeneral(Msg(150));
+        if (copied) Status().PrintStatusBarGeneral(Msg(msg::ChartDataCopied));
     });
 }
 
@@ -683,7 +683,7 @@ void ChartsPanel::TogglePoints() {
     Guarded("TogglePoints", [this] {
         SetPointMarkers(!points_);
         if (settings_)
-            WritePoints(*settings_, kind_ == 0 ? ResultTable::Meas : ResultTable::Decr, points_);
+            WritePoints(*settings_, kind_ == 0 ? ResultKind::Meas : ResultKind::Decr, points_);
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/column_layout.h"
 #include "core/messages.h"
+#include "dsp/meas_readouts.h"
 #include "dsp/number_format.h"
 #include "dsp/text_format.h"
 #include "ui/tables/grid_clipboard.h"
@@ -46,14 +47,16 @@ ReadoutTables::ReadoutTables(int kind, QObject* parent)
     title->setAlignment(Qt::AlignCenter);
     spectr_ = new QTableWidget(1, 2);
     spectr_->setObjectName(Name(kind_, "sgMeasSpectr", "sgDecrSpectr"));
-    info_ = new QTableWidget(3, 2);
+    const int infoRows =
+        static_cast<int>((kind_ == 0 ? MeasInfoRowTitles() : DecrInfoRowTitles()).size()) - 1;
+    info_ = new QTableWidget(infoRows, 2);
     info_->setObjectName(Name(kind_, "sgMeasInfo", "sgDecrInfo"));
     for (QTableWidget* t : {spectr_, info_}) {
         ApplyGridLook(t);
         t->viewport()->installEventFilter(this);
         t->viewport()->setMouseTracking(true);
     }
-    info_->setMaximumHeight(kGridRowHeight * 5);
+    info_->setMaximumHeight(kGridRowHeight * (infoRows + 2));
     auto* layout = new QVBoxLayout(tables);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -81,7 +84,7 @@ ReadoutTables::~ReadoutTables() {
 
 void ReadoutTables::Retranslate() {
     if (auto* title = ownedTables_ ? ownedTables_->findChild<QLabel*>() : nullptr)
-        title->setText(Q(Msg(58)));
+        title->setText(Q(Msg(msg::SignalSpectrum)));
     auto header = [](QTableWidget* t, int column, const QString& text) {
         QTableWidgetItem* item = t->horizontalHeaderItem(column);
         if (!item) {
@@ -90,11 +93,11 @@ void ReadoutTables::Retranslate() {
         }
         item->setText(text);
     };
-    header(spectr_, 0, Q(Msg(166)));
-    const std::array<std::string, 4> titles =
-        kind_ == 0 ? MeasInfoRowTitles() : DecrInfoRowTitles();
+    header(spectr_, 0, Q(Msg(msg::FrequencyColumn)));
+    const std::vector<std::string> titles =
+        kind_ == 0 ? MeasInfoRowTitles(shownParam_ != kShowVoltage) : DecrInfoRowTitles();
     header(info_, 0, Q(titles[0]));
-    for (int r = 1; r < 4 && r <= info_->rowCount(); ++r)
+    for (int r = 1; r < static_cast<int>(titles.size()) && r <= info_->rowCount(); ++r)
         SetCell(info_, r, 0, titles[r]);
     ClearGridSelection(*info_);
     ClearPanels();
@@ -169,10 +172,13 @@ void ReadoutTables::FillMeasGrids(const MeasTabState& tab) {
     QSignalBlocker quiet(spectr_->model());
     for (int r = 1; r <= lines; ++r)
         SetCell(spectr_, r, 0, FormatNumber(static_cast<float>(r) * tab.FreqStep, tab.FreqFormat));
-    info_->setRowCount(tab.ShownParam == kShowVoltage ? 1 : 3);
-    const std::array<std::string, 4> titles = MeasInfoRowTitles();
+    // One row per readout the result has (a voltage signal has no vibration
+    // values).
+    const bool vibration = tab.ShownParam != kShowVoltage;
+    info_->setRowCount(MeasReadoutRowCount(vibration));
+    const std::vector<std::string> titles = MeasInfoRowTitles(vibration);
     for (int r = 1; r <= info_->rowCount(); ++r)
-        SetCell(info_, r, 0, titles[r]);
+        SetCell(info_, r, 0, titles[static_cast<std::size_t>(r)]);
     int column = 1;
     for (int k = 0; k < kChannelCount; ++k) {
         if (!((tab.ChannelMask >> k) & 1)) continue;
@@ -182,11 +188,11 @@ void ReadoutTables::FillMeasGrids(const MeasTabState& tab) {
         for (int r = 1; r <= lines; ++r)
             SetCell(spectr_, r, column, FormatNumber(s[r - 1], ValueFormat(4, s[r - 1])));
         columnValues_.emplace_back(s.begin(), s.begin() + lines);
-        SetCell(info_, 1, column, FormatNumber(tab.PeakFreq[k], tab.PeakFreqFormat));
-        if (info_->rowCount() >= 3) {
-            SetCell(info_, 2, column, FormatNumber(tab.Vrms[k], ValueFormat(4, tab.Vrms[k])));
-            SetCell(info_, 3, column, FormatNumber(tab.Sam[k], ValueFormat(4, tab.Sam[k])));
-        }
+        int row = 1;
+        for (const MeasReadout& r : kMeasReadouts)
+            if (MeasReadoutShown(r, vibration))
+                SetCell(info_, row++, column,
+                        MeasReadoutText(r, MeasReadoutValue(r, tab, k), tab.PeakFreqFormat));
         ++column;
     }
     shownParam_ = tab.ShownParam;
@@ -209,10 +215,10 @@ void ReadoutTables::FillDecrGrids(const DecrTabState& tab) {
     QSignalBlocker quiet(spectr_->model()); // as for Meas
     for (int r = 1; r <= kDecrLineCount; ++r)
         SetCell(spectr_, r, 0, FormatNumber(static_cast<float>(r) * tab.FreqStep, tab.FreqFormat));
-    info_->setRowCount(3);
-    const std::array<std::string, 4> titles = DecrInfoRowTitles();
-    for (int r = 1; r <= 3; ++r)
-        SetCell(info_, r, 0, titles[r]);
+    const std::vector<std::string> titles = DecrInfoRowTitles();
+    info_->setRowCount(static_cast<int>(titles.size()) - 1);
+    for (int r = 1; r <= info_->rowCount(); ++r)
+        SetCell(info_, r, 0, titles[static_cast<std::size_t>(r)]);
     int column = 1;
     decrColumns_.clear();
     decrMarked_.clear();
@@ -300,7 +306,7 @@ QString ReadoutTables::InfoCellHint(int row, int column) const {
     if (row < 0 || column < 1 || GridCell(*info_, row, column).isEmpty()) return {};
     std::vector<std::string> titles{std::string()};
     std::vector<std::string> cells{std::string()};
-    for (int r = 1; r <= info_->rowCount() && r <= 3; ++r) {
+    for (int r = 1; r <= info_->rowCount(); ++r) {
         titles.push_back(GridCell(*info_, r, 0).toStdString());
         cells.push_back(GridCell(*info_, r, column).toStdString());
     }
@@ -341,21 +347,24 @@ bool ReadoutTables::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ReadoutTables::CopyAllSpectr() {
-    return CopyGridToClipboard(Q(MainWindowText(kind_ == 0 ? 8 : 9)), *spectr_, 1,
-                               spectr_->columnCount(), GridLastRow(*spectr_));
+    return CopyGridToClipboard(
+        Q(MainWindowText(kind_ == 0 ? wtext::MeasSpectrumTitle : wtext::DecrSpectrumTitle)),
+        *spectr_, 1, spectr_->columnCount(), GridLastRow(*spectr_));
 }
 
 bool ReadoutTables::CopySelectSpectr() {
     int first = 0;
     int last = 0;
     if (!SelectedRowRange(*spectr_, first, last)) return false;
-    return CopyGridToClipboard(Q(MainWindowText(kind_ == 0 ? 8 : 9)), *spectr_, first,
-                               spectr_->columnCount(), last);
+    return CopyGridToClipboard(
+        Q(MainWindowText(kind_ == 0 ? wtext::MeasSpectrumTitle : wtext::DecrSpectrumTitle)),
+        *spectr_, first, spectr_->columnCount(), last);
 }
 
 bool ReadoutTables::CopyAllInfo(const QTableWidget& resultTable, int resultRow) {
-    return CopyInfoGridToClipboard(Q(MainWindowText(kind_ == 0 ? 5 : 6)), resultTable, resultRow,
-                                   *info_);
+    return CopyInfoGridToClipboard(
+        Q(MainWindowText(kind_ == 0 ? wtext::MeasResultsTitle : wtext::DecrResultsTitle)),
+        resultTable, resultRow, *info_);
 }
 
 } // namespace quorvel

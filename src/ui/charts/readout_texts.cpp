@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/user_prompt.h"
+#include "dsp/meas_readouts.h"
 #include "dsp/number_format.h"
 #include "dsp/spectrum_ops.h"
 #include "dsp/text_format.h"
@@ -60,7 +61,7 @@ std::string GetTextVrms(const MeasTabState& tab, int point) {
     return RunReadout("GetTextVrms", std::string(), [&]() -> std::string {
         const std::optional<float> v = PartialRms(tab, tab.SpectrV, point);
         if (!v) return {};
-        return "Vrms=" + Value4(*v) + Msg(158);
+        return "Vrms=" + Value4(*v) + Msg(msg::MillimetresPerSecond);
     });
 }
 
@@ -68,7 +69,7 @@ std::string GetTextSam(const MeasTabState& tab, int point) {
     return RunReadout("GetTextSam", std::string(), [&]() -> std::string {
         const std::optional<float> v = PartialRms(tab, tab.SpectrS, point);
         if (!v) return {};
-        return "Sam=" + Value4(*v * kSqrt2) + Msg(159);
+        return "Sam=" + Value4(*v * kSqrt2) + Msg(msg::Micrometres);
     });
 }
 
@@ -90,23 +91,23 @@ StatusPanels MeasCursorPanels(const MeasTabState& tab, const SeriesPoints& lines
     const std::optional<int> a = inside ? NearestSpectrumPoint(lines, x) : std::nullopt;
     if (!a) return cleared;
     StatusPanels p;
-    p[0] = "F=" + FormatNumber(lines.X[*a], tab.FreqFormat) + Msg(154);
+    p[0] = "F=" + FormatNumber(lines.X[*a], tab.FreqFormat) + Msg(msg::Hz);
     const std::string value = Value4(static_cast<float>(lines.Y[*a]));
     switch (tab.ShownParam) {
     case kShowDisplacement:
-        p[1] = "S=" + value + Msg(159);
+        p[1] = "S=" + value + Msg(msg::Micrometres);
         break;
     case kShowVelocity:
-        p[1] = "V=" + value + Msg(158);
+        p[1] = "V=" + value + Msg(msg::MillimetresPerSecond);
         break;
     case kShowSeismic:
         p[1] = "D=" + value;
         break;
     case kShowVoltage:
-        p[1] = "U=" + value + Msg(160);
+        p[1] = "U=" + value + Msg(msg::Millivolts);
         break;
     default:
-        p[1] = "A=" + value + Msg(157);
+        p[1] = "A=" + value + Msg(msg::MetresPerSecond2);
         break;
     }
     if (tab.ShownParam == kShowDisplacement || tab.ShownParam == kShowVelocity ||
@@ -123,7 +124,7 @@ StatusPanels DecrCursorPanels(const DecrTabState& tab, const SeriesPoints& lines
     const std::optional<int> a = inside ? NearestSpectrumPoint(lines, x) : std::nullopt;
     if (!a) return {std::string(), std::string(), std::string(), std::string()};
     StatusPanels p;
-    p[0] = "F=" + FormatNumber(lines.X[*a], tab.FreqFormat) + Msg(154);
+    p[0] = "F=" + FormatNumber(lines.X[*a], tab.FreqFormat) + Msg(msg::Hz);
     p[1] = "P=" + Value4(static_cast<float>(lines.Y[*a]));
     return p;
 }
@@ -181,32 +182,36 @@ std::string MeasSpectrCellHint(const std::string& channelHeader, const std::stri
                                int shownParam, float value) {
     const std::string pattern = ValueFormat(4, value);
     const std::string p = ShownLetter(shownParam);
-    return Msg(151) + channelHeader + "\nF=" + freqText + "\n" + p +
+    return Msg(msg::Channel) + channelHeader + "\nF=" + freqText + "\n" + p +
            "am=" + FormatNumber(value, pattern) + "\n" + p +
            "rms=" + FormatNumber(value * kHalfSqrt2, pattern);
 }
 
 std::string DecrSpectrCellHint(const std::string& channelHeader, const std::string& freqText,
                                const std::string& cellText) {
-    return Msg(151) + channelHeader + "\nF=" + freqText + "\nP=" + cellText;
+    return Msg(msg::Channel) + channelHeader + "\nF=" + freqText + "\nP=" + cellText;
 }
 
 std::string InfoCellHint(const std::string& channelHeader,
                          const std::vector<std::string>& rowTitles,
                          const std::vector<std::string>& cells) {
-    std::string hint = Msg(151) + channelHeader;
+    std::string hint = Msg(msg::Channel) + channelHeader;
     const std::size_t rows = std::min(rowTitles.size(), cells.size());
-    for (std::size_t r = 1; r < rows && r <= 3; ++r)
+    for (std::size_t r = 1; r < rows; ++r)
         hint += "\n" + rowTitles[r] + ": " + cells[r];
     return hint;
 }
 
-std::array<std::string, 4> MeasInfoRowTitles() {
-    return {Msg(153), "Fmax, " + Msg(154), "Vrms, " + Msg(158), "Srms, " + Msg(159)};
+std::vector<std::string> MeasInfoRowTitles(bool hasVibration) {
+    std::vector<std::string> titles{Msg(msg::Parameter)};
+    for (const MeasReadout& r : kMeasReadouts)
+        if (MeasReadoutShown(r, hasVibration))
+            titles.push_back(MeasReadoutTitle(r, LanguageFlag()));
+    return titles;
 }
 
-std::array<std::string, 4> DecrInfoRowTitles() {
-    return {Msg(153), "Fmax, " + Msg(154), "Decr", "T, " + Msg(155)};
+std::vector<std::string> DecrInfoRowTitles() {
+    return {Msg(msg::Parameter), "Fmax, " + Msg(msg::Hz), "Decr", "T, " + Msg(msg::Sec)};
 }
 
 } // namespace quorvel

@@ -75,8 +75,9 @@ std::string InfoCellHint(const std::string& channelHeader,
                          const std::vector<std::string>& cells);
 
 // Row titles of the information tables in the current language (row 0 is the
-// header "Parameter").
-std::array<std::string, 4> MeasInfoRowTitles();
-std::array<std::string, 4> DecrInfoRowTitles();
+// header "Parameter"): the Meas readouts in list order (without the vibration
+// ones for a voltage signal), or the Decr ones.
+std::vector<std::string> MeasInfoRowTitles(bool hasVibration = true);
+std::vector<std::string> DecrInfoRowTitles();
 
 } // namespace quorvel

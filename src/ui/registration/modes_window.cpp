@@ -209,7 +209,7 @@ void ModesWindow::BuildControls() {
         const QString path = QFileDialog::getSaveFileName(this, export_->text(), QString(),
                                                           QStringLiteral("CSV (*.csv)"));
         if (!path.isEmpty() && !ExportCsv(path))
-            ShowMessage(Msg(84) + path.toStdString(), PromptIcon::Error);
+            ShowMessage(Msg(msg::CannotSaveFile) + path.toStdString(), PromptIcon::Error);
     });
     progressTimer_ = new QTimer(this);
     progressTimer_->setInterval(100);

@@ -13,7 +13,6 @@
 #include "ui/registration/reg_signal_series.h"
 #include "ui/tables/result_tables_controller.h"
 #include "ui/tables/tab_view_state.h"
-#include "ui/window/status_line.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,7 +55,9 @@ struct ActionName {
     int message;
 };
 constexpr ActionName kActionNames[RegChartPanel::kRoleCount] = {
-    {"ACopyChartRegSignal", 50}, {"ACopyChartDataRegSignal", 52}, {"APrintChartReg", 53}};
+    {"ACopyChartRegSignal", msg::CopyChartImage},
+    {"ACopyChartDataRegSignal", msg::CopyVisibleChartData},
+    {"APrintChartReg", msg::PrintChart}};
 
 } // namespace
 
@@ -195,10 +196,10 @@ void RegChartPanel::UseActions(const ActionLookup& lookup) {
 }
 
 void RegChartPanel::Retranslate() {
-    buttons_[0]->setText(Q(Msg(167)));
-    wait_->setText(Q(Msg(57)));
+    buttons_[0]->setText(Q(Msg(msg::All)));
+    wait_->setText(Q(Msg(msg::PleaseWait)));
     wait_->adjustSize();
-    chart_->SetBottomTitle(Q(Msg(164)));
+    chart_->SetBottomTitle(Q(Msg(msg::TimeSecAxis)));
     for (int role = 0; role < kRoleCount; ++role)
         if (ownAction_[role]) actions_[role]->setText(Q(Msg(kActionNames[role].message)));
     const RegTabState& tab = controller_.RegTab();
@@ -211,12 +212,8 @@ void RegChartPanel::Retranslate() {
     chart_->replot();
 }
 
-void RegChartPanel::SetStatusLine(StatusLine* line) {
-    statusLine_ = line;
-    if (line)
-        connect(line, &StatusLine::copyAbortClicked, this, [this] {
-            if (events_) events_->Get(EventId::CopyAbort)->Set();
-        });
+void RegChartPanel::AbortCopy() {
+    if (events_) events_->Get(EventId::CopyAbort)->Set();
 }
 
 QList<QObject*> RegChartPanel::NamedObjects() const {
@@ -421,7 +418,7 @@ void RegChartPanel::selectChannel(int channel) {
 void RegChartPanel::copyChartImage() {
     Guarded("copyChartImage", [this] {
         chart_->CopyImage();
-        Status().PrintStatusBarGeneral(Msg(149));
+        Status().PrintStatusBarGeneral(Msg(msg::ChartCopied));
     });
 }
 
@@ -436,14 +433,15 @@ void RegChartPanel::copyChartData() {
         const AxisRange r = chart_->Range();
         const RegCopyRange range = VisibleCopyRange(r.Min, r.Width(), data->SamplePeriod());
         const bool large = range.Lines > kRegCopyAskAbove;
-        if (large && AskYesNo(Msg(161), PromptAnswer::No) != PromptAnswer::Yes) return;
+        if (large && AskYesNo(Msg(msg::LargeCopyQuestion), PromptAnswer::No) != PromptAnswer::Yes)
+            return;
 
-        QProgressBar* bar = statusLine_ ? statusLine_->ProgressBar() : nullptr;
-        QToolButton* abort = statusLine_ ? statusLine_->CopyAbortButton() : nullptr;
+        QProgressBar* bar = copyBar_;
+        QToolButton* abort = copyAbort_;
         const EventHandle copyAbort = events_ ? events_->Get(EventId::CopyAbort) : nullptr;
         std::function<bool(std::size_t)> progress;
         if (large) {
-            Status().PrintStatusBarGeneral(Msg(162));
+            Status().PrintStatusBarGeneral(Msg(msg::LargeCopyRunning));
             if (copyAbort) copyAbort->Reset();
             if (bar) {
                 bar->setRange(0, static_cast<int>(std::min<std::size_t>(range.Lines, INT32_MAX)));
@@ -468,8 +466,9 @@ void RegChartPanel::copyChartData() {
             if (abort) abort->hide();
             if (copyAbort) copyAbort->Reset();
         }
-        Status().PrintStatusBarGeneral(
-            complete ? Msg(150) : Tr("Копирование прервано", "Copying is interrupted"));
+        Status().PrintStatusBarGeneral(complete
+                                           ? Msg(msg::ChartDataCopied)
+                                           : Tr("Копирование прервано", "Copying is interrupted"));
     });
 }
 

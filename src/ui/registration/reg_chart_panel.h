@@ -12,7 +12,7 @@
 //   reg->Place(form->findChild<QWidget*>("PanelRegBottom"));
 //   reg->UseActions([form](const char* n) { return form->Action(n); });
 //   reg->SetSettings(&settingsFile);         // print margins, section "Graph"
-//   reg->SetStatusLine(form->StatusBarLine()); // progress and abort of large copies
+//   reg->SetCopyProgress(bar, stop); // progress and stop of large copies
 //   reg->SetCommentSource(...);              // the Reg result comment (print title)
 //   reg->StartWorker();                      // at start-up
 //   reg->StopWorker(pump);                   // at shut-down, before the events go
@@ -34,6 +34,7 @@
 
 class QAction;
 class QLabel;
+class QProgressBar;
 class QScrollBar;
 class QTimer;
 class QToolButton;
@@ -45,7 +46,6 @@ class PanelLabel;
 
 class ResultTablesController;
 class SettingsFile;
-class StatusLine;
 
 class RegChartPanel : public QObject, public RegChartFillView {
     Q_OBJECT
@@ -61,7 +61,14 @@ public:
     void UseActions(const ActionLookup& lookup);
     void Retranslate();
     void SetSettings(SettingsFile* settings) { settings_ = settings; }
-    void SetStatusLine(StatusLine* line);
+    // The status line's progress bar and stop button shown while a large
+    // copy runs; the stop button's click is to call AbortCopy.
+    void SetCopyProgress(QProgressBar* bar, QToolButton* abort) {
+        copyBar_ = bar;
+        copyAbort_ = abort;
+    }
+    // Stops a running copy of the visible signal.
+    void AbortCopy();
     void SetCommentSource(std::function<QString()> comment) { comment_ = std::move(comment); }
     QList<QObject*> NamedObjects() const;
 
@@ -114,7 +121,8 @@ private:
     ResultTablesController& controller_;
     std::shared_ptr<EventSet> events_;
     SettingsFile* settings_ = nullptr;
-    QPointer<StatusLine> statusLine_;
+    QPointer<QProgressBar> copyBar_;
+    QPointer<QToolButton> copyAbort_;
     std::function<QString()> comment_;
     std::unique_ptr<SignalRegThread> worker_;
 

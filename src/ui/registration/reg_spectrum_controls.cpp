@@ -165,40 +165,42 @@ void RegSpectrumWindow::BuildControls() {
 
     // Menus of the charts and the grids.
     QMenu* signalMenu = chartSignal_->PopupMenu();
-    signalMenu->addAction(Q(Msg(50)), this, [this] { copyChartImage(chartSignal_); });
-    signalMenu->addAction(Q(Msg(52)), this, [this] { copySignalData(); });
-    signalMenu->addAction(Q(Msg(53)), this, [this] {
+    signalMenu->addAction(Q(Msg(msg::CopyChartImage)), this,
+                          [this] { copyChartImage(chartSignal_); });
+    signalMenu->addAction(Q(Msg(msg::CopyVisibleChartData)), this, [this] { copySignalData(); });
+    signalMenu->addAction(Q(Msg(msg::PrintChart)), this, [this] {
         PrintSettings print;
         if (settings_) print = LoadPrintSettings(*settings_, "FormRegSpectr");
         chartSignal_->PrintWithPreview(panelTitle_->text(), print);
         if (settings_) SavePrintSettings(*settings_, "FormRegSpectr", print);
     });
-    signalMenu->addAction(Q(Msg(55)), this, [this] { chartSignal_->StretchZoom(); });
+    signalMenu->addAction(Q(Msg(msg::DefaultScale)), this, [this] { chartSignal_->StretchZoom(); });
     QMenu* spectrMenu = chartSpectr_->PopupMenu();
-    spectrMenu->addAction(Q(Msg(50)), this, [this] { copyChartImage(chartSpectr_); });
-    spectrMenu->addAction(Q(Msg(51)), this, [this] { copySpectrumData(); });
-    spectrMenu->addAction(Q(Msg(53)), this, [this] {
+    spectrMenu->addAction(Q(Msg(msg::CopyChartImage)), this,
+                          [this] { copyChartImage(chartSpectr_); });
+    spectrMenu->addAction(Q(Msg(msg::CopyChartData)), this, [this] { copySpectrumData(); });
+    spectrMenu->addAction(Q(Msg(msg::PrintChart)), this, [this] {
         PrintSettings print;
         if (settings_) print = LoadPrintSettings(*settings_, "Graph");
         chartSpectr_->PrintWithPreview(panelTitle_->text(), print);
         if (settings_) SavePrintSettings(*settings_, "Graph", print);
     });
-    spectrMenu->addAction(Q(Msg(55)), this, [this] {
+    spectrMenu->addAction(Q(Msg(msg::DefaultScale)), this, [this] {
         chartSpectr_->SetRange({0.0, chartSpectr_->FullExtent()});
     });
-    spectrMenu->addAction(Q(Msg(169)), this, [this] { openSynthesis(); });
+    spectrMenu->addAction(Q(Msg(msg::SynthesisTitle)), this, [this] { openSynthesis(); });
     for (ChartBase* chart : std::initializer_list<ChartBase*>{chartSignal_, chartSpectr_})
         connect(chart, &ChartBase::popupRequested, chart,
                 [chart](const QPoint& at) { chart->PopupMenu()->popup(at); });
     sgSpectr_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* copySpectr = new QAction(Q(Msg(43)), sgSpectr_);
+    auto* copySpectr = new QAction(Q(Msg(msg::CopyTable)), sgSpectr_);
     connect(copySpectr, &QAction::triggered, this, [this] { copySpectrumTable(); });
     sgSpectr_->addAction(copySpectr);
-    auto* copySelected = new QAction(Q(Msg(44)), sgSpectr_);
+    auto* copySelected = new QAction(Q(Msg(msg::CopySelected)), sgSpectr_);
     connect(copySelected, &QAction::triggered, this, [this] { copySelectedSpectrumRows(); });
     sgSpectr_->addAction(copySelected);
     sgInfo_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* copyInfo = new QAction(Q(Msg(43)), sgInfo_);
+    auto* copyInfo = new QAction(Q(Msg(msg::CopyTable)), sgInfo_);
     connect(copyInfo, &QAction::triggered, this, [this] { copyInfoTable(); });
     sgInfo_->addAction(copyInfo);
     // Each command keeps its message number, for a change of language.
@@ -207,15 +209,17 @@ void RegSpectrumWindow::BuildControls() {
         for (int message : messages)
             if (action != actions.end()) (*action++)->setProperty(kMessageProperty, message);
     };
-    tag(signalMenu->actions(), {50, 52, 53, 55});
+    tag(signalMenu->actions(),
+        {msg::CopyChartImage, msg::CopyVisibleChartData, msg::PrintChart, msg::DefaultScale});
     // The modes of the registration in view; its text follows the language.
     signalMenu->addSeparator();
     QAction* modes =
         signalMenu->addAction(ModesCommandText() + "...", this, [this] { openModes(); });
     modes->setObjectName("itmModes");
-    tag(spectrMenu->actions(), {50, 51, 53, 55, 169});
-    tag(sgSpectr_->actions(), {43, 44});
-    tag(sgInfo_->actions(), {43});
+    tag(spectrMenu->actions(), {msg::CopyChartImage, msg::CopyChartData, msg::PrintChart,
+                                msg::DefaultScale, msg::SynthesisTitle});
+    tag(sgSpectr_->actions(), {msg::CopyTable, msg::CopySelected});
+    tag(sgInfo_->actions(), {msg::CopyTable});
     // Hints over the cells, and a double click on a splitter halves its room.
     for (QObject* watched : std::initializer_list<QObject*>{
              sgSpectr_->viewport(), sgInfo_->viewport(), splitterLeftRight_->handle(1),
@@ -255,7 +259,7 @@ void RegSpectrumWindow::BuildControls() {
             splitterTopBottom_->setToolTip(Q(FormatNumber(100.0 * sizes.value(1) / room, "0.0")) +
                                            "%");
     });
-    spectrTitle_->setText(Q(Msg(163)));
+    spectrTitle_->setText(Q(Msg(msg::CalculateSpectrum)));
 }
 
 } // namespace quorvel

@@ -37,7 +37,8 @@ bool RegSpectrumWindow::copySignalData() {
     const std::size_t lines = chartSignal_->VisibleLineCount();
     if (lines == 0) return false;
     const bool large = lines > kRegCopyAskAbove;
-    if (large && AskYesNo(Msg(161), PromptAnswer::No) != PromptAnswer::Yes) return false;
+    if (large && AskYesNo(Msg(msg::LargeCopyQuestion), PromptAnswer::No) != PromptAnswer::Yes)
+        return false;
     // A large copy shows its progress and can be stopped; the message panel
     // says to wait and gives back what it showed before.
     const QString infoText = panelInfo_->text();
@@ -45,8 +46,8 @@ bool RegSpectrumWindow::copySignalData() {
     std::function<bool(std::size_t)> progress;
     if (large) {
         copyAbort_ = false;
-        statusSignal_->setText(Q(Msg(162)));
-        panelInfo_->setText(Q(Msg(57)));
+        statusSignal_->setText(Q(Msg(msg::LargeCopyRunning)));
+        panelInfo_->setText(Q(Msg(msg::PleaseWait)));
         panelInfo_->show();
         panelInfo_->raise();
         progress_->setRange(0, static_cast<int>(std::min<std::size_t>(lines, INT32_MAX)));
@@ -72,7 +73,7 @@ bool RegSpectrumWindow::copySignalData() {
         copyAbort_ = false;
     }
     statusSignal_->setText(
-        complete ? Q(Msg(150))
+        complete ? Q(Msg(msg::ChartDataCopied))
                  : QString::fromUtf8(Tr("Копирование прервано", "Copying is interrupted")));
     if (closeAfterCopy_) QTimer::singleShot(0, this, &QWidget::close);
     return complete;
@@ -80,20 +81,20 @@ bool RegSpectrumWindow::copySignalData() {
 
 bool RegSpectrumWindow::copySpectrumData() {
     if (!chartSpectr_->CopyData()) return false;
-    statusSignal_->setText(Q(Msg(150)));
+    statusSignal_->setText(Q(Msg(msg::ChartDataCopied)));
     return true;
 }
 
 void RegSpectrumWindow::copyChartImage(ChartBase* chart) {
     chart->CopyImage();
-    statusSignal_->setText(Q(Msg(149)));
+    statusSignal_->setText(Q(Msg(msg::ChartCopied)));
 }
 
 // The grids are copied as the main window's tables are: the header cells
 // each followed by a tab, then the rows with their spaces removed.
 bool RegSpectrumWindow::CopySpectrRows(int first, int last) {
     if (spectrModel_->rowCount() == 0 || spectrModel_->Cell(1, 1).isEmpty()) {
-        ShowMessage(Msg(67));
+        ShowMessage(Msg(msg::NoDataToCopy));
         return false;
     }
     QApplication::clipboard()->setText(GridClipboardText(
@@ -126,7 +127,7 @@ bool RegSpectrumWindow::copyInfoTable() {
         return item ? item->text() : QString();
     };
     if (cell(1, 1).isEmpty()) {
-        ShowMessage(Msg(67));
+        ShowMessage(Msg(msg::NoDataToCopy));
         return false;
     }
     QApplication::clipboard()->setText(

@@ -92,7 +92,8 @@ void RegSpectrumWindow::SpectrCursor(double x, bool inside) {
     if (a < 0 || a >= static_cast<int>(points.Size())) return;
     const float y = static_cast<float>(points.Y[static_cast<std::size_t>(a)]);
     StatusSpectrPanel(0)->setText(
-        "F=" + Q(FormatNumber(points.X[static_cast<std::size_t>(a)], s.FreqFormat)) + Q(Msg(154)));
+        "F=" + Q(FormatNumber(points.X[static_cast<std::size_t>(a)], s.FreqFormat)) +
+        Q(Msg(msg::Hz)));
     const std::string value = FormatNumber(y, ValueFormat(4, y));
     if (s.Seismic) {
         StatusSpectrPanel(1)->setText("P=" + Q(value));
@@ -101,7 +102,8 @@ void RegSpectrumWindow::SpectrCursor(double x, bool inside) {
         return;
     }
     static const char* prefix[] = {"S=", "V=", "D=", "U=", "A="};
-    static const int unit[] = {159, 158, -1, 160, 157};
+    static const int unit[] = {msg::Micrometres, msg::MillimetresPerSecond, -1, msg::Millivolts,
+                               msg::MetresPerSecond2};
     const int sp = std::clamp<int>(s.ShownParam, 0, 4);
     StatusSpectrPanel(1)->setText(prefix[sp] + Q(value) + (unit[sp] >= 0 ? Q(Msg(unit[sp])) : ""));
     if (sp == kShowDisplacement || sp == kShowVelocity || sp == kShowAcceleration) {

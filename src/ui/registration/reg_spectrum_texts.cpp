@@ -38,11 +38,11 @@ void RegSpectrumWindow::FillCaptions() {
                                         "Calculating the spectrum of the registration process")));
     reportButton_->setToolTip(
         QString::fromUtf8(Tr("Отчет по ГОСТ 34081-2017", "Report on GOST 34081-2017")));
-    chanButtons_[0]->setText(Q(Msg(167)));
-    chartSignal_->SetBottomTitle(Q(Msg(164)));
-    chartSpectr_->SetBottomTitle(Q(Msg(165)));
-    cbRange_->setText(Q(Msg(40)));
-    abortButton_->setToolTip(Q(Msg(93)));
+    chanButtons_[0]->setText(Q(Msg(msg::All)));
+    chartSignal_->SetBottomTitle(Q(Msg(msg::TimeSecAxis)));
+    chartSpectr_->SetBottomTitle(Q(Msg(msg::FrequencyHzAxis)));
+    cbRange_->setText(Q(Msg(msg::RangeHz)));
+    abortButton_->setToolTip(Q(Msg(msg::StopCopyingHint)));
 }
 
 void RegSpectrumWindow::DrawTitle() {
@@ -50,7 +50,7 @@ void RegSpectrumWindow::DrawTitle() {
                     QTime(header_.Hour, header_.Minute, header_.Second), Qt::UTC);
     start = start.addMSecs(static_cast<qint64>(std::llround(scroll_->value() * period_ * 1000.0)));
     titleDateTime_ = start.toString("dd.MM.yy, hh:mm:ss").toStdString();
-    const std::string title = titleDateTime_ + ". " + Msg(168) + ObjectText(header_) +
+    const std::string title = titleDateTime_ + ". " + Msg(msg::ObjectPrefix) + ObjectText(header_) +
                               ". Fmax=" + RangeText(header_) +
                               Tr("Гц. Линий спектра: ", "Hz. Lines of the spectrum: ") +
                               cbLines_->currentText().toStdString();
@@ -59,10 +59,10 @@ void RegSpectrumWindow::DrawTitle() {
 
 void RegSpectrumWindow::FillParamHint() {
     if (sel_.Kind == kRegVelocity || sel_.Kind == kRegAcceleration) {
-        static const int hints[] = {118, 119, 120};
+        static const int hints[] = {msg::Acceleration, msg::Velocity, msg::Displacement};
         cbParam_->setToolTip(Q(Msg(hints[std::clamp(cbParam_->currentIndex(), 0, 2)])));
     } else {
-        cbParam_->setToolTip(Q(Msg(sel_.Kind == kRegSeismic ? 122 : 121)));
+        cbParam_->setToolTip(Q(Msg(sel_.Kind == kRegSeismic ? msg::SeismicSignal : msg::Voltage)));
     }
 }
 
@@ -72,13 +72,14 @@ void RegSpectrumWindow::FillKindTexts() {
     switch (sel_.Kind) {
     case kRegVelocity:
     case kRegAcceleration:
-        chartSignal_->SetLeftTitle(Q(Msg(sel_.Kind == kRegVelocity ? 116 : 115)));
+        chartSignal_->SetLeftTitle(
+            Q(Msg(sel_.Kind == kRegVelocity ? msg::VelocityAxis : msg::AccelerationAxis)));
         break;
     case kRegSeismic:
-        chartSignal_->SetLeftTitle(Q(Msg(122)));
+        chartSignal_->SetLeftTitle(Q(Msg(msg::SeismicSignal)));
         break;
     default:
-        chartSignal_->SetLeftTitle(Q(Msg(112)));
+        chartSignal_->SetLeftTitle(Q(Msg(msg::VoltageAxis)));
         break;
     }
 }
@@ -90,14 +91,14 @@ void RegSpectrumWindow::SetInfoTitle(int row, int column, const std::string& tex
 }
 
 void RegSpectrumWindow::FillInfoTitles() {
-    SetInfoTitle(0, 0, Msg(153));
-    SetInfoTitle(1, 0, "Fmax, " + Msg(154));
+    SetInfoTitle(0, 0, Msg(msg::Parameter));
+    SetInfoTitle(1, 0, "Fmax, " + Msg(msg::Hz));
     if (sel_.Kind == kRegSeismic) {
         SetInfoTitle(2, 0, "Decr");
-        SetInfoTitle(3, 0, "T, " + Msg(155));
+        SetInfoTitle(3, 0, "T, " + Msg(msg::Sec));
     } else if (sel_.Kind != kRegVoltage) {
-        SetInfoTitle(2, 0, "Vrms, " + Msg(158));
-        SetInfoTitle(3, 0, "Sam, " + Msg(159));
+        SetInfoTitle(2, 0, "Vrms, " + Msg(msg::MillimetresPerSecond));
+        SetInfoTitle(3, 0, "Sam, " + Msg(msg::Micrometres));
     }
 }
 
@@ -105,7 +106,7 @@ void RegSpectrumWindow::Retranslate() {
     FillCaptions();
     FillKindTexts();
     FillInfoTitles();
-    spectrTitle_->setText(Q(Msg(163)));
+    spectrTitle_->setText(Q(Msg(msg::CalculateSpectrum)));
     for (QAction* action : findChildren<QAction*>()) {
         const QVariant message = action->property(kMessageProperty);
         if (message.isValid()) action->setText(Q(Msg(message.toInt())));
@@ -113,7 +114,7 @@ void RegSpectrumWindow::Retranslate() {
     }
     spectrModel_->RetranslateHeader();
     if (shown_->LineCount > 0) chartSpectr_->SetLeftTitle(Q(shown_->SpectrAxisTitle()));
-    if (tooFew_) panelInfo_->setText(Q(Msg(152)));
+    if (tooFew_) panelInfo_->setText(Q(Msg(msg::TooFewSamples)));
     ClearStatusSpectr();
     DrawTitle();
     // The titles' column fits the texts of the new language.

@@ -7,8 +7,8 @@
 #include "core/messages.h"
 #include "dsp/number_format.h"
 #include "ui/charts/spectrum_chart.h"
+#include "ui/common/gui_thread.h"
 #include "ui/registration/reg_stretch_chart.h"
-#include "ui/window/gui_thread.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -80,7 +80,7 @@ RegSpectrumWindow::RegSpectrumWindow(const RegSpectrOpening& o, QWidget* parent)
     cbLines_->setCurrentIndex(choice.Initial);
     tooFew_ = choice.TooFewSamples;
     if (tooFew_) {
-        panelInfo_->setText(Q(Msg(152)));
+        panelInfo_->setText(Q(Msg(msg::TooFewSamples)));
         QFont f = panelInfo_->font();
         f.setPointSize(12);
         panelInfo_->setFont(f);

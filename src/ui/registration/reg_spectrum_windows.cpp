@@ -34,7 +34,7 @@ RegSpectrumWindows::~RegSpectrumWindows() {
 RegSpectrumWindow* RegSpectrumWindows::Open(RegSpectrOpening opening, QWidget* parent) {
     if (slots_.Count() >= kRegSpectrWindowSlotCount) {
         PromptRequest r;
-        r.text = Msg(148);
+        r.text = Msg(msg::TooManySpectrumWindows);
         r.icon = PromptIcon::Information;
         Prompt().Ask(r);
         return nullptr;

@@ -242,9 +242,9 @@ bool RegStretchChart::VisibleDataText(std::string& text,
     text.clear();
     const VisibleLines v = LinesOf(source_, period_, graphs_, Range());
     if (v.shown.empty()) return true;
-    text = Msg(36);
+    text = Msg(msg::Time);
     for (int ch : v.shown)
-        text += "\t" + Msg(151) + std::to_string(ch);
+        text += "\t" + Msg(msg::Channel) + std::to_string(ch);
     text += "\r\n";
     for (std::size_t i = v.first; i < v.last; ++i) {
         const std::size_t done = i - v.first;

@@ -1,7 +1,7 @@
 #include "ui/registration/signal_reg_thread.h"
 
 #include "core/user_prompt.h"
-#include "ui/window/gui_thread.h"
+#include "ui/common/gui_thread.h"
 
 #include <QThread>
 

@@ -6,12 +6,7 @@
 #include "core/user_prompt.h"
 #include "store/file_ops.h"
 #include "store/project.h"
-#include "ui/charts/charts_panel.h"
 #include "ui/reports/decr_protocol_preview.h"
-#include "ui/tables/result_grid.h"
-#include "ui/tables/result_tables_controller.h"
-#include "ui/window/main_window.h"
-#include "ui/window/program_shell.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -127,7 +122,7 @@ void DecrProtocolWindow::FormCreate() {
         preview_ = new QPushButton(Text(1), this);
         preview_->setObjectName("sbtnProtocolPreview");
         preview_->setDefault(true);
-        close_ = new QPushButton(QString::fromStdString(Msg(132)), this);
+        close_ = new QPushButton(QString::fromStdString(Msg(msg::Close)), this);
         close_->setObjectName("sButtonClose");
         buttons->addStretch();
         buttons->addWidget(preview_);
@@ -311,20 +306,6 @@ void ShowDecrProtocol(DecrProtocolContext context) {
 void ShowDecrProtocolGiven(DecrProtocolContext context, const ProtocolValues& given) {
     DecrProtocolWindow window(std::move(context), &given);
     window.exec();
-}
-
-DecrProtocolContext DecrProtocolContextOf(ProgramShell& shell) {
-    DecrProtocolContext c;
-    c.parent = &shell.Form();
-    c.settings = &shell.Settings();
-    c.store = &shell.Store();
-    if (ResultGrid* grid = shell.Tables().Grid(1)) {
-        const TableSelection s = grid->Selection();
-        const int top = s.Top >= 1 ? s.Top : shell.Tables().CurrentRow(1);
-        c.rows = ProtocolRangeOfSelection(top, std::max(s.Bottom, top));
-    }
-    if (ChartsPanel* charts = shell.Charts(1)) c.range = charts->Range();
-    return c;
 }
 
 } // namespace quorvel

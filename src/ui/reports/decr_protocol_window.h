@@ -21,7 +21,6 @@ class QToolButton;
 
 namespace quorvel {
 
-class ProgramShell;
 class SettingsFile;
 struct ProjectStore;
 
@@ -101,9 +100,5 @@ void ShowDecrProtocol(DecrProtocolContext context);
 // The registration spectrum window's report: one protocol of the values it
 // hands in (date and time, and per axis the period and decrement texts).
 void ShowDecrProtocolGiven(DecrProtocolContext context, const ProtocolValues& given);
-
-// The context of the main window: its settings, project, Decr selection and
-// the Decr tab's range box.
-DecrProtocolContext DecrProtocolContextOf(ProgramShell& shell);
 
 } // namespace quorvel

@@ -27,7 +27,7 @@ ResultsReportRun BuildResultsReport(const ReportCommandInput& input) {
     const int bottom = sel.Bottom > 0 ? sel.Bottom : top;
     const report::RowRange rows = report::ChooseRowRange(gridRows, top, bottom, [] {
         PromptRequest question;
-        question.text = MainWindowText(23);
+        question.text = MainWindowText(wtext::ReportOnSelectionQuestion);
         question.buttons = PromptButtons::YesNo;
         question.defaultAnswer = PromptAnswer::Yes;
         question.icon = PromptIcon::Question;

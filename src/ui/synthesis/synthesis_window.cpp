@@ -39,10 +39,10 @@ SynthesisWindow::SynthesisWindow(const SynthesisParam& param, const SynthesisSig
         void (SynthesisWindow::*handler)();
     };
     const Item items[] = {
-        {"itmCopyChart", 50, &SynthesisWindow::copyChartImage},
-        {"itmCopyChartData", 51, &SynthesisWindow::copyChartData},
-        {"itmPrintChart", 53, &SynthesisWindow::printChart},
-        {"itmPointsView", 54, &SynthesisWindow::togglePoints},
+        {"itmCopyChart", msg::CopyChartImage, &SynthesisWindow::copyChartImage},
+        {"itmCopyChartData", msg::CopyChartData, &SynthesisWindow::copyChartData},
+        {"itmPrintChart", msg::PrintChart, &SynthesisWindow::printChart},
+        {"itmPointsView", msg::ShowPoints, &SynthesisWindow::togglePoints},
     };
     for (const Item& item : items) {
         auto* a = new QAction(Q(Msg(item.message)), this);
@@ -54,7 +54,7 @@ SynthesisWindow::SynthesisWindow(const SynthesisParam& param, const SynthesisSig
 
     setWindowTitle(Q(param.Caption));
     chart_->SetLeftTitle(Q(param.AxisTitle));
-    chart_->SetBottomTitle(Q(Msg(164)));
+    chart_->SetBottomTitle(Q(Msg(msg::TimeSecAxis)));
     chart_->Draw(signal);
 }
 
@@ -65,7 +65,7 @@ QAction* SynthesisWindow::MenuItem(const char* name) const {
 void SynthesisWindow::copyChartImage() {
     try {
         chart_->CopyImage();
-        Status().PrintStatusBarGeneral(Msg(149));
+        Status().PrintStatusBarGeneral(Msg(msg::ChartCopied));
     } catch (...) {
         ReportException("SynthesisWindow", "copyChartImage");
     }
@@ -74,7 +74,7 @@ void SynthesisWindow::copyChartImage() {
 void SynthesisWindow::copyChartData() {
     try {
         QApplication::clipboard()->setText(Q(chart_->DataText()));
-        Status().PrintStatusBarGeneral(Msg(150));
+        Status().PrintStatusBarGeneral(Msg(msg::ChartDataCopied));
     } catch (...) {
         ReportException("SynthesisWindow", "copyChartData");
     }

@@ -87,7 +87,7 @@ QString GridClipboardText(const QString& title, const QTableWidget& table, int f
 bool CopyGridToClipboard(const QString& title, const QTableWidget& table, int firstRow,
                          int columnCount, int lastRow) {
     if (!GridHasData(table)) {
-        ShowMessage(Msg(67));
+        ShowMessage(Msg(msg::NoDataToCopy));
         return false;
     }
     QGuiApplication::clipboard()->setText(

@@ -31,13 +31,17 @@ const char* KindSuffix(int kind) {
 }
 
 // Message-table entries of the context menu captions, in Entry order.
-constexpr std::array<int, 7> kEntryMessages{43, 44, 45, 46, 47, 48, 49};
+constexpr std::array<int, 7> kEntryMessages{msg::CopyTable,          msg::CopySelected,
+                                            msg::SortTableAscending, msg::SortTableDescending,
+                                            msg::SortBlockAscending, msg::SortBlockDescending,
+                                            msg::DeleteSelectedRows};
 
 } // namespace
 
 std::array<int, kResultColumnCount> ResultColumnMessages(int kind) {
-    if (kind == 2) return {35, 36, 38, 39, 40, 42};
-    return {37, 35, 36, 38, 40, 41};
+    if (kind == 2)
+        return {msg::Date, msg::Time, msg::Object, msg::Signal, msg::RangeHz, msg::Duration};
+    return {msg::Number, msg::Date, msg::Time, msg::Object, msg::RangeHz, msg::DurationSec};
 }
 
 std::array<std::string, kResultColumnCount> ResultRowTexts(int kind, const ResultHeader& h,
@@ -55,7 +59,7 @@ ResultGrid::ResultGrid(int kind, QWidget* parent)
     ApplyGridLook(this);
     for (int c = 0; c < kResultColumnCount; ++c)
         setHorizontalHeaderItem(c, new QTableWidgetItem);
-    defaults_ = DefaultColumnProportions(static_cast<ResultTable>(kind_));
+    defaults_ = DefaultColumnProportions(static_cast<ResultKind>(kind_));
     proportions_ = defaults_;
     CreateActions();
     Retranslate();

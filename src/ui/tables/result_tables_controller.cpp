@@ -9,8 +9,8 @@
 #include "store/project.h"
 #include "store/results_archive.h"
 #include "store/signal_file.h"
+#include "ui/tables/result_comment_view.h"
 #include "ui/tables/result_grid.h"
-#include "ui/window/comment_memos.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -7,8 +7,8 @@
 //
 // Plugging it into the main window:
 // - construct it with the project store, the program's event set and the
-//   three ResultGrid tables (see result_grid.h); give it the CommentMemos
-//   (SetCommentMemos) and a function naming the visible tab
+//   three ResultGrid tables (see result_grid.h); give it the comment boxes (a ResultCommentView,
+//   the window's CommentMemos) (SetCommentMemos) and a function naming the visible tab
 //   (SetActiveTabSource, SnapshotTab values);
 // - route every table refill request to RequestFill (WindowUndoClient's
 //   fillTables) and the device worker's StartTableFill to StartFillTimer;
@@ -36,7 +36,7 @@ class QTimer;
 
 namespace quorvel {
 
-class CommentMemos;
+class ResultCommentView;
 class ResultGrid;
 struct ProjectStore;
 
@@ -57,7 +57,7 @@ public:
     ResultGrid* Grid(int kind) const;
     QTimer* TimerFillTables() const { return timerFillTables_; }
 
-    void SetCommentMemos(CommentMemos* memos) { memos_ = memos; }
+    void SetCommentMemos(ResultCommentView* memos) { memos_ = memos; }
     // Returns the visible tab as kTabMeas, kTabDecr, kTabReg or kTabOther.
     void SetActiveTabSource(std::function<int()> activeTab) { activeTab_ = std::move(activeTab); }
 
@@ -143,7 +143,7 @@ private:
     std::shared_ptr<EventSet> events_;
     std::array<ResultGrid*, 3> grids_{};
     QTimer* timerFillTables_ = nullptr;
-    CommentMemos* memos_ = nullptr;
+    ResultCommentView* memos_ = nullptr;
     std::function<int()> activeTab_;
     std::unique_ptr<MeasTabState> meas_;
     std::unique_ptr<DecrTabState> decr_;

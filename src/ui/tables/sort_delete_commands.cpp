@@ -90,8 +90,8 @@ std::vector<RowCells> SortDeleteCommands::ReadRows(int kind, int n) const {
 }
 
 QString SortDeleteCommands::DoneText(const ResultGrid& grid, int column, bool block) const {
-    const QString done = Text(block ? 13 : 12);
-    if (column == kCompositeKeyColumn) return Text(14);
+    const QString done = Text(block ? wtext::BlockSortedBy : wtext::TableSortedBy);
+    if (column == kCompositeKeyColumn) return Text(wtext::BlockSortedByDateTime);
     // A sort by the date or the time orders by both, so both titles are named;
     // the number column of the Meas and Decr tables is named alone.
     const int dateColumn = grid.Kind() == 2 ? 0 : 1;
@@ -102,8 +102,9 @@ QString SortDeleteCommands::DoneText(const ResultGrid& grid, int column, bool bl
 
 void SortDeleteCommands::Sorting(int kind, SortCommand command) {
     try {
-        history_.UndoSave(MainWindowText(15), MainWindowText(16), MainWindowText(17),
-                          MainWindowText(18));
+        history_.UndoSave(MainWindowText(wtext::SortingUndone),
+                          MainWindowText(wtext::SortingRedone), MainWindowText(wtext::UndoSorting),
+                          MainWindowText(wtext::RedoSorting));
         ResultGrid* grid = tables_.Grid(kind);
         if (!grid || !store_.IsOpen()) return;
         const int n = static_cast<int>(store_.Record.Count(kind));
@@ -124,7 +125,7 @@ void SortDeleteCommands::Sorting(int kind, SortCommand command) {
         std::vector<RowCells> rows = ReadRows(kind, n);
         if (static_cast<int>(rows.size()) != n) return;
 
-        const QString progress = Text(block ? 11 : 10);
+        const QString progress = Text(block ? wtext::SortingBlock : wtext::SortingTable);
         Status().PrintStatusBarGeneral(progress.toStdString());
         const std::vector<int> order =
             SortOrder(kind, column, descending, std::move(rows), first, last, [&](int percent) {
@@ -146,8 +147,9 @@ void SortDeleteCommands::Sorting(int kind, SortCommand command) {
 void SortDeleteCommands::deleteSelected(int kind) {
     if (!IsValidKind(kind)) return;
     try {
-        history_.UndoSave(MainWindowText(19), MainWindowText(20), MainWindowText(21),
-                          MainWindowText(22));
+        history_.UndoSave(
+            MainWindowText(wtext::DeleteRowsUndone), MainWindowText(wtext::DeleteRowsRedone),
+            MainWindowText(wtext::UndoDeleteRows), MainWindowText(wtext::RedoDeleteRows));
         ResultGrid* grid = tables_.Grid(kind);
         if (!grid || !store_.IsOpen()) return;
         // The registration chart worker reads the result being deleted.
@@ -181,7 +183,7 @@ void SortDeleteCommands::deleteSelected(int kind) {
             }
         }
         UpdateEnabled();
-        Status().PrintStatusBarGeneral(Msg(71));
+        Status().PrintStatusBarGeneral(Msg(msg::SelectedResultsDeleted));
     } catch (...) {
         ReportException("MainWindow", kDeleteOperations[static_cast<std::size_t>(kind)]);
     }

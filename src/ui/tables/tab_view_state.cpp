@@ -22,20 +22,20 @@ bool OriginTexts(int kind, int quantity, std::string& caption, std::string& hint
     int a = 0;
     switch (quantity) {
     case kDisplacement:
-        c = 120, h = 126, a = 116;
+        c = msg::Displacement, h = msg::OriginVelocity, a = msg::VelocityAxis;
         break;
     case kVelocity:
-        c = 119, h = 126, a = 116;
+        c = msg::Velocity, h = msg::OriginVelocity, a = msg::VelocityAxis;
         break;
     case kSeismicSignal:
         if (kind != 2) return false;
-        c = 122, h = 124, a = 113;
+        c = msg::SeismicSignal, h = msg::OriginSeismic, a = msg::SeismicAxis;
         break;
     case kVoltage:
-        c = 121, h = 123, a = 112;
+        c = msg::Voltage, h = msg::OriginVoltage, a = msg::VoltageAxis;
         break;
     case kAcceleration:
-        c = 118, h = 125, a = 115;
+        c = msg::Acceleration, h = msg::OriginAcceleration, a = msg::AccelerationAxis;
         break;
     default:
         return false;

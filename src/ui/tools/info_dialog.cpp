@@ -1,7 +1,7 @@
 #include "ui/tools/info_dialog.h"
 
 #include "core/messages.h"
-#include "ui/window/main_window.h"
+#include "ui/common/help_host.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -53,9 +53,9 @@ InfoDialog::InfoDialog(const ReadCounts& counts, QWidget* parent) : QDialog(pare
     layout->addLayout(grid);
     layout->addWidget(buttons);
     // The help key opens the program's help, as in the main window.
-    if (auto* form = qobject_cast<MainWindow*>(parent)) {
+    if (auto* host = dynamic_cast<HelpHost*>(parent)) {
         auto* help = new QShortcut(QKeySequence::HelpContents, this);
-        connect(help, &QShortcut::activated, form, &MainWindow::showHelp);
+        connect(help, &QShortcut::activated, parent, [host] { host->showHelp(); });
     }
     if (parent) {
         adjustSize();

@@ -148,9 +148,9 @@ ObjectNamesWindow::~ObjectNamesWindow() = default;
 
 void ObjectNamesWindow::FillCaptions() {
     try {
-        setWindowTitle(QString::fromStdString(Msg(16)));
+        setWindowTitle(QString::fromStdString(Msg(msg::ChangeObjectNames)));
         for (int i = 0; i < 6; ++i)
-            buttons_[i]->setText(QString::fromStdString(Msg(127 + i)));
+            buttons_[i]->setText(QString::fromStdString(Msg(msg::FromDevice + i)));
     } catch (...) {
         ReportException("ObjectNamesWindow", "FillCaptions");
     }
@@ -194,14 +194,14 @@ void ObjectNamesWindow::readFromMeter() {
         const EventHandle ready = events->Get(EventId::UsbReady);
         ready->Reset();
         events->Get(EventId::ObjRd)->Set();
-        Report(Msg(134));
+        Report(Msg(msg::ReadingObjectNames));
         if (WaitSignalledPumping(ready, kReplyTimeoutMs, context_.pump) != 0) {
-            ShowMessage(Msg(135), PromptIcon::Warning);
+            ShowMessage(Msg(msg::CannotReadFromDevice), PromptIcon::Warning);
             events->ResetRequestEvents();
         } else {
             names_ = commands->ObjectTable;
             ObjectsNamesToForm();
-            if (SettledStatus(*commands, context_.pump) == 0) Report(Msg(137));
+            if (SettledStatus(*commands, context_.pump) == 0) Report(Msg(msg::ObjectNamesRead));
             namesChanged_ = false;
         }
         events->ReleaseBusy();
@@ -218,7 +218,7 @@ void ObjectNamesWindow::writeToMeter() {
         DeviceCommands* commands = context_.commands ? context_.commands() : nullptr;
         if (!events || !commands || !events->TryTakeBusy(DeviceConnected())) return;
         FormToObjectsNames();
-        Report(Msg(138));
+        Report(Msg(msg::WritingObjectNames));
         const EventHandle ready = events->Get(EventId::UsbReady);
         for (int k = 0; k < int(kObjectCount); ++k)
             for (int half = 0; half < 2; ++half) {
@@ -229,13 +229,13 @@ void ObjectNamesWindow::writeToMeter() {
                 ready->Reset();
                 events->Get(EventId::ObjWr)->Set();
                 if (WaitSignalledPumping(ready, kReplyTimeoutMs, context_.pump) != 0) {
-                    ShowMessage(Msg(136), PromptIcon::Warning);
+                    ShowMessage(Msg(msg::CannotWriteToDevice), PromptIcon::Warning);
                     events->ResetRequestEvents();
                     events->ReleaseBusy();
                     return;
                 }
             }
-        if (SettledStatus(*commands, context_.pump) == 0) Report(Msg(139));
+        if (SettledStatus(*commands, context_.pump) == 0) Report(Msg(msg::ObjectNamesWritten));
         namesChanged_ = false;
         events->ReleaseBusy();
     } catch (...) {
@@ -259,13 +259,13 @@ void ObjectNamesWindow::WriteLastReadFolder(const QString& file) {
 bool ObjectNamesWindow::LoadNamesFrom(const std::string& path) {
     ObjectTableBytes read = names_;
     if (!ReadObjectNamesFile(path, read)) {
-        ShowMessage(Msg(99) + ": " +
+        ShowMessage(Msg(msg::FileUnreadable) + ": " +
                         QFileInfo(QString::fromStdString(path)).fileName().toStdString(),
                     PromptIcon::Warning);
         return false;
     }
     names_ = read;
-    Report(Msg(140) + path);
+    Report(Msg(msg::ObjectNamesReadFromFile) + path);
     ObjectsNamesToForm();
     namesChanged_ = true;
     return true;
@@ -279,13 +279,14 @@ bool ObjectNamesWindow::SaveNamesTo(const std::string& path) {
                     PromptIcon::Error);
         return false;
     }
-    Report(Msg(141) + path);
+    Report(Msg(msg::ObjectNamesSavedToFile) + path);
     return true;
 }
 
 void ObjectNamesWindow::loadFromFile() {
     try {
-        QFileDialog dialog(this, QString::fromStdString(Msg(133)), LastReadFolder(), kNamesFilter);
+        QFileDialog dialog(this, QString::fromStdString(Msg(msg::OpenFile)), LastReadFolder(),
+                           kNamesFilter);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix("NamesQrvl");
@@ -306,7 +307,8 @@ void ObjectNamesWindow::saveToFile() {
         QString folder = LastReadFolder();
         QString chosen;
         for (;;) {
-            QFileDialog dialog(this, QString::fromStdString(Msg(143)), folder, kNamesFilter);
+            QFileDialog dialog(this, QString::fromStdString(Msg(msg::SaveFileAs)), folder,
+                               kNamesFilter);
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setDefaultSuffix("NamesQrvl");
             dialog.selectFile(proposed);
@@ -329,7 +331,7 @@ void ObjectNamesWindow::restoreDefaults() {
         names_.fill(kErasedByte);
         ApplyDefaultObjectNames(names_);
         ObjectsNamesToForm();
-        Report(Msg(142));
+        Report(Msg(msg::ObjectNamesDefault));
         g_namesNotLoaded = false;
         namesChanged_ = true;
     } catch (...) {
@@ -344,14 +346,15 @@ void ObjectNamesWindow::closeEvent(QCloseEvent* event) {
         if (auto* line = table_->viewport()->findChild<QLineEdit*>())
             if (line->isVisible()) emit table_->itemDelegate()->commitData(line);
         if (namesChanged_ && DeviceConnected()) {
-            const PromptAnswer answer = AskYesNoCancel(Msg(144), PromptAnswer::No);
+            const PromptAnswer answer =
+                AskYesNoCancel(Msg(msg::SaveNamesToDevice), PromptAnswer::No);
             if (answer == PromptAnswer::Cancel) {
                 event->ignore();
                 return;
             }
             if (answer == PromptAnswer::Yes) writeToMeter();
         }
-        Report(Msg(146));
+        Report(Msg(msg::ObjectNamesWindowClosed));
         g_window = nullptr;
         event->accept();
     } catch (...) {
@@ -367,10 +370,10 @@ void OpenObjectNamesWindow(const DeviceUtilityContext& context) {
             open->activateWindow();
             return;
         }
-        ShowMessage(Msg(147), PromptIcon::Warning);
+        ShowMessage(Msg(msg::ObjectNamesChangeWarning), PromptIcon::Warning);
         auto* window = new ObjectNamesWindow(context, context.parent);
         window->show();
-        Report(Msg(145));
+        Report(Msg(msg::ObjectNamesWindowOpen));
     } catch (...) {
         ReportException("MainWindow", "OpenObjectNamesWindow");
     }

@@ -207,14 +207,14 @@ void ScreenshotWindow::AutoSave() {
     if (saved.isEmpty()) return;
     FillFileName(saved);
     autoSaved_[flag] = true;
-    Report(QString::fromStdString(Msg(63)) + saved + "\"");
+    Report(QString::fromStdString(Msg(msg::ScreenshotSavedToFile)) + saved + "\"");
 }
 
 void ScreenshotWindow::AutoCopy() {
     try {
         QApplication::clipboard()->setImage(picture_);
         copied_ = true;
-        Report(QString::fromStdString(Msg(64)));
+        Report(QString::fromStdString(Msg(msg::ScreenshotSavedToClipboard)));
     } catch (...) {
         ReportException("Screenshot", "AutoCopy");
     }
@@ -223,7 +223,7 @@ void ScreenshotWindow::AutoCopy() {
 void ScreenshotWindow::copyPicture() {
     try {
         QApplication::clipboard()->setImage(picture_);
-        Report(QString::fromStdString(Msg(64)));
+        Report(QString::fromStdString(Msg(msg::ScreenshotSavedToClipboard)));
     } catch (...) {
         ReportException("Screenshot", "copyPicture");
     }
@@ -305,7 +305,8 @@ void ScreenshotWindow::savePicture() {
         if (context_.settings)
             context_.settings->WriteString(kSection, "LastReadPath",
                                            (QFileInfo(chosen).absolutePath() + '/').toStdString());
-        if (!saved.isEmpty()) Report(QString::fromStdString(Msg(63)) + saved + "\"");
+        if (!saved.isEmpty())
+            Report(QString::fromStdString(Msg(msg::ScreenshotSavedToFile)) + saved + "\"");
     } catch (...) {
         ReportException("Screenshot", "savePicture");
     }

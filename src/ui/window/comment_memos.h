@@ -14,6 +14,8 @@
 // Close, Delete, Read, the modified question) call WritePendingComments; run
 // FillMemoComment after undo and redo.
 
+#include "ui/tables/result_comment_view.h"
+
 #include <QObject>
 
 #include <array>
@@ -31,7 +33,7 @@ inline constexpr int kCommentWriteDelayMs = 5000;
 // Box numbers: the project comment, then the result kinds 0..2.
 inline constexpr int kProjectMemo = -1;
 
-class CommentMemos : public QObject {
+class CommentMemos : public QObject, public ResultCommentView {
     Q_OBJECT
 public:
     CommentMemos(ProjectStore& store, QPlainTextEdit* project, QPlainTextEdit* meas,
@@ -54,14 +56,14 @@ public:
     // Writes every changed comment now.
     void onWriteCommentTimer();
     // Writes the changed comments when a write is pending (the timer runs).
-    void WritePendingComments();
+    void WritePendingComments() override;
 
     // Loads the project comment into its box.
-    void FillMemoComment();
+    void FillMemoComment() override;
     // Shows the comment of the current result of kind (empty clears the box).
-    void ShowResultComment(int kind, const std::string& text);
+    void ShowResultComment(int kind, const std::string& text) override;
     // Empties all four boxes.
-    void ClearAll();
+    void ClearAll() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

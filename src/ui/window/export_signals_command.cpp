@@ -88,7 +88,7 @@ std::optional<ExportSignalsChoice> AskWithDialog(QWidget* parent, const ExportSi
 void ShowError(const std::string& text) {
     PromptRequest q;
     q.text = text;
-    q.caption = Msg(0);
+    q.caption = Msg(msg::ProgramName);
     q.icon = PromptIcon::Error;
     Prompt().Ask(q);
 }

@@ -32,8 +32,8 @@ void Report(MainWindow& form, const std::string& text) {
 std::pair<int, int> RowsToExport(const TableSelection& s, int count) {
     if (s.Top < 1 || s.Bottom <= s.Top) return {1, count};
     PromptRequest q;
-    q.text = MainWindowText(23);
-    q.caption = Msg(0);
+    q.text = MainWindowText(wtext::ReportOnSelectionQuestion);
+    q.caption = Msg(msg::ProgramName);
     q.buttons = PromptButtons::YesNo;
     q.defaultAnswer = PromptAnswer::No;
     q.icon = PromptIcon::Question;
@@ -67,7 +67,7 @@ ExportValuesOutcome ExportValues(ExportValuesContext& c) {
         const int kind = tab == kTabMeas ? 0 : 1;
         const int count = static_cast<int>(c.store->Record.Count(kind));
         if (count == 0) {
-            Report(form, Msg(67));
+            Report(form, Msg(msg::NoDataToCopy));
             return ExportValuesOutcome::NotAvailable;
         }
         const auto [first, last] =
@@ -127,8 +127,8 @@ ExportValuesOutcome ExportValues(ExportValuesContext& c) {
         }
         if (!WriteSummaryCsv(*path, summary, request.Lang)) {
             PromptRequest q;
-            q.text = Msg(84) + Quoted(*path);
-            q.caption = Msg(0);
+            q.text = Msg(msg::CannotSaveFile) + Quoted(*path);
+            q.caption = Msg(msg::ProgramName);
             q.icon = PromptIcon::Error;
             Prompt().Ask(q);
             return ExportValuesOutcome::Failed;

@@ -39,6 +39,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 namespace quorvel {
 namespace {
 
@@ -144,11 +146,47 @@ QMenu* MainWindow::Menu(const QString& name) const {
     return qobject_cast<QMenu*>(named_.value(name));
 }
 
+// The member of MainWindowActions each named command is kept in.
+constexpr std::pair<const char*, QAction * MainWindowActions::*> kActionMembers[] = {
+    {"ANewFile", &MainWindowActions::newProject},
+    {"AOpen", &MainWindowActions::openProject},
+    {"AHistoryClear", &MainWindowActions::clearRecentProjects},
+    {"ASave", &MainWindowActions::saveProject},
+    {"ASaveAs", &MainWindowActions::saveProjectAs},
+    {"AClose", &MainWindowActions::closeProject},
+    {"ADeleteProject", &MainWindowActions::deleteProject},
+    {"AReport", &MainWindowActions::printReport},
+    {"AExportValues", &MainWindowActions::exportValues},
+    {"AExportSignals", &MainWindowActions::exportSignals},
+    {"AExit", &MainWindowActions::exit},
+    {"AUndo", &MainWindowActions::undo},
+    {"ARedo", &MainWindowActions::redo},
+    {"AGaugeRead", &MainWindowActions::readMeter},
+    {"AObjectName", &MainWindowActions::objectNames},
+    {"AScreenshot", &MainWindowActions::screenshot},
+    {"ASyncDateTime", &MainWindowActions::syncClock},
+    {"ALangRus", &MainWindowActions::russian},
+    {"ALangEng", &MainWindowActions::english},
+    {"itmNoSkin", &MainWindowActions::noSkin},
+    {"itmExtraBorder", &MainWindowActions::windowBorder},
+    {"itmSpectrSeriesTypeHist", &MainWindowActions::spectrumHistogram},
+    {"itmSpectrSeriesTypeLine", &MainWindowActions::spectrumLinear},
+    {"itmSpectrSeriesTypeMix", &MainWindowActions::spectrumMixed},
+    {"itmConfReportAddProjComment", &MainWindowActions::reportProjectComment},
+    {"itmConfReportAddComments", &MainWindowActions::reportComments},
+    {"itmConfReportAutoWidth", &MainWindowActions::reportAutoWidth},
+    {"AClockSynchroAuto", &MainWindowActions::autoClockSync},
+    {"AHelpChm", &MainWindowActions::help},
+    {"AAbout", &MainWindowActions::about},
+};
+
 QAction* MainWindow::NewAction(const char* name, const char* menuEntryName) {
     auto* a = new QAction(this);
     a->setObjectName(name);
     Register(name, a);
     if (menuEntryName) Register(menuEntryName, a);
+    for (const auto& [actionName, member] : kActionMembers)
+        if (std::strcmp(actionName, name) == 0) actions_.*member = a;
     return a;
 }
 
@@ -163,17 +201,18 @@ void MainWindow::CreateActions() {
     QStyle* st = style();
     // File.
     NewAction("ANewFile")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    Action("ANewFile")->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    actions_.newProject->setIcon(st->standardIcon(QStyle::SP_FileIcon));
     NewAction("AOpen")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    Action("AOpen")->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+    actions_.openProject->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
     NewAction("AHistoryClear", "itmHistoryClear");
     for (int k = 1; k <= 8; ++k) {
         const QByteArray name = "itmProject" + QByteArray::number(k);
         QAction* item = NewAction(name.constData());
         item->setVisible(false);
+        actions_.recentProjects[static_cast<std::size_t>(k - 1)] = item;
     }
     NewAction("ASave")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    Action("ASave")->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    actions_.saveProject->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
     NewAction("ASaveAs", "itmSaveAs");
     NewAction("AClose")->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
     NewAction("ADeleteProject");
@@ -183,18 +222,19 @@ void MainWindow::CreateActions() {
     // The selected rows' signals for other programs; enabled by the program shell.
     NewAction("AExportSignals")->setEnabled(false);
     NewAction("AExit");
-    connect(Action("AExit"), &QAction::triggered, this, &QWidget::close);
+    connect(actions_.exit, &QAction::triggered, this, &QWidget::close);
 
-    connect(Action("ANewFile"), &QAction::triggered, this, &MainWindow::onNewProject);
-    connect(Action("AOpen"), &QAction::triggered, this, &MainWindow::onOpenProject);
-    connect(Action("ASave"), &QAction::triggered, this, &MainWindow::onSaveProject);
-    connect(Action("ASaveAs"), &QAction::triggered, this, &MainWindow::onSaveProjectAs);
-    connect(Action("AClose"), &QAction::triggered, this, &MainWindow::onCloseProject);
-    connect(Action("ADeleteProject"), &QAction::triggered, this, &MainWindow::onDeleteProject);
-    connect(Action("AReport"), &QAction::triggered, this, &MainWindow::onPrintReport);
-    connect(Action("AHistoryClear"), &QAction::triggered, this, &MainWindow::clearRecentProjects);
+    connect(actions_.newProject, &QAction::triggered, this, &MainWindow::onNewProject);
+    connect(actions_.openProject, &QAction::triggered, this, &MainWindow::onOpenProject);
+    connect(actions_.saveProject, &QAction::triggered, this, &MainWindow::onSaveProject);
+    connect(actions_.saveProjectAs, &QAction::triggered, this, &MainWindow::onSaveProjectAs);
+    connect(actions_.closeProject, &QAction::triggered, this, &MainWindow::onCloseProject);
+    connect(actions_.deleteProject, &QAction::triggered, this, &MainWindow::onDeleteProject);
+    connect(actions_.printReport, &QAction::triggered, this, &MainWindow::onPrintReport);
+    connect(actions_.clearRecentProjects, &QAction::triggered, this,
+            &MainWindow::clearRecentProjects);
     for (int k = 1; k <= 8; ++k)
-        connect(Action(QString("itmProject%1").arg(k)), &QAction::triggered, this,
+        connect(actions_.recentProjects[k - 1], &QAction::triggered, this,
                 [this, k] { openRecentProject(k); });
     // The project commands stay off until the project store is given.
     for (const char* name : {"ANewFile", "AOpen", "AHistoryClear", "ASave", "ASaveAs", "AClose",
@@ -204,13 +244,13 @@ void MainWindow::CreateActions() {
     // Undo and redo start disabled; the history enables them. They stay
     // visible: Qt keeps a hidden action disabled and deaf to its shortcut.
     NewAction("AUndo")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    Action("AUndo")->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
+    actions_.undo->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
     NewAction("ARedo")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
-    Action("ARedo")->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
-    Action("AUndo")->setEnabled(false);
-    Action("ARedo")->setEnabled(false);
-    connect(Action("AUndo"), &QAction::triggered, this, &MainWindow::onUndo);
-    connect(Action("ARedo"), &QAction::triggered, this, &MainWindow::onRedo);
+    actions_.redo->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
+    actions_.undo->setEnabled(false);
+    actions_.redo->setEnabled(false);
+    connect(actions_.undo, &QAction::triggered, this, &MainWindow::onUndo);
+    connect(actions_.redo, &QAction::triggered, this, &MainWindow::onRedo);
 
     // Instrument: served by the device worker.
     NewAction("AGaugeRead")->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
@@ -223,26 +263,26 @@ void MainWindow::CreateActions() {
     // Parameters.
     NewAction("ALangRus", "itmLangRus")->setIcon(LanguageFlagIcon(kLangRussian));
     NewAction("ALangEng", "itmLangEng")->setIcon(LanguageFlagIcon(kLangEnglish));
-    connect(Action("ALangRus"), &QAction::triggered, this, [this] { setRussian(true); });
-    connect(Action("ALangEng"), &QAction::triggered, this, [this] { setEnglish(true); });
+    connect(actions_.russian, &QAction::triggered, this, [this] { setRussian(true); });
+    connect(actions_.english, &QAction::triggered, this, [this] { setEnglish(true); });
 
     auto* skinGroup = new QActionGroup(this);
     for (int i = 0; i < kSkinCount; ++i) {
         const QByteArray name = "itmSkin" + QByteArray::number(i + 1);
         QAction* a = NewAction(name.constData());
+        actions_.skins[static_cast<std::size_t>(i)] = a;
         a->setText(kSkinNames[i]);
         a->setCheckable(true);
         skinGroup->addAction(a);
         connect(a, &QAction::triggered, this, [this, i] { selectSkin(i + 1); });
     }
     NewAction("itmNoSkin")->setText(kNoSkinName);
-    Action("itmNoSkin")->setCheckable(true);
-    Action("itmNoSkin")->setChecked(true);
-    skinGroup->addAction(Action("itmNoSkin"));
-    connect(Action("itmNoSkin"), &QAction::triggered, this, &MainWindow::selectNoSkin);
+    actions_.noSkin->setCheckable(true);
+    actions_.noSkin->setChecked(true);
+    skinGroup->addAction(actions_.noSkin);
+    connect(actions_.noSkin, &QAction::triggered, this, &MainWindow::selectNoSkin);
     NewAction("itmExtraBorder")->setCheckable(true);
-    connect(Action("itmExtraBorder"), &QAction::triggered, this,
-            [this] { toggleExtraBorder(true); });
+    connect(actions_.windowBorder, &QAction::triggered, this, [this] { toggleExtraBorder(true); });
 
     auto* seriesGroup = new QActionGroup(this);
     for (const char* name :
@@ -252,7 +292,7 @@ void MainWindow::CreateActions() {
         seriesGroup->addAction(a);
     }
     // The spectrum charts redraw from the checked entry.
-    Action("itmSpectrSeriesTypeHist")->setChecked(true);
+    actions_.spectrumHistogram->setChecked(true);
 
     NewAction("itmConfReportAddProjComment");
     NewAction("itmConfReportAddComments");
@@ -271,8 +311,8 @@ void MainWindow::CreateActions() {
     // Help.
     NewAction("AHelpChm")->setShortcut(QKeySequence::HelpContents);
     NewAction("AAbout");
-    connect(Action("AHelpChm"), &QAction::triggered, this, &MainWindow::showHelp);
-    connect(Action("AAbout"), &QAction::triggered, this, &MainWindow::showAbout);
+    connect(actions_.help, &QAction::triggered, this, &MainWindow::showHelp);
+    connect(actions_.about, &QAction::triggered, this, &MainWindow::showAbout);
 
     for (const char* name : kViewActions)
         NewAction(name)->setEnabled(false);
@@ -282,24 +322,24 @@ void MainWindow::CreateMenus() {
     QMenuBar* bar = menuBar();
 
     QMenu* file = NewMenu(bar, "itmFile");
-    file->addAction(Action("ANewFile"));
-    file->addAction(Action("AOpen"));
+    file->addAction(actions_.newProject);
+    file->addAction(actions_.openProject);
     QMenu* last = NewMenu(file, "itmLastOpened");
     for (int k = 1; k <= 8; ++k)
-        last->addAction(Action(QString("itmProject%1").arg(k)));
+        last->addAction(actions_.recentProjects[k - 1]);
     last->addSeparator();
-    last->addAction(Action("AHistoryClear"));
+    last->addAction(actions_.clearRecentProjects);
     file->addMenu(last);
-    file->addAction(Action("ASave"));
-    file->addAction(Action("ASaveAs"));
-    file->addAction(Action("AClose"));
-    file->addAction(Action("ADeleteProject"));
+    file->addAction(actions_.saveProject);
+    file->addAction(actions_.saveProjectAs);
+    file->addAction(actions_.closeProject);
+    file->addAction(actions_.deleteProject);
     file->addSeparator();
-    file->addAction(Action("AReport"));
-    file->addAction(Action("AExportValues"));
-    file->addAction(Action("AExportSignals"));
+    file->addAction(actions_.printReport);
+    file->addAction(actions_.exportValues);
+    file->addAction(actions_.exportSignals);
     file->addSeparator();
-    file->addAction(Action("AExit"));
+    file->addAction(actions_.exit);
     bar->addMenu(file);
 
     QMenu* device = NewMenu(bar, "itmDevice");
@@ -309,16 +349,16 @@ void MainWindow::CreateMenus() {
 
     QMenu* param = NewMenu(bar, "itmParam");
     QMenu* language = NewMenu(param, "itmLanguage");
-    language->addAction(Action("ALangRus"));
-    language->addAction(Action("ALangEng"));
+    language->addAction(actions_.russian);
+    language->addAction(actions_.english);
     param->addMenu(language);
     QMenu* skins = NewMenu(param, "itmSkinSelect");
     for (int i = 1; i <= kSkinCount; ++i)
-        skins->addAction(Action(QString("itmSkin%1").arg(i)));
+        skins->addAction(actions_.skins[i - 1]);
     skins->addSeparator();
-    skins->addAction(Action("itmNoSkin"));
+    skins->addAction(actions_.noSkin);
     param->addMenu(skins);
-    param->addAction(Action("itmExtraBorder"));
+    param->addAction(actions_.windowBorder);
     QMenu* series = NewMenu(param, "itmSpectrSeriesType");
     for (const char* name :
          {"itmSpectrSeriesTypeHist", "itmSpectrSeriesTypeLine", "itmSpectrSeriesTypeMix"})
@@ -329,12 +369,12 @@ void MainWindow::CreateMenus() {
          {"itmConfReportAddProjComment", "itmConfReportAddComments", "itmConfReportAutoWidth"})
         report->addAction(Action(name));
     param->addMenu(report);
-    param->addAction(Action("AClockSynchroAuto"));
+    param->addAction(actions_.autoClockSync);
     bar->addMenu(param);
 
     QMenu* help = NewMenu(bar, "itmHelp");
-    help->addAction(Action("AHelpChm"));
-    help->addAction(Action("AAbout"));
+    help->addAction(actions_.help);
+    help->addAction(actions_.about);
     bar->addMenu(help);
 }
 
@@ -345,10 +385,10 @@ void MainWindow::CreateToolBar() {
     for (const char* name : {"ANewFile", "AOpen", "ASave", "AClose", "AReport"})
         tb->addAction(Action(name));
     tb->addSeparator();
-    tb->addAction(Action("AUndo"));
-    tb->addAction(Action("ARedo"));
+    tb->addAction(actions_.undo);
+    tb->addAction(actions_.redo);
     tb->addSeparator();
-    tb->addAction(Action("AGaugeRead"));
+    tb->addAction(actions_.readMeter);
 }
 
 QWidget* MainWindow::CreateResultTab(const char* kind, QTableWidget** table) {
@@ -630,8 +670,8 @@ void MainWindow::showHelp() {
 }
 
 void MainWindow::showAbout() {
-    const QString name = QString::fromStdString(Msg(0));
-    QMessageBox::about(this, QString::fromStdString(Msg(30)).remove("..."),
+    const QString name = QString::fromStdString(Msg(msg::ProgramName));
+    QMessageBox::about(this, QString::fromStdString(Msg(msg::About)).remove("..."),
                        name + "\n" + QString::fromStdString(GetVersionString()));
 }
 

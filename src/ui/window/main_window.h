@@ -2,6 +2,7 @@
 // The main window with its menus, tool bar, four tabs and status line.
 
 #include "app/app_settings.h"
+#include "ui/common/help_host.h"
 #include "ui/window/recent_projects.h"
 #include "ui/window/status_line.h"
 
@@ -65,7 +66,46 @@ struct MainWindowHooks {
     std::function<void()> openDecrProtocol;
 };
 
-class MainWindow : public QMainWindow {
+// The window's commands, each reached through its member. The object name
+// after each member is the one settings, tests and the menus' entries know
+// the action by.
+struct MainWindowActions {
+    QAction* newProject = nullptr;          // ANewFile: New project
+    QAction* openProject = nullptr;         // AOpen: Open project...
+    QAction* clearRecentProjects = nullptr; // AHistoryClear: clear the last opened list
+    QAction* saveProject = nullptr;         // ASave: Save project
+    QAction* saveProjectAs = nullptr;       // ASaveAs: Save project as...
+    QAction* closeProject = nullptr;        // AClose: Close project
+    QAction* deleteProject = nullptr;       // ADeleteProject: Delete project
+    QAction* printReport = nullptr;         // AReport: Print Report...
+    QAction* exportValues = nullptr;        // AExportValues: the values table
+    QAction* exportSignals = nullptr;       // AExportSignals: the selected rows' signals
+    QAction* exit = nullptr;                // AExit: Exit
+    QAction* undo = nullptr;                // AUndo: Undo
+    QAction* redo = nullptr;                // ARedo: Redo
+    QAction* readMeter = nullptr;           // AGaugeRead: Read (the meter's archives)
+    QAction* objectNames = nullptr;         // AObjectName: object names editor
+    QAction* screenshot = nullptr;          // AScreenshot: Screenshot
+    QAction* syncClock = nullptr;           // ASyncDateTime: Time Synchronization with PC
+    QAction* russian = nullptr;             // ALangRus: Russian interface
+    QAction* english = nullptr;             // ALangEng: English interface
+    QAction* noSkin = nullptr;              // itmNoSkin: no skin
+    QAction* windowBorder = nullptr;        // itmExtraBorder: the border around the window
+    QAction* spectrumHistogram = nullptr; // itmSpectrSeriesTypeHist: spectrum chart type: histogram
+    QAction* spectrumLinear = nullptr;    // itmSpectrSeriesTypeLine: linear
+    QAction* spectrumMixed = nullptr;     // itmSpectrSeriesTypeMix: mixed
+    QAction* reportProjectComment =
+        nullptr; // itmConfReportAddProjComment: report: add the project comment
+    QAction* reportComments = nullptr;  // itmConfReportAddComments: report: add the result comments
+    QAction* reportAutoWidth = nullptr; // itmConfReportAutoWidth: report: automatic column width
+    QAction* autoClockSync = nullptr;   // AClockSynchroAuto: automatic clock setting
+    QAction* help = nullptr;            // AHelpChm: Help
+    QAction* about = nullptr;           // AAbout: About...
+    std::array<QAction*, 8> recentProjects{}; // itmProject1..itmProject8
+    std::array<QAction*, 10> skins{};         // itmSkin1..itmSkin10
+};
+
+class MainWindow : public QMainWindow, public HelpHost {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -77,6 +117,8 @@ public:
     // to the name of their menu entry, e.g. "itmSaveAs"); null if unknown.
     QObject* Named(const QString& name) const { return named_.value(name); }
     QAction* Action(const QString& name) const;
+    // The window's commands by member (actions_.undo, ...).
+    const MainWindowActions& Actions() const { return actions_; }
     QMenu* Menu(const QString& name) const;
     QTabWidget* PageControl() const { return pageControl_; }
     StatusLine* StatusBarLine() const { return statusLine_; }
@@ -180,7 +222,7 @@ public:
     QString ProgramFolder() const { return programFolder_; }
     // F1 and Help → Help: the help file beside the program through the
     // desktop; without one, the manual in the program's help window.
-    void showHelp();
+    void showHelp() override;
     HelpWindow* HelpWindowShown() const;
     void showAbout();
 
@@ -200,7 +242,7 @@ public:
     void SetColWidthDecr();
     void SetColWidthReg();
     // After the user dragged column borders: the widths become the proportions.
-    void TableColumnsDragged(ResultTable table);
+    void TableColumnsDragged(ResultKind table);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -228,8 +270,8 @@ private:
     // The stored splitter sizes of the tab shown, once the window has the
     // size it starts with (a maximised window grows after it is shown).
     void PlaceSplittersOnce();
-    void LayoutTable(ResultTable table);
-    QTableWidget* TableOf(ResultTable table) const;
+    void LayoutTable(ResultKind table);
+    QTableWidget* TableOf(ResultKind table) const;
     void WatchTableLayout();
     void ShowOptions();
     void OpenProjectPath(const std::string& path);
@@ -246,6 +288,7 @@ private:
     QHash<QString, QObject*> named_;
     QTabWidget* pageControl_ = nullptr;
     StatusLine* statusLine_ = nullptr;
+    MainWindowActions actions_;
     StatusHistoryWindow* statusHistory_ = nullptr;
     QTableWidget* sgMeas_ = nullptr;
     QTableWidget* sgDecr_ = nullptr;
@@ -264,9 +307,9 @@ private:
     bool placedBeforeFinalSize_ = false;
     SplitterSizes pendingSplitters_{};
     std::array<bool, 4> pagesPlaced_{}; // per tab page: stored splitters applied
-    std::array<ColumnProportions, 3> columns_{DefaultColumnProportions(ResultTable::Meas),
-                                              DefaultColumnProportions(ResultTable::Decr),
-                                              DefaultColumnProportions(ResultTable::Reg)};
+    std::array<ColumnProportions, 3> columns_{DefaultColumnProportions(ResultKind::Meas),
+                                              DefaultColumnProportions(ResultKind::Decr),
+                                              DefaultColumnProportions(ResultKind::Reg)};
     bool layingOutColumns_ = false;
     std::array<bool, 3> columnsDragged_{};
     ProjectStore* store_ = nullptr;

@@ -1,7 +1,7 @@
 #include "ui/window/message_box_prompt.h"
 
 #include "core/messages.h"
-#include "ui/window/gui_thread.h"
+#include "ui/common/gui_thread.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -129,7 +129,7 @@ PromptAnswer MessageBoxPrompt::Ask(const PromptRequest& request) {
 PromptAnswer MessageBoxPrompt::AskHere(const PromptRequest& request) {
     const QString fallback = parent_ && !parent_->windowTitle().isEmpty()
                                  ? parent_->windowTitle()
-                                 : QString::fromStdString(MsgIn(0, kLangEnglish));
+                                 : QString::fromStdString(MsgIn(msg::ProgramName, kLangEnglish));
     auto box = BuildMessageBox(request, parent_, fallback);
     box->setWindowModality(Qt::ApplicationModal);
     box->exec();

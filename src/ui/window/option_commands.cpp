@@ -84,7 +84,8 @@ ToggleTexts RimTexts() {
         return Pair{MainWindowTextIn(n, kLangRussian).c_str(),
                     MainWindowTextIn(n, kLangEnglish).c_str()};
     };
-    return {w(35), w(36), w(33), w(34), w(31), w(32)};
+    return {w(wtext::BorderOn),      w(wtext::BorderOff),    w(wtext::UndoBorderOff),
+            w(wtext::RedoBorderOff), w(wtext::UndoBorderOn), w(wtext::RedoBorderOn)};
 }
 
 const char* ActionOf(WindowOption option) {
@@ -226,10 +227,12 @@ void MainWindow::selectSkin(int number) {
     try {
         if (number < 1 || number > kSkinCount) return;
         if (hooks_.undoSave)
-            hooks_.undoSave(
-                {MainWindowText(27), MainWindowText(28), MainWindowText(29), MainWindowText(30)});
-        PrintStatusBarGeneral(
-            QString::fromStdString(Msg(90) + std::string(kSkinNames[number - 1]) + "\""));
+            hooks_.undoSave({MainWindowText(wtext::SkinSelectionUndone),
+                             MainWindowText(wtext::SkinSelectionRedone),
+                             MainWindowText(wtext::UndoSkinSelection),
+                             MainWindowText(wtext::RedoSkinSelection)});
+        PrintStatusBarGeneral(QString::fromStdString(Msg(msg::SkinSelected) +
+                                                     std::string(kSkinNames[number - 1]) + "\""));
         ActivateSkin(number);
     } catch (...) {
         ReportException("MainWindow", "selectSkin");
@@ -239,9 +242,11 @@ void MainWindow::selectSkin(int number) {
 void MainWindow::selectNoSkin() {
     try {
         if (hooks_.undoSave)
-            hooks_.undoSave(
-                {MainWindowText(27), MainWindowText(28), MainWindowText(29), MainWindowText(30)});
-        PrintStatusBarGeneral(QString::fromStdString(Msg(90) + kNoSkinName + "\""));
+            hooks_.undoSave({MainWindowText(wtext::SkinSelectionUndone),
+                             MainWindowText(wtext::SkinSelectionRedone),
+                             MainWindowText(wtext::UndoSkinSelection),
+                             MainWindowText(wtext::RedoSkinSelection)});
+        PrintStatusBarGeneral(QString::fromStdString(Msg(msg::SkinSelected) + kNoSkinName + "\""));
         ActivateSkin(0);
     } catch (...) {
         ReportException("MainWindow", "selectNoSkin");
@@ -268,8 +273,8 @@ void MainWindow::SetSpectrSeriesType(int type) {
 }
 
 int MainWindow::SpectrSeriesType() const {
-    if (Action("itmSpectrSeriesTypeLine")->isChecked()) return 1;
-    if (Action("itmSpectrSeriesTypeMix")->isChecked()) return 2;
+    if (actions_.spectrumLinear->isChecked()) return 1;
+    if (actions_.spectrumMixed->isChecked()) return 2;
     return 0;
 }
 

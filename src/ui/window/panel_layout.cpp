@@ -131,13 +131,13 @@ void MainWindow::resetSplitter(Splitter splitter) {
     if (splitter == Splitter::DecrLeftRight) SetColWidthDecr();
 }
 
-QTableWidget* MainWindow::TableOf(ResultTable table) const {
+QTableWidget* MainWindow::TableOf(ResultKind table) const {
     switch (table) {
-    case ResultTable::Meas:
+    case ResultKind::Meas:
         return sgMeas_;
-    case ResultTable::Decr:
+    case ResultKind::Decr:
         return sgDecr_;
-    case ResultTable::Reg:
+    case ResultKind::Reg:
         break;
     }
     return sgReg_;
@@ -151,16 +151,16 @@ void MainWindow::SetColumnProportions(const std::array<ColumnProportions, 3>& pr
 }
 
 void MainWindow::SetColWidthMeas() {
-    LayoutTable(ResultTable::Meas);
+    LayoutTable(ResultKind::Meas);
 }
 void MainWindow::SetColWidthDecr() {
-    LayoutTable(ResultTable::Decr);
+    LayoutTable(ResultKind::Decr);
 }
 void MainWindow::SetColWidthReg() {
-    LayoutTable(ResultTable::Reg);
+    LayoutTable(ResultKind::Reg);
 }
 
-void MainWindow::LayoutTable(ResultTable table) {
+void MainWindow::LayoutTable(ResultKind table) {
     QTableWidget* t = TableOf(table);
     if (!t) return;
     const int k = static_cast<int>(table);
@@ -180,7 +180,7 @@ void MainWindow::LayoutTable(ResultTable table) {
     layingOutColumns_ = false;
 }
 
-void MainWindow::TableColumnsDragged(ResultTable table) {
+void MainWindow::TableColumnsDragged(ResultKind table) {
     if (layingOutColumns_) return;
     QTableWidget* t = TableOf(table);
     if (!t) return;
@@ -192,7 +192,7 @@ void MainWindow::TableColumnsDragged(ResultTable table) {
 }
 
 void MainWindow::WatchTableLayout() {
-    for (ResultTable table : {ResultTable::Meas, ResultTable::Decr, ResultTable::Reg}) {
+    for (ResultKind table : {ResultKind::Meas, ResultKind::Decr, ResultKind::Reg}) {
         QTableWidget* t = TableOf(table);
         const int k = static_cast<int>(table);
         t->viewport()->installEventFilter(this);
@@ -223,7 +223,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         const int page = pageControl_->indexOf(qobject_cast<QWidget*>(watched));
         if (page > 0) ApplySplitterPositions(page);
     }
-    for (ResultTable table : {ResultTable::Meas, ResultTable::Decr, ResultTable::Reg}) {
+    for (ResultKind table : {ResultKind::Meas, ResultKind::Decr, ResultKind::Reg}) {
         QTableWidget* t = TableOf(table);
         const int k = static_cast<int>(table);
         if (!t) continue;

@@ -50,8 +50,26 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvel {
 namespace {
+
+// The protocol window's view of the main window: its settings, project, Decr
+// selection and the Decr tab's range box.
+DecrProtocolContext DecrProtocolContextOf(ProgramShell& shell) {
+    DecrProtocolContext c;
+    c.parent = &shell.Form();
+    c.settings = &shell.Settings();
+    c.store = &shell.Store();
+    if (ResultGrid* grid = shell.Tables().Grid(1)) {
+        const TableSelection s = grid->Selection();
+        const int top = s.Top >= 1 ? s.Top : shell.Tables().CurrentRow(1);
+        c.rows = ProtocolRangeOfSelection(top, std::max(s.Bottom, top));
+    }
+    if (ChartsPanel* charts = shell.Charts(1)) c.range = charts->Range();
+    return c;
+}
 
 ScreenSize PrimaryScreenSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -189,7 +207,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
     // Without a working folder nothing can be done.
     store_.LastProjectDir = loaded_.lastProjectDir;
     if (!CreateTempDir(store_.Folder, places_.tempBase)) {
-        ShowMessage(Msg(95), PromptIcon::Error);
+        ShowMessage(Msg(msg::CannotCreateTempFolder), PromptIcon::Error);
         return false;
     }
 
@@ -214,7 +232,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             if (regChart_) regChart_->Retranslate();
             if (regSpectr_) regSpectr_->Retranslate();
             if (regAnalysis_) regAnalysis_->Retranslate();
-            if (regSpectrButton_) regSpectrButton_->setText(QString::fromStdString(Msg(163)));
+            if (regSpectrButton_) regSpectrButton_->setText(QString::fromStdString(Msg(msg::CalculateSpectrum)));
         };
         hooks.closing = [this] { Closing(); };
         // Print Report on the Decr tab: the protocols of the selected rows.
@@ -305,12 +323,15 @@ void ProgramShell::CreateTablesAndComments() {
     regChart_->Place(find("PanelRegBottom"));
     regChart_->UseActions([&form](const char* name) { return form.Action(name); });
     regChart_->SetSettings(settings_.get());
-    regChart_->SetStatusLine(form.StatusBarLine());
+    if (StatusLine* line = form.StatusBarLine()) {
+        regChart_->SetCopyProgress(line->ProgressBar(), line->CopyAbortButton());
+        QObject::connect(line, &StatusLine::copyAbortClicked, regChart_, &RegChartPanel::AbortCopy);
+    }
     regChart_->SetCommentSource([this] { return memos_->Memo(2)->toPlainText(); });
     // The registration spectrum windows and the button that opens one.
     regSpectr_ = new RegSpectrumWindows(&form);
     if (QWidget* bottom = find("PanelRegBottom")) {
-        auto* open = new QPushButton(QString::fromStdString(Msg(163)), bottom);
+        auto* open = new QPushButton(QString::fromStdString(Msg(msg::CalculateSpectrum)), bottom);
         open->setObjectName(QStringLiteral("btnSpectrCalc"));
         regSpectrButton_ = open;
         if (auto* column = qobject_cast<QBoxLayout*>(bottom->layout()))
@@ -357,7 +378,7 @@ void ProgramShell::CreateTablesAndComments() {
         [&form](const QString& text) { form.StatusBarLine()->SetFieldText(0, text); });
 
     // "Export values table...": the shown tab's rows with its unit and band.
-    QAction* exportValues = form.Action("AExportValues");
+    QAction* exportValues = form.Actions().exportValues;
     exportValues->setEnabled(true);
     QObject::connect(exportValues, &QAction::triggered, &form, [this, &form] {
         ExportValuesContext context;
@@ -385,7 +406,7 @@ void ProgramShell::CreateTablesAndComments() {
     });
 
     // "Export signals...": the selected rows of the shown table, one file each.
-    QAction* exportSignals = form.Action("AExportSignals");
+    QAction* exportSignals = form.Actions().exportSignals;
     exportSignals->setEnabled(true);
     QObject::connect(exportSignals, &QAction::triggered, &form, [this, &form] {
         ExportSignalsContext context;
@@ -422,8 +443,8 @@ void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
     // Look for the meter at once.
     events_->Get(EventId::CheckDeviceConnect)->Set();
 
-    QAction* read = form.Action("AGaugeRead");
-    QAction* clock = form.Action("ASyncDateTime");
+    QAction* read = form.Actions().readMeter;
+    QAction* clock = form.Actions().syncClock;
     read->setEnabled(true);
     clock->setEnabled(true);
     QObject::connect(read, &QAction::triggered, &form, [this] { ReadFromInstrument(); });
@@ -441,8 +462,8 @@ void ProgramShell::StartDeviceWorker(const std::string& usbLibrary) {
     };
     utility.settings = settings_.get();
     utility.dataFolder = dataFolder_;
-    QAction* names = form.Action("AObjectName");
-    QAction* screen = form.Action("AScreenshot");
+    QAction* names = form.Actions().objectNames;
+    QAction* screen = form.Actions().screenshot;
     names->setEnabled(true);
     screen->setEnabled(true);
     QObject::connect(names, &QAction::triggered, &form,

@@ -59,7 +59,7 @@ public:
 
     // Runs the start-up up to showing the window and opening a project named
     // by the arguments. False when the working folder cannot be made
-    // (message 95 was shown): the program must end with exit code 1.
+    // (msg::CannotCreateTempFolder was shown): the program must end with exit code 1.
     // usbLibrary: the file that provides the libusb 0.1 interface; empty
     // starts no device worker (tests of the window alone).
     bool Start(const QStringList& arguments, bool simulatedMeter,

@@ -63,7 +63,7 @@ void MainWindow::onNewProject() {
         if (CreateProject(*store_, *path)) {
             NewLastOpened(*path);
             const std::string name = NewApplicationTitle();
-            ReportStatus(Msg(82) + name + "\"");
+            ReportStatus(Msg(msg::NewProjectCreated) + name + "\"");
         }
         ClearAllTables();
     } catch (...) {
@@ -306,14 +306,14 @@ void MainWindow::WriteRecentList() {
 
 void MainWindow::ShowRecentItems() {
     for (int k = 1; k <= kRecentItemCount; ++k) {
-        QAction* item = Action(QString("itmProject%1").arg(k));
+        QAction* item = actions_.recentProjects[k - 1];
         const QString path = QString::fromStdString(recent_.Items()[k - 1]);
         // "&" would mark a menu accelerator; doubled it shows as itself.
         item->setText(QString(path).replace('&', "&&"));
         item->setData(path);
         item->setVisible(!path.isEmpty() && ProjectReady());
     }
-    Action("AHistoryClear")->setEnabled(recent_.CanClear() && settings_);
+    actions_.clearRecentProjects->setEnabled(recent_.CanClear() && settings_);
 }
 
 void MainWindow::onUndo() {
@@ -337,15 +337,15 @@ void MainWindow::onRedo() {
 }
 
 void MainWindow::UndoCommandsChanged(bool undoEnabled, bool redoEnabled) {
-    Action("AUndo")->setEnabled(undoEnabled);
-    Action("ARedo")->setEnabled(redoEnabled);
+    actions_.undo->setEnabled(undoEnabled);
+    actions_.redo->setEnabled(redoEnabled);
     if (!history_) return;
     const QString undoHint = QString::fromStdString(history_->GetUndoHint());
     const QString redoHint = QString::fromStdString(history_->GetRedoHint());
-    Action("AUndo")->setToolTip(undoHint);
-    Action("AUndo")->setStatusTip(undoHint);
-    Action("ARedo")->setToolTip(redoHint);
-    Action("ARedo")->setStatusTip(redoHint);
+    actions_.undo->setToolTip(undoHint);
+    actions_.undo->setStatusTip(undoHint);
+    actions_.redo->setToolTip(redoHint);
+    actions_.redo->setStatusTip(redoHint);
 }
 
 } // namespace quorvel

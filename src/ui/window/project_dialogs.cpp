@@ -48,8 +48,8 @@ QString QtFileFilter(const QString& pipeFilter) {
 std::optional<std::string> QtProjectDialogs::SavePath(const std::string& folder,
                                                       const std::string& fileName) {
     const QString path = QFileDialog::getSaveFileName(
-        parent_, QString::fromStdString(Msg(7)), StartPath(folder, fileName),
-        QtFileFilter(QString::fromStdString(MainWindowText(0))), nullptr,
+        parent_, QString::fromStdString(Msg(msg::SaveProjectAs)), StartPath(folder, fileName),
+        QtFileFilter(QString::fromStdString(MainWindowText(wtext::ProjectFileFilter))), nullptr,
         QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty()) return std::nullopt;
     return path.toStdString();
@@ -58,8 +58,8 @@ std::optional<std::string> QtProjectDialogs::SavePath(const std::string& folder,
 std::optional<std::string> QtProjectDialogs::OpenPath(const std::string& folder,
                                                       const std::string& fileName) {
     const QString path = QFileDialog::getOpenFileName(
-        parent_, QString::fromStdString(Msg(3)), StartPath(folder, fileName),
-        QtFileFilter(QString::fromStdString(MainWindowText(0))));
+        parent_, QString::fromStdString(Msg(msg::OpenProject)), StartPath(folder, fileName),
+        QtFileFilter(QString::fromStdString(MainWindowText(wtext::ProjectFileFilter))));
     if (path.isEmpty()) return std::nullopt;
     return path.toStdString();
 }

@@ -1,6 +1,6 @@
 #include "ui/window/window_status_sink.h"
 
-#include "ui/window/gui_thread.h"
+#include "ui/common/gui_thread.h"
 #include "ui/window/main_window.h"
 
 namespace quorvel {

@@ -23,7 +23,7 @@ std::string ProjectNameOf(const std::string& projectPath) {
 WindowTitle MakeWindowTitle(const std::string& projectPath, bool modified,
                             const std::string& versionText) {
     WindowTitle t;
-    const std::string prefix = MsgIn(0, kLangEnglish);
+    const std::string prefix = MsgIn(msg::ProgramName, kLangEnglish);
     const char* mark = modified ? " *" : "";
     if (projectPath.empty()) {
         t.caption = prefix + mark + " (" + versionText + ")";

@@ -1,7 +1,7 @@
 #include "ui/window/window_undo_client.h"
 
 #include "core/messages.h"
-#include "ui/window/gui_thread.h"
+#include "ui/common/gui_thread.h"
 #include "ui/window/main_window.h"
 
 #include <QTabWidget>

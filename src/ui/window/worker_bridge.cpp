@@ -1,8 +1,8 @@
 #include "ui/window/worker_bridge.h"
 
 #include "dsp/text_format.h"
+#include "ui/common/gui_thread.h"
 #include "ui/tools/screenshot_window.h"
-#include "ui/window/gui_thread.h"
 #include "ui/window/main_window.h"
 #include "ui/window/status_line.h"
 

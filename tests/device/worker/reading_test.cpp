@@ -140,7 +140,7 @@ TEST_F(ReadingTest, AnUnchangedMeterReadTwiceAddsNothing) {
     ClearLog();
     events->Get(EventId::DataReaded)->Reset();
     Read();
-    EXPECT_TRUE(observer.Has("status: " + Msg(111)));
+    EXPECT_TRUE(observer.Has("status: " + Msg(msg::NoNewData)));
     EXPECT_EQ(store.Counts.Added, (std::array<std::uint32_t, 3>{0, 0, 0}));
     EXPECT_EQ(store.Counts.Matched, (std::array<std::uint32_t, 3>{2, 0, 1}));
     EXPECT_EQ(store.Counts.Checked, store.Counts.Matched);
@@ -244,7 +244,8 @@ TEST_F(ReadingTest, AShortPartEndsTheReadingWithItsCode) {
     ASSERT_TRUE(CreateProject(store, base + "p.qrvl"));
     Read();
     EXPECT_EQ(worker->Reading().LastResult(), 11); // the fetch of part 2
-    EXPECT_TRUE(Eventually([&] { return observer.Has("status: " + Msg(97) + " (DataRd)"); }));
+    EXPECT_TRUE(Eventually(
+        [&] { return observer.Has("status: " + Msg(msg::UsbCommunicationError) + " (DataRd)"); }));
     EXPECT_EQ(store.Record.MeasCount, 0u);
     EXPECT_EQ(ContainerCount(), 0u);
 }
@@ -267,7 +268,8 @@ TEST_F(ReadingTest, ShutDownDuringAReadingStopsBetweenRecords) {
     EXPECT_TRUE(worker->WaitFor(10000));
     EXPECT_TRUE(events->Get(EventId::DataReaded)->IsSet());
     EXPECT_EQ(worker->Reading().LastResult(), 35);
-    EXPECT_FALSE(observer.Has("status: " + Msg(97) + " (DataRd)")); // no error on the way out
+    EXPECT_FALSE(observer.Has("status: " + Msg(msg::UsbCommunicationError) +
+                              " (DataRd)")); // no error on the way out
     // The recording being fetched was finished and stored; nothing else was.
     EXPECT_EQ(store.Record.RegCount, 1u);
     EXPECT_EQ(ContainerCount(), 1u);

@@ -13,7 +13,7 @@ TEST_F(USBThreadTest, ConnectsReadsVersionThenSetsTheClockWhenAutomatic) {
     observer.clockAuto = true;
     StartWorker();
     events->Get(EventId::CheckDeviceConnect)->Set();
-    ASSERT_TRUE(Eventually([&] { return observer.Has("status: " + Msg(105)); }));
+    ASSERT_TRUE(Eventually([&] { return observer.Has("status: " + Msg(msg::TimeSynced)); }));
     EXPECT_TRUE(DeviceConnected());
     EXPECT_TRUE(observer.Has("status: Instrument connected to a USB port"));
     const auto codes = LoggedCommands();
@@ -84,7 +84,7 @@ TEST_F(USBThreadTest, AnEmptyMeterHasNothingNew) {
     ASSERT_TRUE(CreateProject(store, base + "p.qrvl"));
     Read();
     EXPECT_TRUE(observer.Has("status: Total records in the device: 0-0"));
-    EXPECT_TRUE(observer.Has("status: " + Msg(111)));
+    EXPECT_TRUE(observer.Has("status: " + Msg(msg::NoNewData)));
     EXPECT_EQ(LoggedCommands(), (std::vector<std::string>{"29", "17", "18", "1A", "31"}));
     EXPECT_EQ(store.Record.MeasCount + store.Record.DecrCount + store.Record.RegCount, 0u);
 }
@@ -97,7 +97,7 @@ TEST_F(USBThreadTest, AFailedTransferShowsTheErrorWithTheCommandName) {
     WriteFile("faults.ini", "[faults]\nfail_read_at = 6\n");
     Read();
     EXPECT_TRUE(Eventually([&] { return observer.Has("lamp: red"); }));
-    EXPECT_TRUE(observer.Has("status: " + Msg(97) + " (DataRd)"));
+    EXPECT_TRUE(observer.Has("status: " + Msg(msg::UsbCommunicationError) + " (DataRd)"));
 }
 
 TEST(CellCountsText, LeavesOutAnEmptyDecrementArchive) {

@@ -388,7 +388,7 @@ TEST_F(RegChartPanelTest, CopiesTheVisiblePartAndAsksAboveTenThousandLines) {
     chart->SetRange({0, 10'001 * period});
     panel->copyChartData();
     ASSERT_EQ(prompt.asked.size(), 1u);
-    EXPECT_EQ(prompt.asked[0], Msg(161));
+    EXPECT_EQ(prompt.asked[0], Msg(msg::LargeCopyQuestion));
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
 
     // The pop-up menu holds the three commands.

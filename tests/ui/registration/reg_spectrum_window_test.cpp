@@ -305,7 +305,7 @@ TEST_F(RegSpectrWindowTest, FiftyWindowsOpenAndTheFiftyFirstIsRefused) {
         EXPECT_EQ(windows.Count(), 50);
         EXPECT_EQ(windows.Open(Opening(rec, 8192, 2560, 4)), nullptr);
         ASSERT_EQ(prompt.texts.size(), 1u);
-        EXPECT_EQ(prompt.texts[0], Msg(148));
+        EXPECT_EQ(prompt.texts[0], Msg(msg::TooManySpectrumWindows));
         // Every window shares the one recording.
         EXPECT_EQ(rec.use_count(), 51);
 
@@ -476,7 +476,7 @@ TEST_F(RegSpectrWindowTest, ALargeCopyAsksShowsItsProgressAndCanBeStopped) {
     prompt.answer = PromptAnswer::No;
     EXPECT_FALSE(w.copySignalData());
     ASSERT_EQ(prompt.texts.size(), 1u);
-    EXPECT_EQ(prompt.texts[0], Msg(161));
+    EXPECT_EQ(prompt.texts[0], Msg(msg::LargeCopyQuestion));
 
     prompt.answer = PromptAnswer::Yes;
     bool waitShown = false, progressShown = false;
@@ -549,8 +549,9 @@ TEST_F(RegSpectrWindowTest, OpenWindowsFollowAChangeOfLanguage) {
     EXPECT_EQ(w->ChartAllSignal()->BottomTitle(), QString::fromUtf8("Время, сек"));
     EXPECT_EQ(w->ChartSpectr()->LeftTitle(), QString::fromUtf8("Виброускорение, м/с2"));
     EXPECT_EQ(w->ChannelButton(0)->text(), QString::fromUtf8("Все"));
-    EXPECT_EQ(w->ChartSpectr()->PopupMenu()->actions().at(4)->text().toStdString(), Msg(169));
-    EXPECT_EQ(w->SgSpectr()->actions().at(1)->text().toStdString(), Msg(44));
+    EXPECT_EQ(w->ChartSpectr()->PopupMenu()->actions().at(4)->text().toStdString(),
+              Msg(msg::SynthesisTitle));
+    EXPECT_EQ(w->SgSpectr()->actions().at(1)->text().toStdString(), Msg(msg::CopySelected));
     windows.CloseAll();
     SetLanguageFlag(kLangEnglish);
 }

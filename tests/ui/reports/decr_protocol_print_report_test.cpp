@@ -69,7 +69,7 @@ TEST(DecrProtocolPrintReport, TheDecrTabOpensTheProtocolOfTheSelectedRows) {
     grid->SetSelection(TableSelection{0, 2, 5, 3});
 
     armed = true;
-    shell.Form().Action("AReport")->trigger();
+    shell.Form().Actions().printReport->trigger();
     poll.stop();
     EXPECT_EQ(other, "");
     EXPECT_EQ(seen, 2);

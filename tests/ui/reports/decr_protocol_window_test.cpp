@@ -61,7 +61,7 @@ TEST_F(DecrProtocolWindowTest, EveryTextInBothLanguages) {
         DecrProtocolWindow w(Context());
         EXPECT_EQ(w.windowTitle(), P(0, lang));
         EXPECT_EQ(w.PreviewButton()->text(), P(1, lang));
-        EXPECT_EQ(w.CloseButton()->text(), QString::fromStdString(MsgIn(132, lang)));
+        EXPECT_EQ(w.CloseButton()->text(), QString::fromStdString(MsgIn(msg::Close, lang)));
         QStringList groups, labels;
         for (auto* g : w.findChildren<QGroupBox*>())
             groups << g->title();

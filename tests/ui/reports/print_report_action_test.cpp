@@ -77,7 +77,7 @@ protected:
             p->reject();
         });
         watch.start();
-        form->Action("AReport")->trigger();
+        form->Actions().printReport->trigger();
         QApplication::processEvents();
         watch.stop();
     }
@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(PrintReportActionTest, DoesNothingWithoutAProject) {
-    EXPECT_TRUE(form->Action("AReport")->isEnabled());
+    EXPECT_TRUE(form->Actions().printReport->isEnabled());
     Trigger();
     EXPECT_EQ(previews, 0);
     EXPECT_EQ(protocolOpened, 0);

@@ -283,7 +283,7 @@ TEST_F(SortDeleteCommandsTest, DeleteAndItsUndoAndRedoKeepRowsContainersAndComme
     EXPECT_EQ(Grid(0).Selection().Bottom, 2);
     EXPECT_EQ(controller->CurrentRow(0), 2);
     EXPECT_EQ(memoBoxes[1]->toPlainText(), "note 4");
-    EXPECT_EQ(status.lines.back(), Msg(71));
+    EXPECT_EQ(status.lines.back(), Msg(msg::SelectedResultsDeleted));
     EXPECT_EQ(history->GetUndoHint(), "Undo deleting rows");
 
     ASSERT_TRUE(history->Undo());

@@ -62,7 +62,7 @@ std::string MeterTable() {
 class ObjectNamesWindowTest : public SimulatedMeterShell {
 protected:
     ObjectNamesWindow* OpenEditor() {
-        shell_->Form().Action("AObjectName")->trigger();
+        shell_->Form().Actions().objectNames->trigger();
         ObjectNamesWindow* editor = ObjectsWindow();
         if (!editor) return nullptr;
         // The editor reads the meter by itself shortly after opening.
@@ -80,7 +80,8 @@ TEST_F(ObjectNamesWindowTest, ReadsTheMeterAtOpeningWithDefaultsForErasedNames) 
     ObjectNamesWindow* editor = OpenEditor();
     ASSERT_TRUE(editor);
     ASSERT_FALSE(prompt_.texts.empty());
-    EXPECT_EQ(prompt_.texts.front(), Msg(147)); // the warning before opening
+    EXPECT_EQ(prompt_.texts.front(),
+              Msg(msg::ObjectNamesChangeWarning)); // the warning before opening
 
     EXPECT_EQ(Text(editor, 0, 2), "Shop 1");
     EXPECT_EQ(Text(editor, 1, 1), kSixteenLetters);
@@ -97,7 +98,7 @@ TEST_F(ObjectNamesWindowTest, ReadsTheMeterAtOpeningWithDefaultsForErasedNames) 
     EXPECT_EQ(line->maxLength(), 16);
 
     // The action brings the open editor forward instead of opening another.
-    shell_->Form().Action("AObjectName")->trigger();
+    shell_->Form().Actions().objectNames->trigger();
     EXPECT_EQ(ObjectsWindow(), editor);
 }
 
@@ -127,7 +128,7 @@ TEST_F(ObjectNamesWindowTest, WritesEditedNamesToTheMeter) {
     editor->Table()->item(5, 2)->setText("Bridge");
     prompt_.answer = PromptAnswer::Cancel;
     EXPECT_FALSE(editor->close());
-    EXPECT_EQ(prompt_.texts.back(), Msg(144));
+    EXPECT_EQ(prompt_.texts.back(), Msg(msg::SaveNamesToDevice));
     EXPECT_EQ(ObjectsWindow(), editor);
     prompt_.answer = PromptAnswer::No;
     EXPECT_TRUE(editor->close());
@@ -157,7 +158,7 @@ TEST_F(ObjectNamesWindowTest, ANameBeingTypedWhenTheCloseBoxIsUsedIsAskedForAndW
     prompt_.answer = PromptAnswer::Yes;
     EXPECT_TRUE(editor->close());
     ASSERT_GT(prompt_.texts.size(), asked);
-    EXPECT_EQ(prompt_.texts.back(), Msg(144));
+    EXPECT_EQ(prompt_.texts.back(), Msg(msg::SaveNamesToDevice));
     EXPECT_TRUE(PumpUntil([] { return ObjectsWindow() == nullptr; }));
     EXPECT_EQ(HalfOf(ReadBytes(Meter() / "objects.bin"), 6, 1), "Dam");
 }
@@ -201,7 +202,7 @@ TEST_F(ObjectNamesWindowTest, SavesAndLoadsNamesFiles) {
     const fs::path empty = root_ / "empty.namesQrvl";
     WriteBytes(empty, "[ObjectRus]\r\nName01=\r\n[Other]\r\nName02=x\r\n");
     EXPECT_FALSE(editor->LoadNamesFrom(empty.string()));
-    EXPECT_EQ(prompt_.texts.back(), Msg(99) + ": empty.namesQrvl");
+    EXPECT_EQ(prompt_.texts.back(), Msg(msg::FileUnreadable) + ": empty.namesQrvl");
     EXPECT_EQ(Text(editor, 0, 1), "Склад");
     prompt_.answer = PromptAnswer::No;
     editor->close();

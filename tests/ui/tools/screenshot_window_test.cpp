@@ -110,7 +110,7 @@ TEST_F(ScreenshotWindowTest, ReadsTheScreenAndSavesItAutomatically) {
     const QString data = QString::fromStdString(shell_->DataFolder());
     const QString png = data + "Screenshot.png";
 
-    shell_->Form().Action("AScreenshot")->trigger();
+    shell_->Form().Actions().screenshot->trigger();
     ScreenshotWindow* window = ShownScreenshotWindow();
     ASSERT_TRUE(window);
     auto* progress = window->findChild<QProgressBar*>();
@@ -165,7 +165,7 @@ TEST_F(ScreenshotWindowTest, ReadsTheScreenAndSavesItAutomatically) {
     changed[1] = 0x00;
     std::ofstream(Meter() / "screen.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(changed.data()), std::streamsize(changed.size()));
-    shell_->Form().Action("AScreenshot")->trigger();
+    shell_->Form().Actions().screenshot->trigger();
     EXPECT_EQ(window->Picture().pixel(2, 2), qRgb(0, 0, 248));
     EXPECT_TRUE(QFile::exists(data + "Screenshot000001.bmp"));
 
@@ -188,7 +188,7 @@ TEST_F(ScreenshotWindowTest, KeepsTheOldPictureWhenTheReadingBreaksOff) {
     writeScreen(first);
     StartShell();
     const QString png = QString::fromStdString(shell_->DataFolder()) + "Screenshot.png";
-    shell_->Form().Action("AScreenshot")->trigger();
+    shell_->Form().Actions().screenshot->trigger();
     ScreenshotWindow* window = ShownScreenshotWindow();
     ASSERT_TRUE(window);
     ASSERT_TRUE(PumpUntil([&] { return QFile::exists(png); }));
@@ -204,7 +204,7 @@ TEST_F(ScreenshotWindowTest, KeepsTheOldPictureWhenTheReadingBreaksOff) {
     }
     writeScreen(blue);
     QFile::remove(png);
-    shell_->Form().Action("AScreenshot")->trigger();
+    shell_->Form().Actions().screenshot->trigger();
     ASSERT_NE(shell_->Worker()->LastCmdStatus(), 0);
     EXPECT_EQ(window->Picture(), before);
     EXPECT_FALSE(QFile::exists(png)) << "a broken reading saves nothing";

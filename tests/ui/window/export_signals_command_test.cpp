@@ -119,12 +119,12 @@ protected:
 
 TEST_F(ExportSignalsCommandTest, FileMenuEntryFollowsTheValuesTableInBothLanguages) {
     MainWindow form;
-    QAction* a = form.Action("AExportSignals");
+    QAction* a = form.Actions().exportSignals;
     ASSERT_NE(a, nullptr);
     const QList<QAction*> entries = form.Menu("itmFile")->actions();
     const auto at = entries.indexOf(a);
     ASSERT_GT(at, 0);
-    EXPECT_EQ(entries[at - 1], form.Action("AExportValues"));
+    EXPECT_EQ(entries[at - 1], form.Actions().exportValues);
     form.setEnglish(false);
     EXPECT_EQ(a->text(), "Export signals...");
     EXPECT_EQ(a->toolTip(), "Export signals...");
@@ -331,7 +331,7 @@ TEST_F(ExportSignalsCommandTest, TheWindowExportsTheSelectedRowsOfTheShownTable)
         Type(d.FolderEdit(), QString::fromStdString(out));
         d.OkButton()->click();
     });
-    shell.Form().Action("AExportSignals")->trigger();
+    shell.Form().Actions().exportSignals->trigger();
     EXPECT_EQ(FileNames(out), (std::vector<std::string>{"D00002_2023_05_02_14_03_09_1000.csv",
                                                         "D00003_2023_05_03_14_03_09_1000.csv"}));
 }

@@ -102,12 +102,12 @@ protected:
 };
 
 TEST_F(ExportValuesCommandTest, FileMenuEntryFollowsTheReportInBothLanguages) {
-    QAction* a = form->Action("AExportValues");
+    QAction* a = form->Actions().exportValues;
     ASSERT_NE(a, nullptr);
     const QList<QAction*> entries = form->Menu("itmFile")->actions();
     const auto at = entries.indexOf(a);
     ASSERT_GT(at, 0);
-    EXPECT_EQ(entries[at - 1], form->Action("AReport"));
+    EXPECT_EQ(entries[at - 1], form->Actions().printReport);
     form->setEnglish(false);
     EXPECT_EQ(a->text(), "Export values table...");
     EXPECT_EQ(a->toolTip(), "Export values table...");
@@ -159,7 +159,7 @@ TEST_F(ExportValuesCommandTest, ABlockAsksTheReportQuestion) {
         answers.asked.clear();
         ASSERT_EQ(ExportValues(context), ExportValuesOutcome::Written);
         ASSERT_EQ(answers.asked.size(), 1u);
-        EXPECT_EQ(answers.asked[0], MainWindowText(23));
+        EXPECT_EQ(answers.asked[0], MainWindowText(wtext::ReportOnSelectionQuestion));
         const auto lines = Lines(ReadFile(base + "out.csv").substr(3));
         ASSERT_EQ(lines.size(), c.rows.size() + 1);
         for (std::size_t i = 0; i < c.rows.size(); ++i)

@@ -214,7 +214,8 @@ TEST_F(MenuFillTest, TablesContextMenusFollowTheLanguage) {
     }
     form.setRussian(false);
     auto* reg = qobject_cast<ResultGrid*>(form.Named("sgReg"));
-    EXPECT_EQ(reg->ContextActions()[0]->text(), QString::fromStdString(MsgIn(43, kLangRussian)));
+    EXPECT_EQ(reg->ContextActions()[0]->text(),
+              QString::fromStdString(MsgIn(msg::CopyTable, kLangRussian)));
 }
 
 TEST_F(MenuFillTest, MenuSwitchRecordsUndoInOldLanguageAndReports) {
@@ -226,15 +227,15 @@ TEST_F(MenuFillTest, MenuSwitchRecordsUndoInOldLanguageAndReports) {
     hooks.languageApplied = [&](int lang) { applied.push_back(lang); };
     form.SetHooks(hooks);
 
-    form.Action("ALangEng")->trigger();
+    form.Actions().english->trigger();
     ASSERT_EQ(undoSteps.size(), 1u);
-    EXPECT_EQ(undoSteps[0][0], MainWindowTextIn(1, kLangRussian));
-    EXPECT_EQ(undoSteps[0][3], MainWindowTextIn(4, kLangRussian));
+    EXPECT_EQ(undoSteps[0][0], MainWindowTextIn(wtext::LanguageChangeUndone, kLangRussian));
+    EXPECT_EQ(undoSteps[0][3], MainWindowTextIn(wtext::RedoLanguageChange, kLangRussian));
     EXPECT_EQ(LanguageFlag(), kLangEnglish);
     EXPECT_EQ(form.StatusBarLine()->FieldText(0), "English is selected. Restart the program");
     EXPECT_TRUE(form.HelpFilePath().endsWith("/Help/Quorvel_Eng.chm"));
 
-    form.Action("ALangRus")->trigger();
+    form.Actions().russian->trigger();
     ASSERT_EQ(undoSteps.size(), 2u);
     EXPECT_EQ(undoSteps[1][0], "The language change has been canceled");
     EXPECT_EQ(undoSteps[1][1], "The language change has been restored");
@@ -272,7 +273,7 @@ TEST_F(MenuFillTest, HelpOpensTheLanguagesFileWithTheDesktopOrSaysItIsMissing) {
 
     form.setEnglish(false);
     EXPECT_EQ(form.HelpFilePath(), folder + "/Help/Quorvel_Eng.chm");
-    form.Action("AHelpChm")->trigger();
+    form.Actions().help->trigger();
     EXPECT_TRUE(opener.opened.isEmpty());
     EXPECT_TRUE(form.StatusBarLine()->FieldText(0).startsWith("Help file not found: "));
     EXPECT_TRUE(form.StatusBarLine()->FieldText(0).endsWith("Help/Quorvel_Eng.chm"));
@@ -304,7 +305,7 @@ TEST_F(MenuFillTest, HelpOpensTheLanguagesFileWithTheDesktopOrSaysItIsMissing) {
     EXPECT_TRUE(form.HelpWindowShown()->isVisible());
     EXPECT_EQ(form.HelpWindowShown()->Browser()->toPlainText(), "Manual ru");
     form.setEnglish(false);
-    form.Action("AHelpChm")->trigger();
+    form.Actions().help->trigger();
     EXPECT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(form.HelpWindowShown()->Browser()->toPlainText(), "Manual en");
     form.HelpWindowShown()->close();
@@ -383,7 +384,7 @@ TEST_F(MenuFillTest, F1ShowsTheManualWithItsPicturesLinksAndFind) {
 
     // Help → Help in Russian shows the Russian manual.
     form.setRussian(false);
-    form.Action("AHelpChm")->trigger();
+    form.Actions().help->trigger();
     EXPECT_EQ(form.HelpWindowShown(), help) << "one help window";
     EXPECT_TRUE(browser->toPlainText().startsWith(QString::fromUtf8("Чтение прибора")));
     form.setEnglish(false);
@@ -430,20 +431,20 @@ TEST_F(MenuFillTest, TitleFollowsProjectAndModifiedFlag) {
 
 TEST_F(MenuFillTest, ShortcutsOfTheCommands) {
     MainWindow form;
-    EXPECT_EQ(form.Action("ANewFile")->shortcut(), QKeySequence("Ctrl+N"));
-    EXPECT_EQ(form.Action("AOpen")->shortcut(), QKeySequence("Ctrl+O"));
-    EXPECT_EQ(form.Action("ASave")->shortcut(), QKeySequence("Ctrl+S"));
-    EXPECT_EQ(form.Action("AUndo")->shortcut(), QKeySequence("Ctrl+Z"));
-    EXPECT_EQ(form.Action("ARedo")->shortcut(), QKeySequence("Ctrl+Y"));
+    EXPECT_EQ(form.Actions().newProject->shortcut(), QKeySequence("Ctrl+N"));
+    EXPECT_EQ(form.Actions().openProject->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(form.Actions().saveProject->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(form.Actions().undo->shortcut(), QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(form.Actions().redo->shortcut(), QKeySequence("Ctrl+Y"));
 
     form.show();
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     int undone = 0;
-    QObject::connect(form.Action("AUndo"), &QAction::triggered, [&] { ++undone; });
+    QObject::connect(form.Actions().undo, &QAction::triggered, [&] { ++undone; });
     QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(undone, 0) << "a disabled undo must not run";
-    form.Action("AUndo")->setEnabled(true);
+    form.Actions().undo->setEnabled(true);
     QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(undone, 1);
 }

@@ -139,7 +139,7 @@ TEST_F(OptionCommandsTest, WithoutUserTheStateChangesSilently) {
 }
 
 TEST_F(OptionCommandsTest, RimIsKeptAsStateWithItsTexts) {
-    form.Action("itmExtraBorder")->trigger();
+    form.Actions().windowBorder->trigger();
     EXPECT_FALSE(form.Options().rim);
     EXPECT_EQ(Status(), "The rim around the window is turned off");
     ASSERT_EQ(steps.size(), 1u);
@@ -151,26 +151,26 @@ TEST_F(OptionCommandsTest, RimIsKeptAsStateWithItsTexts) {
 }
 
 TEST_F(OptionCommandsTest, SkinsByMenuAndByUndo) {
-    form.Action("itmSkin3")->trigger();
+    form.Actions().skins[2]->trigger();
     EXPECT_EQ(form.GetSkinNumber(), 3);
     EXPECT_EQ(AppliedSkin(), 3);
-    EXPECT_TRUE(form.Action("itmSkin3")->isChecked());
+    EXPECT_TRUE(form.Actions().skins[2]->isChecked());
     EXPECT_EQ(Status(), "Skin selected: \"Blue Shadows\"");
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0], (Texts{"The skin selection has been canceled",
                                "The skin selection  has been restored", "Undo the skin selection",
                                "Redo the skin selection"}));
 
-    form.Action("itmNoSkin")->trigger();
+    form.Actions().noSkin->trigger();
     EXPECT_EQ(form.GetSkinNumber(), 0);
     EXPECT_EQ(Status(), "Skin selected: \"Windows\"");
 
     form.SetSkinNumber(10);
     EXPECT_EQ(Status(), "Skin selection: WEB2");
-    EXPECT_TRUE(form.Action("itmSkin10")->isChecked());
+    EXPECT_TRUE(form.Actions().skins[9]->isChecked());
     form.SetSkinNumber(11);
     EXPECT_EQ(form.GetSkinNumber(), 0);
-    EXPECT_TRUE(form.Action("itmNoSkin")->isChecked());
+    EXPECT_TRUE(form.Actions().noSkin->isChecked());
     EXPECT_EQ(steps.size(), 2u) << "undo and redo record no step";
 }
 
@@ -216,30 +216,30 @@ TEST_F(OptionCommandsTest, UndoBringsAnOptionBack) {
     hooks.undoSave = [&](const Texts& t) { history.UndoSave(t[0], t[1], t[2], t[3]); };
     form.SetHooks(hooks);
 
-    form.Action("AClockSynchroAuto")->trigger();
+    form.Actions().autoClockSync->trigger();
     ASSERT_FALSE(form.Options().clockSynchro);
-    ASSERT_TRUE(form.Action("AUndo")->isEnabled());
-    EXPECT_EQ(form.Action("AUndo")->toolTip(), "Lifting the ban on auto-setting the clock");
+    ASSERT_TRUE(form.Actions().undo->isEnabled());
+    EXPECT_EQ(form.Actions().undo->toolTip(), "Lifting the ban on auto-setting the clock");
     // Captioning the window again (a language applied) keeps the step's hint.
     form.setEnglish(false);
-    EXPECT_EQ(form.Action("AUndo")->toolTip(), "Lifting the ban on auto-setting the clock");
-    EXPECT_EQ(form.Action("AUndo")->statusTip(), "Lifting the ban on auto-setting the clock");
-    EXPECT_TRUE(form.Action("AUndo")->isEnabled());
-    form.Action("AUndo")->trigger();
-    EXPECT_EQ(form.Action("ARedo")->toolTip(), "Restoring the automatic clock setting ban");
+    EXPECT_EQ(form.Actions().undo->toolTip(), "Lifting the ban on auto-setting the clock");
+    EXPECT_EQ(form.Actions().undo->statusTip(), "Lifting the ban on auto-setting the clock");
+    EXPECT_TRUE(form.Actions().undo->isEnabled());
+    form.Actions().undo->trigger();
+    EXPECT_EQ(form.Actions().redo->toolTip(), "Restoring the automatic clock setting ban");
     form.setEnglish(false);
-    EXPECT_EQ(form.Action("ARedo")->toolTip(), "Restoring the automatic clock setting ban");
+    EXPECT_EQ(form.Actions().redo->toolTip(), "Restoring the automatic clock setting ban");
     EXPECT_TRUE(form.Options().clockSynchro);
     EXPECT_EQ(settings->ReadString("Config", "ClockSynchro"), "Y");
-    form.Action("ARedo")->trigger();
+    form.Actions().redo->trigger();
     EXPECT_FALSE(form.Options().clockSynchro);
 
     // The language goes back the same way.
-    form.Action("ALangRus")->trigger();
+    form.Actions().russian->trigger();
     ASSERT_EQ(LanguageFlag(), kLangRussian);
-    form.Action("AUndo")->trigger();
+    form.Actions().undo->trigger();
     EXPECT_EQ(LanguageFlag(), kLangEnglish);
-    EXPECT_EQ(form.Action("AOpen")->text(), "Open project...");
+    EXPECT_EQ(form.Actions().openProject->text(), "Open project...");
 
     store.Observer = nullptr;
     form.SetUndoHistory(nullptr);

@@ -77,7 +77,7 @@ TEST(ProgramShellRead, ReadsTheSimulatedMeterIntoANewProjectAndSavesIt) {
         });
         answer.start(20);
 
-        shell.Form().Action("AGaugeRead")->trigger();
+        shell.Form().Actions().readMeter->trigger();
         answer.stop();
         EXPECT_TRUE(sawCounts);
         EXPECT_TRUE(sawSaveAs);

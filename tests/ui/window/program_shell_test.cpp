@@ -82,19 +82,19 @@ TEST_F(ProgramShellTest, FirstStartThenRestartFindsEverythingWhereItWas) {
         EXPECT_NE(ini.find("Uses=1"), std::string::npos) << ini;
 
         MainWindow& form = shell.Form();
-        EXPECT_EQ(form.Action("AOpen")->text(), "Open project...");
+        EXPECT_EQ(form.Actions().openProject->text(), "Open project...");
         EXPECT_EQ(form.PageControl()->currentIndex(), 1) << "the Meas tab by default";
         EXPECT_EQ(form.size(), QSize(500, 400));
         EXPECT_EQ(form.GetSkinNumber(), 1);
         EXPECT_TRUE(form.Options().clockSynchro);
         EXPECT_TRUE(form.Options().reportAddProjComment);
         EXPECT_FALSE(form.Options().reportAddComments);
-        EXPECT_TRUE(form.Action("itmSpectrSeriesTypeHist")->isChecked());
+        EXPECT_TRUE(form.Actions().spectrumHistogram->isChecked());
         EXPECT_TRUE(fs::is_directory(shell.Store().Folder.Path()));
 
         form.resize(640, 480);
         form.PageControl()->setCurrentIndex(2);
-        form.Action("itmSpectrSeriesTypeMix")->trigger();
+        form.Actions().spectrumMixed->trigger();
         form.toggleReportComments(true);
         EXPECT_TRUE(form.close());
     }
@@ -110,7 +110,7 @@ TEST_F(ProgramShellTest, FirstStartThenRestartFindsEverythingWhereItWas) {
     EXPECT_EQ(LanguageFlag(), kLangEnglish);
     EXPECT_EQ(form.PageControl()->currentIndex(), 2);
     EXPECT_EQ(form.size(), QSize(640, 480));
-    EXPECT_TRUE(form.Action("itmSpectrSeriesTypeMix")->isChecked());
+    EXPECT_TRUE(form.Actions().spectrumMixed->isChecked());
     EXPECT_TRUE(form.Options().reportAddComments);
     EXPECT_EQ(form.StatusBarLine()->Note(), "(simulated meter)");
     EXPECT_NE(SettingsText().find("Uses=2"), std::string::npos);
@@ -188,9 +188,9 @@ TEST_F(ProgramShellTest, TheRegTabsSpectrumButtonAndOpenWindowsFollowTheMainMenu
     auto* button = form.findChild<QPushButton*>("btnSpectrCalc");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QString::fromUtf8("Расчет спектра"));
-    form.Action("ALangEng")->trigger();
+    form.Actions().english->trigger();
     EXPECT_EQ(button->text(), "Calculating the spectrum");
-    form.Action("ALangRus")->trigger();
+    form.Actions().russian->trigger();
     EXPECT_EQ(button->text(), QString::fromUtf8("Расчет спектра"));
 
     // An open registration spectrum window takes the style chosen later.
@@ -208,10 +208,10 @@ TEST_F(ProgramShellTest, TheRegTabsSpectrumButtonAndOpenWindowsFollowTheMainMenu
     ASSERT_NE(window, nullptr);
     SpectrumChart* chart = window->ChartSpectr();
     EXPECT_TRUE(chart->Bars()->visible());
-    form.Action("itmSpectrSeriesTypeLine")->trigger();
+    form.Actions().spectrumLinear->trigger();
     EXPECT_FALSE(chart->Bars()->visible());
     EXPECT_TRUE(chart->Line()->visible());
-    form.Action("itmSpectrSeriesTypeMix")->trigger();
+    form.Actions().spectrumMixed->trigger();
     EXPECT_TRUE(chart->Bars()->visible());
     EXPECT_TRUE(chart->Line()->visible());
     shell.RegSpectr()->CloseAll();
@@ -225,8 +225,8 @@ TEST_F(ProgramShellTest, UndoingAStepTakenOnTheCommentTabBringsTheCommentTabBack
     form.PageControl()->setCurrentIndex(0);
     form.toggleReportComments(true);
     form.PageControl()->setCurrentIndex(2);
-    ASSERT_TRUE(form.Action("AUndo")->isEnabled());
-    form.Action("AUndo")->trigger();
+    ASSERT_TRUE(form.Actions().undo->isEnabled());
+    form.Actions().undo->trigger();
     EXPECT_EQ(form.PageControl()->currentIndex(), 0);
     EXPECT_FALSE(form.Options().reportAddComments);
 }

@@ -112,59 +112,59 @@ protected:
 TEST_F(ProjectCommandsTest, NewSaveCloseReopenDelete) {
     const std::string site = ProjectPath("site.qrvl");
     dialogs.answers = {ProjectPath("site"), site};
-    form->Action("ANewFile")->trigger();
+    form->Actions().newProject->trigger();
     EXPECT_EQ(store.ProjectPath, site);
     EXPECT_EQ(form->windowTitle(), "QUORVEL - site");
     EXPECT_EQ(Status(), "New project created \"site\"");
     EXPECT_EQ(form->RecentList().Items()[0], site);
     EXPECT_EQ(ReadRecentProjects(*settings)[0], site);
     EXPECT_EQ(settings->ReadString("Projects", "LastProjectDir"), ProjectPath(""));
-    EXPECT_TRUE(form->Action("itmProject1")->isVisible());
-    EXPECT_FALSE(form->Action("itmProject2")->isVisible());
+    EXPECT_TRUE(form->Actions().recentProjects[0]->isVisible());
+    EXPECT_FALSE(form->Actions().recentProjects[1]->isVisible());
 
-    form->Action("ASave")->trigger();
+    form->Actions().saveProject->trigger();
     EXPECT_EQ(Status(), "Project saved");
     EXPECT_TRUE(fs::exists(site));
 
-    form->Action("AClose")->trigger();
+    form->Actions().closeProject->trigger();
     EXPECT_EQ(Status(), "Project closed");
     EXPECT_TRUE(store.ProjectPath.empty());
     EXPECT_TRUE(form->windowTitle().startsWith("QUORVEL ("));
 
     // Undo of the close brings the project back; redo closes it again.
-    ASSERT_TRUE(form->Action("AUndo")->isEnabled());
-    EXPECT_EQ(form->Action("AUndo")->toolTip(), "Undo the closure of the project");
-    form->Action("AUndo")->trigger();
+    ASSERT_TRUE(form->Actions().undo->isEnabled());
+    EXPECT_EQ(form->Actions().undo->toolTip(), "Undo the closure of the project");
+    form->Actions().undo->trigger();
     EXPECT_EQ(store.ProjectPath, site);
     EXPECT_TRUE(form->windowTitle().startsWith("QUORVEL - site"));
-    ASSERT_TRUE(form->Action("ARedo")->isEnabled());
-    form->Action("ARedo")->trigger();
+    ASSERT_TRUE(form->Actions().redo->isEnabled());
+    form->Actions().redo->trigger();
     EXPECT_TRUE(store.ProjectPath.empty());
 
-    form->Action("itmProject1")->trigger();
+    form->Actions().recentProjects[0]->trigger();
     EXPECT_EQ(store.ProjectPath, site);
     EXPECT_EQ(Status(), "Opened project \"site\" (0 records)");
 
     prompt.answers = {PromptAnswer::No};
-    form->Action("ADeleteProject")->trigger();
+    form->Actions().deleteProject->trigger();
     EXPECT_TRUE(fs::exists(site)) << "No keeps the project";
     ASSERT_FALSE(prompt.asked.empty());
     EXPECT_EQ(prompt.asked.back(), "Delete project permanently?\nAre you sure?");
 
     prompt.answers = {PromptAnswer::Yes};
-    form->Action("ADeleteProject")->trigger();
+    form->Actions().deleteProject->trigger();
     EXPECT_FALSE(fs::exists(site));
     EXPECT_EQ(Status(), "Project \"site\" deleted");
     EXPECT_FALSE(form->RecentList().CanClear());
-    EXPECT_FALSE(form->Action("itmProject1")->isVisible());
-    EXPECT_FALSE(form->Action("AHistoryClear")->isEnabled());
+    EXPECT_FALSE(form->Actions().recentProjects[0]->isVisible());
+    EXPECT_FALSE(form->Actions().clearRecentProjects->isEnabled());
 }
 
 TEST_F(ProjectCommandsTest, SaveAsReportsBothNamesAndListsTheNewPath) {
     dialogs.answers = {ProjectPath("first.qrvl")};
     form->onNewProject();
     dialogs.answers = {ProjectPath("second"), ProjectPath("second.qrvl")};
-    form->Action("ASaveAs")->trigger();
+    form->Actions().saveProjectAs->trigger();
     EXPECT_EQ(Status(), "Project \"first\" saved as \"second\"");
     EXPECT_EQ(store.ProjectPath, ProjectPath("second.qrvl"));
     EXPECT_TRUE(fs::exists(ProjectPath("second.qrvl")));
@@ -207,10 +207,10 @@ TEST_F(ProjectCommandsTest, ClearingTheListAndAMissingRecentFile) {
     form->openRecentProject(1);
     EXPECT_TRUE(store.ProjectPath.empty());
 
-    form->Action("AHistoryClear")->trigger();
+    form->Actions().clearRecentProjects->trigger();
     EXPECT_EQ(Status(), "List of open projects cleared");
     EXPECT_EQ(ReadRecentProjects(*settings)[0], "");
-    EXPECT_FALSE(form->Action("itmProject1")->isVisible());
+    EXPECT_FALSE(form->Actions().recentProjects[0]->isVisible());
 }
 
 TEST_F(ProjectCommandsTest, CancellingTheSearchForAMissingRecentFileKeepsTheOpenProject) {
@@ -225,7 +225,7 @@ TEST_F(ProjectCommandsTest, CancellingTheSearchForAMissingRecentFileKeepsTheOpen
     dialogs.answers = {ProjectPath("kept.qrvl")};
     form->onNewProject();
     ASSERT_EQ(store.ProjectPath, ProjectPath("kept.qrvl"));
-    ASSERT_EQ(form->Action("itmProject2")->data().toString().toStdString(),
+    ASSERT_EQ(form->Actions().recentProjects[1]->data().toString().toStdString(),
               ProjectPath("gone.qrvl"));
     const int clearsBefore = clears;
 
@@ -257,7 +257,7 @@ TEST_F(ProjectCommandsTest, AProjectFileDroppedOnTheWindowOpensOthersAreRefused)
     const std::string site = ProjectPath("site.qrvl");
     dialogs.answers = {site};
     form->onNewProject();
-    form->Action("ASave")->trigger();
+    form->Actions().saveProject->trigger();
     ASSERT_TRUE(fs::exists(site));
     dialogs.answers = {ProjectPath("other.qrvl")};
     form->onNewProject();

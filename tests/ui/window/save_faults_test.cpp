@@ -111,7 +111,7 @@ protected:
     // The window reported that path could not be saved, on its status line
     // and in a message, and still shows the project as modified.
     void ExpectSaveFailureShown(const std::string& path) {
-        const std::string text = Msg(84) + "\"" + path + "\"";
+        const std::string text = Msg(msg::CannotSaveFile) + "\"" + path + "\"";
         EXPECT_EQ(StatusText().toStdString(), text);
         ASSERT_FALSE(prompt.asked.empty());
         EXPECT_EQ(prompt.asked.back(), text);
@@ -137,7 +137,7 @@ protected:
     void ExpectSaveElsewhereKeepsEverything() {
         const std::string elsewhere = base + "elsewhere.qrvl";
         dialogs.answers = {elsewhere};
-        form->Action("ASaveAs")->trigger();
+        form->Actions().saveProjectAs->trigger();
         ASSERT_TRUE(fs::exists(elsewhere));
         EXPECT_EQ(store.ProjectPath, elsewhere);
         EXPECT_EQ(store.Record.Modified, 0);
@@ -163,7 +163,7 @@ TEST_F(SaveFaultsTest, DiskFillsDuringSave) {
     ASSERT_GT(saved.size(), 1024u);
     {
         FileSizeLimit limit(1024);
-        form->Action("ASave")->trigger();
+        form->Actions().saveProject->trigger();
     }
     ExpectSaveFailureShown(sitePath);
     ExpectPreviousFileIntact();
@@ -178,7 +178,7 @@ TEST_F(SaveFaultsTest, DiskFillsDuringSaveAsKeepsTheProjectOnItsFile) {
     dialogs.answers = {other};
     {
         FileSizeLimit limit(1024);
-        form->Action("ASaveAs")->trigger();
+        form->Actions().saveProjectAs->trigger();
     }
     ExpectSaveFailureShown(other);
     EXPECT_FALSE(fs::exists(other));
@@ -222,13 +222,13 @@ TEST_F(SaveFaultsTest, ProjectFolderBecomesReadOnly) {
     const std::string folder = base + "Projects";
     ReadOnlyFolder readOnly(folder);
     if (!readOnly.ReadOnly()) GTEST_SKIP() << "no way to make a folder read-only for this user";
-    form->Action("ASave")->trigger();
+    form->Actions().saveProject->trigger();
     ExpectSaveFailureShown(sitePath);
 
     prompt.asked.clear();
     const std::string other = folder + "/other.qrvl";
     dialogs.answers = {other};
-    form->Action("ASaveAs")->trigger();
+    form->Actions().saveProjectAs->trigger();
     ExpectSaveFailureShown(other);
     EXPECT_EQ(store.ProjectPath, sitePath);
 
@@ -239,14 +239,14 @@ TEST_F(SaveFaultsTest, ProjectFolderBecomesReadOnly) {
 
 TEST_F(SaveFaultsTest, ProjectFolderDisappears) {
     fs::remove_all(base + "Projects");
-    form->Action("ASave")->trigger();
+    form->Actions().saveProject->trigger();
     ExpectSaveFailureShown(sitePath);
     EXPECT_FALSE(fs::exists(base + "Projects"));
 
     prompt.asked.clear();
     const std::string other = base + "Projects/other.qrvl";
     dialogs.answers = {other};
-    form->Action("ASaveAs")->trigger();
+    form->Actions().saveProjectAs->trigger();
     ExpectSaveFailureShown(other);
     EXPECT_EQ(store.ProjectPath, sitePath);
 

@@ -71,7 +71,8 @@ TEST_F(HistoryWindowTest, CaptionFollowsLanguage) {
     form.setEnglish(false);
     EXPECT_EQ(history->windowTitle(), "History of posts in the status bar");
     form.setRussian(false);
-    EXPECT_EQ(history->windowTitle(), QString::fromStdString(MsgIn(86, kLangRussian)));
+    EXPECT_EQ(history->windowTitle(),
+              QString::fromStdString(MsgIn(msg::StatusHistoryTitle, kLangRussian)));
 }
 
 } // namespace
