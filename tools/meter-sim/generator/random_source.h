@@ -24,7 +24,11 @@ public:
     double Uniform() { return double(engine_() >> 11) * 0x1.0p-53; }
     double Uniform(double low, double high) { return low + (high - low) * Uniform(); }
     // Uniform integer in [low, high].
-    int Int(int low, int high) { return low + int(engine_() % std::uint64_t(high - low + 1)); }
+    // The span is counted in 64 bits, so that [0, INT_MAX] does not overflow.
+    int Int(int low, int high) {
+        const std::uint64_t span = std::uint64_t(std::int64_t(high) - std::int64_t(low) + 1);
+        return int(std::int64_t(low) + std::int64_t(engine_() % span));
+    }
     // Standard normal (Box-Muller).
     double Normal() {
         const double u1 = 1.0 - Uniform(); // (0, 1]
