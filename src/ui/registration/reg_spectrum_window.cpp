@@ -8,6 +8,7 @@
 #include "dsp/number_format.h"
 #include "ui/charts/spectrum_chart.h"
 #include "ui/common/gui_thread.h"
+#include "ui/registration/reg_spectrum_model.h"
 #include "ui/registration/reg_stretch_chart.h"
 
 #include <QCheckBox>
@@ -142,6 +143,9 @@ RegSpectrumWindow::RegSpectrumWindow(const RegSpectrOpening& o, QWidget* parent)
 
 RegSpectrumWindow::~RegSpectrumWindow() {
     StopWorker();
+    // The spectrum table outlives the shown selection (child widgets go after
+    // the members): let its model forget the selection first.
+    if (spectrModel_) spectrModel_->Clear();
 }
 
 void RegSpectrumWindow::Recalc() {
