@@ -1,6 +1,7 @@
 #include "dsp/welch_text.h"
 
 #include "store/result_header.h"
+#include "store/signal_export.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,18 +22,9 @@ std::string DensityUnitText(int quantity) {
     }
 }
 
+// The unit of the recorded signal, as the signal export names it.
 std::string AmplitudeUnitText(int quantity) {
-    switch (quantity) {
-    case kDisplacement:
-    case kVelocity:
-        return "mm/s";
-    case kVoltage:
-        return "mV";
-    case kAcceleration:
-        return "m/s2";
-    default:
-        return "";
-    }
+    return SignalUnit(quantity);
 }
 
 double RateOfPeriod(double period) {
