@@ -125,7 +125,7 @@ void BM_SelectMeasRows(benchmark::State& state) {
     ShellPlaces places{(root / "prog").string() + "/", (root / "docs").string() + "/",
                        (root / "home").string() + "/", (root / "tmp").string() + "/"};
     ProgramShell shell(
-        places, [] { return std::optional<int>(kLangEnglish); }, false);
+        places, [] { return std::optional<Lang>(Lang::English); }, false);
     // The counts window that follows the opening.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [] {

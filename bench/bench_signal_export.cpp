@@ -72,7 +72,7 @@ struct LongRegistration {
             WriteSignalWav(folder + SignalFileName(k), 2560, samples.data(), kSamples);
             entries.push_back({folder + SignalFileName(k), SignalFileName(k), ZipMethod::Deflate});
         }
-        container = base + GetRecordFileName(2, header) + ".zip";
+        container = base + GetRecordFileName(ResultKind::Reg, header) + ".zip";
         if (!WriteZip(container, entries, ZipDurability::Scratch)) std::abort();
     }
     ~LongRegistration() {

@@ -28,9 +28,9 @@ std::string MakeBase() {
     return pattern + "/";
 }
 
-ResultHeader HeaderFor(int kind, int i) {
+ResultHeader HeaderFor(ResultKind kind, int i) {
     ResultHeader h;
-    h.Number = static_cast<std::uint16_t>(kind == 2 ? 0 : i + 1);
+    h.Number = static_cast<std::uint16_t>(kind == ResultKind::Reg ? 0 : i + 1);
     h.Second = static_cast<std::uint8_t>(i % 60);
     h.Minute = static_cast<std::uint8_t>((i / 60) % 60);
     h.Hour = static_cast<std::uint8_t>((i / 3600) % 24);
@@ -41,11 +41,11 @@ ResultHeader HeaderFor(int kind, int i) {
     h.ChannelMask = 0x0F;
     for (float& s : h.ChannelScale)
         s = 0.001f;
-    if (kind == 0) {
+    if (kind == ResultKind::Meas) {
         h.SampleCount = 2048;
         h.LineCount = 800;
         h.Quantity = 1;
-    } else if (kind == 1) {
+    } else if (kind == ResultKind::Decr) {
         h.SampleCount = 2048;
         h.LineCount = 1000;
         h.Quantity = 2;
@@ -84,7 +84,7 @@ struct LargeProject {
         CreateProject(store, path);
         std::mt19937 random(7);
         const int counts[3] = {1000, 1000, 100};
-        for (int kind = 0; kind < 3; ++kind) {
+        for (ResultKind kind : kResultKinds) {
             for (int i = 0; i < counts[kind]; ++i) {
                 const ResultHeader h = HeaderFor(kind, i);
                 StageResult(store.Folder, h, random);

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 constexpr int kResults = 2000;
 constexpr double kGoalSeconds = 3.0;
 
-ResultHeader HeaderFor(int kind, int i) {
+ResultHeader HeaderFor(ResultKind kind, int i) {
     ResultHeader h;
     h.Number = static_cast<std::uint16_t>(i + 1);
     h.Second = static_cast<std::uint8_t>(i % 60);
@@ -41,7 +41,7 @@ ResultHeader HeaderFor(int kind, int i) {
     for (float& s : h.ChannelScale)
         s = 0.001f;
     h.SampleCount = 2048;
-    if (kind == 0) {
+    if (kind == ResultKind::Meas) {
         h.SampleRate = 2560;
         h.LineCount = 800;
         h.Quantity = 4;
@@ -55,7 +55,8 @@ ResultHeader HeaderFor(int kind, int i) {
 
 // Header and four signal files of one result, as a reading leaves them:
 // damped sines with noise.
-void StageResult(const WorkingFolder& wf, int kind, const ResultHeader& h, std::mt19937& random) {
+void StageResult(const WorkingFolder& wf, ResultKind kind, const ResultHeader& h,
+                 std::mt19937& random) {
     WriteHeaderFile(wf.HeaderFile(), h);
     std::normal_distribution<float> noise(0.0f, 200.0f);
     std::vector<std::int16_t> samples(h.SampleCount);
@@ -80,7 +81,7 @@ struct LargeProject {
         CreateTempDir(store.Folder, base);
         CreateProject(store, base + "survey.qrvl");
         std::mt19937 random(11);
-        for (int kind = 0; kind < 2; ++kind) {
+        for (ResultKind kind : {ResultKind::Meas, ResultKind::Decr}) {
             for (int i = 0; i < kResults; ++i) {
                 const ResultHeader h = HeaderFor(kind, i);
                 StageResult(store.Folder, kind, h, random);

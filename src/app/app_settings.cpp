@@ -225,8 +225,8 @@ void SaveMainWindowSettings(SettingsFile& file, const MainWindowSettings& s) {
     file.WriteInteger(kSectionStatus, "Height", s.statusWindowHeight);
 }
 
-int LanguageFlagFor(LanguageSetting setting) {
-    return setting == LanguageSetting::Russian ? 0 : 1;
+Lang LanguageFlagFor(LanguageSetting setting) {
+    return setting == LanguageSetting::Russian ? Lang::Russian : Lang::English;
 }
 
 AppSettings LoadAppSettings(SettingsFile& file, ScreenSize screen, const std::string& dataFolder,
@@ -240,16 +240,16 @@ AppSettings LoadAppSettings(SettingsFile& file, ScreenSize screen, const std::st
     a.config.clockSynchro = file.ReadString(cf, "ClockSynchro", "Y").substr(0, 1) == "Y";
 
     const std::string langId = file.ReadString(cf, "LangId", "First");
-    int flag = 1;
+    Lang lang = Lang::English;
     if (langId == "First") {
-        const std::optional<int> chosen = chooseLanguage ? chooseLanguage() : std::nullopt;
-        flag = chosen && *chosen == 0 ? 0 : 1;
+        const std::optional<Lang> chosen = chooseLanguage ? chooseLanguage() : std::nullopt;
+        lang = chosen.value_or(Lang::English);
     } else if (langId == "Rus") {
-        flag = 0;
+        lang = Lang::Russian;
     }
-    a.config.language = flag == 0 ? LanguageSetting::Russian : LanguageSetting::English;
+    a.config.language = lang == Lang::Russian ? LanguageSetting::Russian : LanguageSetting::English;
     // Applying a language always records it, so the first start leaves its choice.
-    WriteLanguage(file, flag);
+    WriteLanguage(file, lang);
 
     a.lastProjectDir = ResolveLastProjectDir(file, dataFolder);
 
@@ -259,8 +259,8 @@ AppSettings LoadAppSettings(SettingsFile& file, ScreenSize screen, const std::st
     return a;
 }
 
-void WriteLanguage(SettingsFile& file, int languageFlag) {
-    file.WriteString(kSectionConfig, "LangId", languageFlag == 0 ? "Rus" : "Eng");
+void WriteLanguage(SettingsFile& file, Lang lang) {
+    file.WriteString(kSectionConfig, "LangId", lang == Lang::Russian ? "Rus" : "Eng");
 }
 
 void WriteClockSynchro(SettingsFile& file, bool on) {

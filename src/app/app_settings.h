@@ -124,8 +124,8 @@ MainWindowSettings LoadMainWindowSettings(const SettingsFile& file, ScreenSize s
 void SaveMainWindowSettings(SettingsFile& file, const MainWindowSettings& s);
 
 // Asked on the first start ("LangId" = "First") for the interface language;
-// gives 0 (Russian) or 1 (English), or nothing when it could not ask.
-using LanguageChooser = std::function<std::optional<int>()>;
+// gives the chosen language, or nothing when it could not ask.
+using LanguageChooser = std::function<std::optional<Lang>()>;
 
 // The start-up read of all the main window's settings, in order: window,
 // config, language (asking on the first start and writing the choice), the
@@ -133,12 +133,12 @@ using LanguageChooser = std::function<std::optional<int>()>;
 AppSettings LoadAppSettings(SettingsFile& file, ScreenSize screen, const std::string& dataFolder,
                             const LanguageChooser& chooseLanguage);
 
-// The interface language flag the loaded setting gives: "Rus" → 0, else 1.
-int LanguageFlagFor(LanguageSetting setting);
+// The interface language the loaded setting gives: "Rus" → Russian, else English.
+Lang LanguageFlagFor(LanguageSetting setting);
 
 // Writes done the moment an option changes.
-void WriteLanguage(SettingsFile& file, int languageFlag); // "Rus" / "Eng"
-void WriteClockSynchro(SettingsFile& file, bool on);      // "Y" / "N"
+void WriteLanguage(SettingsFile& file, Lang lang);   // "Rus" / "Eng"
+void WriteClockSynchro(SettingsFile& file, bool on); // "Y" / "N"
 void WriteReportAddProjComment(SettingsFile& file, bool on);
 void WriteReportAddComments(SettingsFile& file, bool on);
 void WriteReportAutoWidth(SettingsFile& file, bool on);

@@ -23,9 +23,9 @@ std::string ProgramFolder() {
     return WithTrailingSlash(exe.parent_path().string());
 }
 
-std::string HelpFilePath(const std::string& programFolder, int languageFlag) {
+std::string HelpFilePath(const std::string& programFolder, Lang lang) {
     return WithTrailingSlash(programFolder) + "Help/Quorvel" +
-           (languageFlag == kLangRussian ? "_Rus.chm" : "_Eng.chm");
+           (lang == Lang::Russian ? "_Rus.chm" : "_Eng.chm");
 }
 
 std::string HomeFolder() {

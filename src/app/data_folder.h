@@ -3,6 +3,8 @@
 // folder holding the settings file, the USB log, screenshots and "Projects".
 // All folder paths end in "/".
 
+#include "core/result_kind.h"
+
 #include <string>
 
 namespace quorvel {
@@ -13,7 +15,7 @@ std::string WithTrailingSlash(std::string folder);
 std::string ProgramFolder();
 // Help file of the interface language beside the program: "Help/Quorvel_Rus.chm"
 // for 0 (Russian), "Help/Quorvel_Eng.chm" otherwise.
-std::string HelpFilePath(const std::string& programFolder, int languageFlag);
+std::string HelpFilePath(const std::string& programFolder, Lang lang);
 
 // The user's Documents folder as the desktop defines it; empty when unknown.
 std::string UserDocumentsFolder();

@@ -134,10 +134,6 @@ void LoadChannel(const std::string& path, const ResultHeader& h, int channel, Ta
     }
 }
 
-const char* KindName(ResultKind k) {
-    return k == ResultKind::Meas ? "Meas" : k == ResultKind::Decr ? "Decr" : "Reg";
-}
-
 void WriteHeaderJson(JsonWriter& j, const ResultHeader& h) {
     j.BeginObject();
     j.Field("Number", h.Number).Field("Second", h.Second).Field("Minute", h.Minute);
@@ -194,10 +190,12 @@ void PrintCommon(const ResultKind kind, const std::string& record, const ResultH
     std::printf("Record: %s\n", record.c_str());
     std::printf("Number: %s  Date: %s  Time: %s\n", NumberText(h).c_str(), DateText(h).c_str(),
                 TimeText(h).c_str());
-    std::printf("Object: %s / %s\n", ObjectText(h, 1).c_str(), ObjectText(h, 0).c_str());
-    std::printf("Signal: %s  Range, Hz: %s  Duration, sec: %s\n", SignalText(h, 1).c_str(),
-                RangeText(h).c_str(),
-                (kind == ResultKind::Reg ? RegDurationText(h, 1) : DurationText(h)).c_str());
+    std::printf("Object: %s / %s\n", ObjectText(h, Lang::English).c_str(),
+                ObjectText(h, Lang::Russian).c_str());
+    std::printf(
+        "Signal: %s  Range, Hz: %s  Duration, sec: %s\n", SignalText(h, Lang::English).c_str(),
+        RangeText(h).c_str(),
+        (kind == ResultKind::Reg ? RegDurationText(h, Lang::English) : DurationText(h)).c_str());
     // Six significant digits: 20.48 Hz rather than the float's 20.4799995.
     std::printf("Sample rate: %g Hz  Frequency step: %g Hz  Samples: %u  Window: %u  "
                 "Cut-off: %g Hz\n",
@@ -234,7 +232,7 @@ int AnalyseMeas(const Options& o, const ResultHeader& h) {
                            "in 2048 points, a power of two)");
     }
     ComputeMeasReadouts(*tab);
-    const std::string record = GetRecordFileName(static_cast<int>(ResultKind::Meas), h);
+    const std::string record = GetRecordFileName(ResultKind::Meas, h);
     const int lines = tab->LineCount;
 
     if (o.json) {
@@ -270,7 +268,7 @@ int AnalyseMeas(const Options& o, const ResultHeader& h) {
     // The rows of the tab's readout table, in English.
     for (const MeasReadout& r : kMeasReadouts) {
         if (!MeasReadoutShown(r, tab->ShownParam != kShowVoltage)) continue;
-        std::printf("\n%s", Pad(MeasReadoutTitle(r, kLangEnglish), 12).c_str());
+        std::printf("\n%s", Pad(MeasReadoutTitle(r, Lang::English), 12).c_str());
         for (int k = 0; k < kChannelCount; ++k)
             if (h.HasChannel(k + 1))
                 std::printf(
@@ -292,7 +290,7 @@ int AnalyseDecr(const Options& o, const ResultHeader& h) {
     for (int ch = 1; ch <= kChannelCount; ++ch)
         if (h.HasChannel(ch)) CalcSpectrDecr(*tab, ch, o.range);
     ComputeDecrReadouts(*tab);
-    const std::string record = GetRecordFileName(static_cast<int>(ResultKind::Decr), h);
+    const std::string record = GetRecordFileName(ResultKind::Decr, h);
 
     if (o.json) {
         JsonWriter j;
@@ -424,7 +422,7 @@ int AnalyseReg(const Options& o, const ResultHeader& h) {
         samples[ch - 1] = {values[ch - 1].data(), values[ch - 1].size()};
     }
     sel->Recalc(samples);
-    const std::string record = GetRecordFileName(static_cast<int>(ResultKind::Reg), h);
+    const std::string record = GetRecordFileName(ResultKind::Reg, h);
 
     if (o.json) {
         JsonWriter j;

@@ -103,7 +103,7 @@ bool ParseOptions(const std::vector<std::string>& words, bool wantsProject, Devi
                 err << "quorvel-cli: --lang takes en or ru\n";
                 return false;
             }
-            SetLanguageFlag(lang == "ru" ? kLangRussian : kLangEnglish);
+            SetLanguageFlag(lang == "ru" ? Lang::Russian : Lang::English);
         } else if (wantsProject && o.project.empty() && !a.starts_with("--")) {
             o.project = a;
         } else {
@@ -166,11 +166,11 @@ void Stop(ConnectedWorker& w) {
 }
 
 void PrintCounts(const ReadCounts& c, bool json, std::ostream& out) {
-    static const char* const kKinds[] = {"Meas", "Decr", "Reg"};
     if (json) {
         out << "{";
-        for (int k = 0; k < 3; ++k) {
-            out << (k ? ", " : "") << "\"" << kKinds[k] << "\": {\"Checked\": " << c.Checked[k]
+        for (ResultKind kind : kResultKinds) {
+            const int k = KindIndex(kind);
+            out << (k ? ", " : "") << "\"" << KindName(kind) << "\": {\"Checked\": " << c.Checked[k]
                 << ", \"Added\": " << c.Added[k] << ", \"Matched\": " << c.Matched[k] << "}";
         }
         out << "}\n";
@@ -195,7 +195,7 @@ void PrintCounts(const ReadCounts& c, bool json, std::ostream& out) {
 
 int RunRead(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     DeviceOptions o;
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     if (!ParseOptions(args, true, o, err)) return kExitUsage;
 
     const bool exists = fs::exists(o.project);
@@ -249,7 +249,7 @@ int RunRead(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
 int RunClock(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     DeviceOptions o;
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     if (!ParseOptions(args, false, o, err)) return kExitUsage;
     ProjectStore store; // the clock needs no project
     CliWorkerObserver observer(err);

@@ -204,7 +204,7 @@ void PlaceChannelCodes(Options& o, const std::vector<int>& channels) {
 
 int Export(Options o) {
     // The command has no --lang: its messages are English, as its own are.
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     std::error_code ec;
     // A project (--kind and --row) is opened, and told missing, as every
     // command opens one.
@@ -226,11 +226,11 @@ int Export(Options o) {
             throw BadInput(line);
         }
         kind = *o.kind;
-        const int count = static_cast<int>(session.store.Record.Count(KindIndex(kind)));
+        const int count = static_cast<int>(session.store.Record.Count(kind));
         if (*o.row > count)
             throw BadInput("row " + std::to_string(*o.row) +
                            " is not within 1:" + std::to_string(count));
-        container = ContainerPathOf(session.store, KindIndex(kind), *o.row - 1);
+        container = ContainerPathOf(session.store, kind, *o.row - 1);
         if (container.empty() || !fs::is_regular_file(container, ec))
             throw BadInput("the result of row " + std::to_string(*o.row) +
                            " is missing from the project");
@@ -240,8 +240,7 @@ int Export(Options o) {
     const std::vector<int> channels = Channels(o, h);
 
     if (o.spectrum) {
-        const std::string bytes =
-            SpectrumCsv(scratch.path, KindIndex(kind), h, channels, o.unitItem);
+        const std::string bytes = SpectrumCsv(scratch.path, kind, h, channels, o.unitItem);
         if (!WriteFileReplacing(o.output, bytes.data(), bytes.size()))
             throw BadInput("cannot write " + o.output);
         return 0;
@@ -251,7 +250,7 @@ int Export(Options o) {
     options.format = o.format;
     options.codes = o.codes;
     const SignalExportStatus s =
-        ExportSignals({scratch.path, KindIndex(kind), h, channels}, o.output, options);
+        ExportSignals({scratch.path, kind, h, channels}, o.output, options);
     if (!s.ok()) throw BadInput(SignalExportErrorText(s, o.output));
     return 0;
 }

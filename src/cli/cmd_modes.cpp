@@ -80,11 +80,11 @@ Options ParseOptions(const Args& words) {
     // A project alone: its first registration.
     if (!o.source.kind && !o.source.row &&
         std::filesystem::path(o.source.input).extension() == ".qrvl") {
-        o.source.kind = 2;
+        o.source.kind = ResultKind::Reg;
         o.source.row = 1;
     }
     CheckRecordSource(o.source);
-    if (o.source.kind && *o.source.kind != 2)
+    if (o.source.kind && *o.source.kind != ResultKind::Reg)
         throw BadInput("modes are found in registrations only (--kind reg)");
     return o;
 }
@@ -174,7 +174,7 @@ std::string Text(const RecordSignals& r, const ModesResult& res) {
 
 int Modes(const Options& o) {
     const RecordSignals r = LoadRecordSignals(o.source, {});
-    if (r.Kind != 2) throw BadInput(o.source.input + " is not a registration");
+    if (r.Kind != ResultKind::Reg) throw BadInput(o.source.input + " is not a registration");
     if (r.Channels.size() < 2)
         throw BadInput("modes need at least two recorded channels; the registration has " +
                        std::to_string(r.Channels.size()));

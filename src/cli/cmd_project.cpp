@@ -77,17 +77,12 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::optional<int> KindOf(std::string name) {
+std::optional<ResultKind> KindOf(std::string name) {
     name = Lower(std::move(name));
-    if (name == "meas") return 0;
-    if (name == "decr") return 1;
-    if (name == "reg") return 2;
+    if (name == "meas") return ResultKind::Meas;
+    if (name == "decr") return ResultKind::Decr;
+    if (name == "reg") return ResultKind::Reg;
     return std::nullopt;
-}
-
-const char* KindName(int kind) {
-    static const char* names[] = {"Meas", "Decr", "Reg"};
-    return names[kind];
 }
 
 // Sets the language of texts and messages from --lang (default English).
@@ -98,7 +93,7 @@ bool ApplyLanguage(const Options& o, std::ostream& err) {
         err << "--lang takes en or ru\n";
         return false;
     }
-    SetLanguageFlag(lang == "ru" ? kLangRussian : kLangEnglish);
+    SetLanguageFlag(lang == "ru" ? Lang::Russian : Lang::English);
     return true;
 }
 
@@ -112,10 +107,10 @@ std::optional<int> OpenForChange(Session& session, const Options& o, std::ostrea
 
 // Column of a table by number (0 to 5), by title in either language, or
 // "key" for the composite date-time-number key.
-std::optional<int> ColumnOf(const std::string& text, int kind) {
+std::optional<int> ColumnOf(const std::string& text, ResultKind kind) {
     if (Lower(text) == "key") return kCompositeKeyColumn;
     if (text.size() == 1 && text[0] >= '0' && text[0] <= '5') return text[0] - '0';
-    for (int lang : {kLangEnglish, kLangRussian}) {
+    for (Lang lang : {Lang::English, Lang::Russian}) {
         const RowCells titles = ColumnTitles(kind, lang);
         for (std::size_t c = 0; c < titles.size(); ++c) {
             if (titles[c] == text || Lower(titles[c]) == Lower(text)) return static_cast<int>(c);
@@ -181,7 +176,7 @@ int RunProjectList(const std::vector<std::string>& args, std::ostream& out, std:
     const Options o = ParseOptions(args, {"--kind", "--lang"});
     if (!o.error.empty()) return Usage(err, o.error, usage);
     if (!ApplyLanguage(o, err)) return kExitUsage;
-    std::vector<int> kinds = {0, 1, 2};
+    std::vector<ResultKind> kinds(std::begin(kResultKinds), std::end(kResultKinds));
     if (const auto it = o.values.find("--kind"); it != o.values.end()) {
         const auto kind = KindOf(it->second);
         if (!kind) return Usage(err, "unknown kind " + it->second, usage);
@@ -190,12 +185,12 @@ int RunProjectList(const std::vector<std::string>& args, std::ostream& out, std:
     Session session;
     bool clean = false;
     if (auto status = session.Open(o.project, err, clean)) return *status;
-    const int lang = LanguageFlag();
+    const Lang lang = LanguageFlag();
     const std::string projectComment = ReadProjectComment(session.store);
     if (o.json) {
         cli::JsonWriter json;
         json.BeginObject().Field("ProjectComment", projectComment);
-        for (int kind : kinds) {
+        for (ResultKind kind : kinds) {
             json.Key(KindName(kind)).BeginArray();
             for (const TableRow& row : ReadTableRows(session.store, kind, lang)) {
                 json.BeginObject()
@@ -214,7 +209,7 @@ int RunProjectList(const std::vector<std::string>& args, std::ostream& out, std:
         return kExitDone;
     }
     out << "Project comment: " << OneLine(projectComment) << "\n";
-    for (int kind : kinds) {
+    for (ResultKind kind : kinds) {
         out << "\n[" << KindName(kind) << "]\nRow";
         for (const std::string& title : ColumnTitles(kind, lang))
             out << "\t" << title;
@@ -296,7 +291,7 @@ int RunProjectSort(const std::vector<std::string>& args, std::ostream& out, std:
     if (!column) return Usage(err, "--column takes 0 to 5, a column title or key", usage);
     Session session;
     if (auto status = OpenForChange(session, o, err)) return *status;
-    const int lang = LanguageFlag();
+    const Lang lang = LanguageFlag();
     std::vector<RowCells> cells;
     for (const TableRow& row : ReadTableRows(session.store, *kind, lang))
         cells.push_back(row.Cells);

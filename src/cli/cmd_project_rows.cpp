@@ -9,8 +9,8 @@
 
 namespace quorvel {
 
-RowCells CellTexts(int kind, const ResultHeader& h, int lang) {
-    if (kind == static_cast<int>(ResultKind::Reg)) {
+RowCells CellTexts(ResultKind kind, const ResultHeader& h, Lang lang) {
+    if (kind == ResultKind::Reg) {
         return {DateText(h),         TimeText(h),  ObjectText(h, lang),
                 SignalText(h, lang), RangeText(h), RegDurationText(h, lang)};
     }
@@ -18,8 +18,8 @@ RowCells CellTexts(int kind, const ResultHeader& h, int lang) {
             ObjectText(h, lang), RangeText(h), DurationText(h)};
 }
 
-RowCells ColumnTitles(int kind, int lang) {
-    if (kind == static_cast<int>(ResultKind::Reg)) {
+RowCells ColumnTitles(ResultKind kind, Lang lang) {
+    if (kind == ResultKind::Reg) {
         return {MsgIn(msg::Date, lang),   MsgIn(msg::Time, lang),    MsgIn(msg::Object, lang),
                 MsgIn(msg::Signal, lang), MsgIn(msg::RangeHz, lang), MsgIn(msg::Duration, lang)};
     }
@@ -27,7 +27,7 @@ RowCells ColumnTitles(int kind, int lang) {
             MsgIn(msg::Object, lang), MsgIn(msg::RangeHz, lang), MsgIn(msg::DurationSec, lang)};
 }
 
-std::vector<TableRow> ReadTableRows(const ProjectStore& store, int kind, int lang) {
+std::vector<TableRow> ReadTableRows(const ProjectStore& store, ResultKind kind, Lang lang) {
     std::vector<TableRow> rows;
     const int n = static_cast<int>(store.Record.Count(kind));
     for (int i = 0; i < n; ++i) {

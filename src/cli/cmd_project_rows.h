@@ -21,10 +21,10 @@ struct TableRow {
 };
 
 // The six cell texts of a result in language lang (0 Russian, 1 English).
-RowCells CellTexts(int kind, const ResultHeader& h, int lang);
+RowCells CellTexts(ResultKind kind, const ResultHeader& h, Lang lang);
 // The six column titles of the kind's table.
-RowCells ColumnTitles(int kind, int lang);
+RowCells ColumnTitles(ResultKind kind, Lang lang);
 // Every row of the kind's table with its comment.
-std::vector<TableRow> ReadTableRows(const ProjectStore& store, int kind, int lang);
+std::vector<TableRow> ReadTableRows(const ProjectStore& store, ResultKind kind, Lang lang);
 
 } // namespace quorvel

@@ -32,7 +32,7 @@ struct Options {
     bool haveRows = false;
     ProtocolFields fields;
     BandRange range;
-    int lang = kLangEnglish;
+    Lang lang = Lang::English;
     bool json = false;
     std::string output;
 };
@@ -71,7 +71,7 @@ Options ParseOptions(const Args& words) {
                 o.range = ParseRange(v);
             } else if (a == "--lang") {
                 if (v != "en" && v != "ru") throw BadInput("--lang takes en or ru");
-                o.lang = v == "ru" ? kLangRussian : kLangEnglish;
+                o.lang = v == "ru" ? Lang::Russian : Lang::English;
             } else {
                 o.output = v;
             }

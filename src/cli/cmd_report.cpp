@@ -101,17 +101,17 @@ QString Q(const std::string& s) {
 int RunReportCommand(const Args& args) {
     ReportArgs a;
     if (auto problem = Parse(args, a)) return BadInput(*problem + " (usage: " + kUsage + ")");
-    int kind = -1;
+    std::optional<ResultKind> kind;
     std::string kindName = a.kind;
     for (char& c : kindName)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (kindName == "meas") kind = report::kReportKindMeas;
-    if (kindName == "reg") kind = report::kReportKindReg;
+    if (kindName == "meas") kind = ResultKind::Meas;
+    if (kindName == "reg") kind = ResultKind::Reg;
     if (kindName == "decr")
         return BadInput("the Decr table prints decrement protocols: use quorvel-cli protocol");
-    if (kind < 0) return BadInput("unknown kind " + a.kind + " (meas or reg)");
+    if (!kind) return BadInput("unknown kind " + a.kind + " (meas or reg)");
     if (a.lang != "en" && a.lang != "ru") return BadInput("--lang takes en or ru");
-    const int lang = a.lang == "ru" ? kLangRussian : kLangEnglish;
+    const Lang lang = a.lang == "ru" ? Lang::Russian : Lang::English;
     SetLanguageFlag(lang);
     const QString output = QString::fromLocal8Bit(a.output.c_str());
     if (report::FormatForPath(output) == report::ExportFormat::Unknown)
@@ -129,7 +129,7 @@ int RunReportCommand(const Args& args) {
     if (auto status = session.Open(a.project, std::cerr, clean)) return *status;
     const ProjectStore& store = session.store;
 
-    const std::vector<TableRow> rows = ReadTableRows(store, kind, lang);
+    const std::vector<TableRow> rows = ReadTableRows(store, *kind, lang);
     const int dataRows = static_cast<int>(rows.size());
     // The window's grid keeps one empty row under the header when empty.
     const int gridRows = std::max(dataRows, 1) + 1;
@@ -149,11 +149,10 @@ int RunReportCommand(const Args& args) {
         report::ChooseRowRange(gridRows, top, bottom, [] { return true; });
 
     report::ResultsTable table;
-    const RowCells titles = ColumnTitles(kind, lang);
+    const RowCells titles = ColumnTitles(*kind, lang);
     for (int c = 0; c < report::kTableColumns; ++c)
         table.Titles[c] = Q(titles[c]);
-    const ColumnProportions widths = DefaultColumnProportions(
-        kind == report::kReportKindReg ? ResultKind::Reg : ResultKind::Meas);
+    const ColumnProportions widths = DefaultColumnProportions(*kind);
     for (int c = 0; c < report::kTableColumns; ++c)
         table.ColumnWidths[c] = static_cast<int>(widths[c]);
     table.GridRowCount = gridRows;
@@ -167,7 +166,7 @@ int RunReportCommand(const Args& args) {
     };
 
     report::ResultsReportOptions options;
-    options.Kind = kind;
+    options.Kind = *kind;
     options.Lang = lang;
     options.AddProjectComment = a.projectComment;
     options.ProjectComment =
@@ -184,7 +183,7 @@ int RunReportCommand(const Args& args) {
     QString error;
     if (!report::ExportReport(prepared, output, &error)) return BadInput(error.toStdString());
 
-    const QString tab = Q(MsgIn(kind == report::kReportKindReg ? 34 : 32, lang));
+    const QString tab = Q(MsgIn(*kind == ResultKind::Reg ? 34 : 32, lang));
     std::cout << report::ReportStatusText(baseName, tab, lang).toStdString() << "\n";
     return 0;
 }

@@ -31,11 +31,11 @@ using cli::ParsePair;
 
 struct Options {
     std::string project;
-    int kind = -1;
+    std::optional<ResultKind> kind;
     std::optional<std::pair<int, int>> rows;
     int unitItem = kUnitItemA;
     BandRange range;
-    int lang = kLangEnglish;
+    Lang lang = Lang::English;
     bool json = false;
     std::string output;
 };
@@ -64,9 +64,9 @@ Options ParseOptions(const std::vector<std::string>& words) {
         if (a == "--kind") {
             const std::string k = Lower(v);
             if (k == "meas")
-                o.kind = 0;
+                o.kind = ResultKind::Meas;
             else if (k == "decr")
-                o.kind = 1;
+                o.kind = ResultKind::Decr;
             else
                 throw BadInput("--kind takes meas or decr, not \"" + v + "\"");
         } else if (a == "--rows") {
@@ -79,7 +79,7 @@ Options ParseOptions(const std::vector<std::string>& words) {
             o.range = cli::ParseRange(v);
         } else if (a == "--lang") {
             if (v != "en" && v != "ru") throw BadInput("--lang takes en or ru, not \"" + v + "\"");
-            o.lang = v == "ru" ? kLangRussian : kLangEnglish;
+            o.lang = v == "ru" ? Lang::Russian : Lang::English;
         } else if (a == "--format") {
             const std::string f = Lower(v);
             if (f != "csv" && f != "json")
@@ -91,13 +91,13 @@ Options ParseOptions(const std::vector<std::string>& words) {
         }
     }
     if (o.project.empty()) throw BadInput("missing PROJECT");
-    if (o.kind < 0) throw BadInput("--kind is needed");
+    if (!o.kind) throw BadInput("--kind is needed");
     return o;
 }
 
 std::string JsonText(const ResultSummary& summary) {
     cli::JsonWriter j;
-    j.BeginObject().Field("Kind", summary.Kind == 0 ? "Meas" : "Decr");
+    j.BeginObject().Field("Kind", KindName(summary.Kind));
     j.Key("Rows").BeginArray();
     for (const SummaryRow& row : summary.Rows) {
         j.BeginObject().Field("Row", row.Row).Field("RecordFileName", row.RecordFileName);
@@ -108,7 +108,7 @@ std::string JsonText(const ResultSummary& summary) {
         j.Key("Channels").BeginArray();
         for (const ChannelValues& v : row.Channels) {
             j.BeginObject().Field("Channel", v.Channel);
-            if (summary.Kind == 0) {
+            if (summary.Kind == ResultKind::Meas) {
                 // A voltage signal has no vibration values.
                 for (const MeasReadout& r : kMeasReadouts) {
                     if (MeasReadoutShown(r, v.HasVibration))
@@ -152,12 +152,12 @@ int RunProjectSummary(const std::vector<std::string>& args, std::ostream& out, s
     if (auto status = session.Open(o.project, err, clean)) return *status;
 
     SummaryRequest request;
-    request.Kind = o.kind;
+    request.Kind = *o.kind;
     request.UnitItem = o.unitItem;
     request.Range = o.range;
     request.Lang = o.lang;
     if (o.rows) {
-        const auto count = static_cast<int>(session.store.Record.Count(o.kind));
+        const auto count = static_cast<int>(session.store.Record.Count(*o.kind));
         if (o.rows->second > count) {
             err << "rows " << o.rows->first << ":" << o.rows->second
                 << " are not within 1:" << count << "\n";

@@ -38,9 +38,10 @@ std::string ColumnTitle(int channel, const char* unit) {
 
 } // namespace
 
-std::string SpectrumCsv(const std::string& folder, int kind, const ResultHeader& h,
+std::string SpectrumCsv(const std::string& folder, ResultKind kind, const ResultHeader& h,
                         const std::vector<int>& channels, int unitItem) {
-    if (kind == 2) throw BadInput("a registration has no tab spectrum; export its signal");
+    if (kind == ResultKind::Reg)
+        throw BadInput("a registration has no tab spectrum; export its signal");
     const auto load = [&](int k, TabBuffer& into) {
         if (SignalWavToFloat(folder + SignalFileName(k), h, k, into.data(), kTabBufferSize) !=
             kWavToFloatDone)
@@ -54,7 +55,7 @@ std::string SpectrumCsv(const std::string& folder, int kind, const ResultHeader&
     std::string freqFormat; // the tab's own: as many decimals as the step has
     std::unique_ptr<MeasTabState> meas;
     std::unique_ptr<DecrTabState> decr;
-    if (kind == 0) {
+    if (kind == ResultKind::Meas) {
         meas = std::make_unique<MeasTabState>();
         SetupMeasTab(*meas, h, unitItem);
         for (int k : channels) {

@@ -12,7 +12,7 @@ namespace quorvel::cli {
 // folder holds the result's unpacked signal files; unitItem is the unit
 // selector's item (kUnitItemA...). Throws BadInput for a registration or a
 // channel that cannot be read.
-std::string SpectrumCsv(const std::string& folder, int kind, const ResultHeader& h,
+std::string SpectrumCsv(const std::string& folder, ResultKind kind, const ResultHeader& h,
                         const std::vector<int>& channels, int unitItem);
 
 } // namespace quorvel::cli

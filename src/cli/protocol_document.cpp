@@ -22,7 +22,7 @@ bool ProtocolDocumentFormatKnown(const std::string& path, std::string& problem) 
 }
 
 bool WriteProtocolDocument(const ProtocolFields& fields,
-                           const std::vector<ProtocolValues>& protocols, int lang,
+                           const std::vector<ProtocolValues>& protocols, Lang lang,
                            const std::string& path, std::string& problem) {
     const auto app = EnsureGuiApplication();
     DecrProtocolDocument doc;

@@ -15,7 +15,7 @@ bool ProtocolDocumentFormatKnown(const std::string& path, std::string& problem);
 
 // Lays out and writes the protocols; the file appears only when complete.
 bool WriteProtocolDocument(const ProtocolFields& fields,
-                           const std::vector<ProtocolValues>& protocols, int lang,
+                           const std::vector<ProtocolValues>& protocols, Lang lang,
                            const std::string& path, std::string& problem);
 
 } // namespace quorvel::cli

@@ -48,11 +48,11 @@ bool ParseRecordOption(const Args& args, std::size_t& i, RecordSource& source) {
     const std::string& v = args[++i];
     if (a == "--kind") {
         if (v == "meas")
-            source.kind = 0;
+            source.kind = ResultKind::Meas;
         else if (v == "decr")
-            source.kind = 1;
+            source.kind = ResultKind::Decr;
         else if (v == "reg")
-            source.kind = 2;
+            source.kind = ResultKind::Reg;
         else
             throw BadInput("unknown kind \"" + v + "\" (meas, decr or reg)");
     } else {
@@ -89,9 +89,9 @@ RecordSignals LoadRecordSignals(const RecordSource& source, const std::vector<in
         const int count = static_cast<int>(session.store.Record.Count(r.Kind));
         if (count == 0)
             throw BadInput(std::string("the project holds no ") +
-                           (r.Kind == 0   ? "vibration measurement"
-                            : r.Kind == 1 ? "decrement measurement"
-                                          : "registration"));
+                           (r.Kind == ResultKind::Meas   ? "vibration measurement"
+                            : r.Kind == ResultKind::Decr ? "decrement measurement"
+                                                         : "registration"));
         if (*source.row > count)
             throw BadInput("row " + std::to_string(*source.row) +
                            " is not within 1:" + std::to_string(count));
@@ -114,7 +114,7 @@ RecordSignals LoadRecordSignals(const RecordSource& source, const std::vector<in
     if (!IsValidQuantity(h->Quantity))
         throw BadInput("quantity " + std::to_string(h->Quantity) + " is outside 0..4");
     r.Header = *h;
-    if (!source.kind) r.Kind = KindIndex(KindOfContainer(container, r.Header));
+    if (!source.kind) r.Kind = KindOfContainer(container, r.Header);
     r.RecordFileName = GetRecordFileName(r.Kind, r.Header);
 
     for (int k = 1; k <= 4; ++k) {

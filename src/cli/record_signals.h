@@ -16,14 +16,14 @@
 namespace quorvel::cli {
 
 struct RecordSource {
-    std::string input;       // container or project file
-    std::optional<int> kind; // project mode: table (0 meas, 1 decr, 2 reg) ...
-    std::optional<int> row;  // ... and its 1-based row
+    std::string input;              // container or project file
+    std::optional<ResultKind> kind; // project mode: table ...
+    std::optional<int> row;         // ... and its 1-based row
 };
 
 struct RecordSignals {
     ResultHeader Header;
-    int Kind = 0;
+    ResultKind Kind = ResultKind::Meas;
     std::string RecordFileName;
     double SampleRate = 0.0;   // Hz, the real rate (20.48 or 204.8 for seismic signals)
     std::vector<int> Channels; // the recorded channels loaded, ascending

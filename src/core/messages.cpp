@@ -280,7 +280,7 @@ constexpr std::array<TextPair, kMainWindowTextCount> kMainWindowTexts{{
     {"Рамка вокруг окна выключена", "The rim around the window is turned off"},               // W36
 }};
 
-std::atomic<int> g_languageFlag{kLangRussian};
+std::atomic<Lang> g_languageFlag{Lang::Russian};
 
 // Both columns as std::string, built once on first use so that callers in
 // other static initialisers still see a filled table.
@@ -289,8 +289,8 @@ template <std::size_t N> using StringTable = std::array<std::array<std::string, 
 template <std::size_t N> StringTable<N> BuildStrings(const std::array<TextPair, N>& pairs) {
     StringTable<N> out;
     for (std::size_t i = 0; i < N; ++i) {
-        out[i][kLangRussian] = pairs[i].russian;
-        out[i][kLangEnglish] = pairs[i].english;
+        out[i][LangIndex(Lang::Russian)] = pairs[i].russian;
+        out[i][LangIndex(Lang::English)] = pairs[i].english;
     }
     return out;
 }
@@ -311,28 +311,27 @@ const std::string& EmptyText() {
 }
 
 template <std::size_t N>
-const std::string& Lookup(const StringTable<N>& table, int index, int lang) {
+const std::string& Lookup(const StringTable<N>& table, int index, Lang lang) {
     if (index < 0 || static_cast<std::size_t>(index) >= N) return EmptyText();
-    // Any flag other than Russian reads the English column.
-    return table[index][lang == kLangRussian ? kLangRussian : kLangEnglish];
+    // Any value other than Russian reads the English column.
+    return table[index][LangIndex(lang == Lang::Russian ? Lang::Russian : Lang::English)];
 }
 
 } // namespace
 
-int LanguageFlag() {
+Lang LanguageFlag() {
     return g_languageFlag.load(std::memory_order_relaxed);
 }
 
-void SetLanguageFlag(int flag) {
-    g_languageFlag.store(flag == kLangRussian ? kLangRussian : kLangEnglish,
-                         std::memory_order_relaxed);
+void SetLanguageFlag(Lang lang) {
+    g_languageFlag.store(lang, std::memory_order_relaxed);
 }
 
 const std::string& Msg(int m) {
     return MsgIn(m, LanguageFlag());
 }
 
-const std::string& MsgIn(int m, int lang) {
+const std::string& MsgIn(int m, Lang lang) {
     return Lookup(MessageStrings(), m, lang);
 }
 
@@ -340,7 +339,7 @@ const std::string& MainWindowText(int w) {
     return MainWindowTextIn(w, LanguageFlag());
 }
 
-const std::string& MainWindowTextIn(int w, int lang) {
+const std::string& MainWindowTextIn(int w, Lang lang) {
     return Lookup(MainWindowStrings(), w, lang);
 }
 

@@ -56,18 +56,18 @@ const std::string& ProtocolText(int p) {
     return ProtocolTextIn(p, LanguageFlag());
 }
 
-const std::string& ProtocolTextIn(int p, int lang) {
+const std::string& ProtocolTextIn(int p, Lang lang) {
     static const auto table = [] {
         std::array<std::array<std::string, 2>, kProtocolTextCount> t;
         for (int i = 0; i < kProtocolTextCount; ++i) {
-            t[i][kLangRussian] = kProtocolTexts[i].russian;
-            t[i][kLangEnglish] = kProtocolTexts[i].english;
+            t[i][LangIndex(Lang::Russian)] = kProtocolTexts[i].russian;
+            t[i][LangIndex(Lang::English)] = kProtocolTexts[i].english;
         }
         return t;
     }();
     static const std::string empty;
     if (p < 0 || p >= kProtocolTextCount) return empty;
-    return table[p][lang == kLangRussian ? kLangRussian : kLangEnglish];
+    return table[p][LangIndex(lang == Lang::Russian ? Lang::Russian : Lang::English)];
 }
 
 } // namespace quorvel

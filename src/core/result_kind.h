@@ -18,10 +18,31 @@ inline bool IsValidKind(int kind) {
 constexpr int KindIndex(ResultKind kind) {
     return static_cast<int>(kind);
 }
+// "Meas", "Decr" or "Reg", as the command line and its JSON name a kind.
+constexpr const char* KindName(ResultKind kind) {
+    switch (kind) {
+    case ResultKind::Meas:
+        return "Meas";
+    case ResultKind::Decr:
+        return "Decr";
+    case ResultKind::Reg:
+        return "Reg";
+    }
+    return "";
+}
+// False for a value cast from an integer outside the three kinds.
+inline bool IsValidKind(ResultKind kind) {
+    return IsValidKind(KindIndex(kind));
+}
 
 enum class Lang : int { Russian = 0, English = 1 };
 constexpr int LangIndex(Lang lang) {
     return static_cast<int>(lang);
+}
+// The language of a flag stored as an integer (settings, undo snapshots):
+// 0 is Russian, any other value English.
+constexpr Lang LangOfFlag(int flag) {
+    return flag == LangIndex(Lang::Russian) ? Lang::Russian : Lang::English;
 }
 
 } // namespace quorvel

@@ -99,14 +99,14 @@ void ArchiveReading::AdvanceProgress(std::uint64_t bytes) {
     observer_.ProgressSet(commands_.Progress);
 }
 
-bool ArchiveReading::AddToProject(int kind) {
+bool ArchiveReading::AddToProject(ResultKind kind) {
     const ResultHeader& header = decoder_.Header();
     bool added = false;
     switch (kind) {
-    case 0:
+    case ResultKind::Meas:
         added = AddResultMeas(store_, header);
         break;
-    case 1:
+    case ResultKind::Decr:
         added = AddResultDecr(store_, header);
         break;
     default:
@@ -119,8 +119,8 @@ bool ArchiveReading::AddToProject(int kind) {
         FileError(store_.Folder.Path() + GetRecordFileName(kind, header) + ".zip");
         return false;
     }
-    store_.Counts.Checked[kind] += 1;
-    store_.Counts.Added[kind] += 1;
+    store_.Counts.Checked[KindIndex(kind)] += 1;
+    store_.Counts.Added[KindIndex(kind)] += 1;
     store_.Record.SetCount(kind, store_.Record.Count(kind) + 1);
     SetModified(store_);
     return true;
@@ -185,13 +185,13 @@ int ArchiveReading::Run() {
     for (std::uint32_t i = 0; i < measCount; ++i) {
         commands_.CellDate.CellIndex = i;
         if (!Ok(commands_.GetMeasCellDateCmd())) return 2;
-        if (CheckNewResult(store_, 0, commands_.CellDate.DateTime,
+        if (CheckNewResult(store_, ResultKind::Meas, commands_.CellDate.DateTime,
                            commands_.CellDate.RecordNumber) == 1) {
             toReadMeas_[i] = true;
             commands_.ReadTotalBytes += kMeasRecordBytes;
         } else {
-            store_.Counts.Matched[0] += 1;
-            store_.Counts.Checked[0] += 1;
+            store_.Counts.Matched[KindIndex(ResultKind::Meas)] += 1;
+            store_.Counts.Checked[KindIndex(ResultKind::Meas)] += 1;
         }
     }
     commands_.Progress = 1;
@@ -201,12 +201,13 @@ int ArchiveReading::Run() {
     for (std::uint32_t i = 0; i < decrCount; ++i) {
         commands_.CellDate.CellIndex = i;
         if (!Ok(commands_.GetDecrCellDateCmd())) return 3;
-        if (CheckNewResult(store_, 1, commands_.CellDate.DateTime, kAnyDecrNumber) == 1) {
+        if (CheckNewResult(store_, ResultKind::Decr, commands_.CellDate.DateTime, kAnyDecrNumber) ==
+            1) {
             toReadDecr_[i] = true;
             commands_.ReadTotalBytes += kDecrRecordBytes;
         } else {
-            store_.Counts.Matched[1] += 1;
-            store_.Counts.Checked[1] += 1;
+            store_.Counts.Matched[KindIndex(ResultKind::Decr)] += 1;
+            store_.Counts.Checked[KindIndex(ResultKind::Decr)] += 1;
         }
     }
     commands_.Progress = 2;
@@ -216,7 +217,7 @@ int ArchiveReading::Run() {
     for (std::uint32_t i = 0; i < regCount; ++i) {
         commands_.CellDate.CellIndex = i;
         if (!Ok(commands_.GetRegCellDateCmd())) return 4;
-        if (CheckNewResult(store_, 2, commands_.CellDate.DateTime, 0) == 1) {
+        if (CheckNewResult(store_, ResultKind::Reg, commands_.CellDate.DateTime, 0) == 1) {
             toReadReg_[i] = true;
         } else {
             // A known recording is not fetched: take its size off the total.
@@ -225,8 +226,8 @@ int ArchiveReading::Run() {
             commands_.GetRegCellPointsCmd();
             commands_.ReadTotalBytes -=
                 std::uint64_t(commands_.RegPoints.Points) * kRegPointBytesU64;
-            store_.Counts.Matched[2] += 1;
-            store_.Counts.Checked[2] += 1;
+            store_.Counts.Matched[KindIndex(ResultKind::Reg)] += 1;
+            store_.Counts.Checked[KindIndex(ResultKind::Reg)] += 1;
         }
     }
     commands_.Progress = 3;
@@ -263,9 +264,11 @@ int ArchiveReading::Run() {
 
     Signal(EventId::FillReg);
     observer_.StartTableFill();
-    std::string done = reading_text::Completed() + std::to_string(store_.Counts.Added[0]);
-    if (decrCount != 0) done += "-" + std::to_string(store_.Counts.Added[1]);
-    done += "-" + std::to_string(store_.Counts.Added[2]);
+    std::string done = reading_text::Completed() +
+                       std::to_string(store_.Counts.Added[KindIndex(ResultKind::Meas)]);
+    if (decrCount != 0)
+        done += "-" + std::to_string(store_.Counts.Added[KindIndex(ResultKind::Decr)]);
+    done += "-" + std::to_string(store_.Counts.Added[KindIndex(ResultKind::Reg)]);
     Status(done);
     return 0;
 }
@@ -298,7 +301,7 @@ int ArchiveReading::ReadMeasSection(std::uint16_t count) {
             MeasModeMessage();
             break; // the archive changed: the rest of this section is skipped
         }
-        if (!AddToProject(0)) return kReadingFileError;
+        if (!AddToProject(ResultKind::Meas)) return kReadingFileError;
         AdvanceProgress(kMeasRecordBytes);
     }
     Signal(EventId::FillMeas);
@@ -337,7 +340,7 @@ int ArchiveReading::ReadDecrSection(std::uint16_t count) {
             MeasModeMessage();
             break;
         }
-        if (!AddToProject(1)) return kReadingFileError;
+        if (!AddToProject(ResultKind::Decr)) return kReadingFileError;
         AdvanceProgress(kDecrRecordBytes);
     }
     Signal(EventId::FillDecr);
@@ -384,7 +387,7 @@ int ArchiveReading::ReadRegSection(std::uint16_t count) {
         }
         Status(reading_text::Converting());
         if (const int rc = decoder_.ParseRegData(); rc != 0) return DecodeFailure(rc, 41);
-        if (!AddToProject(2)) return kReadingFileError;
+        if (!AddToProject(ResultKind::Reg)) return kReadingFileError;
 
         if (events_ && IsSignalled(events_->Get(EventId::DataRdAbort))) {
             Status(reading_text::Interrupted());

@@ -67,7 +67,7 @@ private:
     int FetchMeasRecord();
     int FetchDecrRecord();
     // False when the result could not be stored (its file error is shown).
-    bool AddToProject(int kind);
+    bool AddToProject(ResultKind kind);
     // Shows that path could not be written and gives kReadingFileError.
     int FileError(const std::string& path);
     // The code of a failed decoding step: the file error for a file that

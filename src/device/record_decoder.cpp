@@ -215,7 +215,7 @@ int RecordDecoder::ParseMeasRecordStage(unsigned stage, std::span<const std::uin
         const std::size_t bytes = first ? FirstPortionBytes(n) : SecondPortionBytes(n);
         if (part.size() < offset + bytes) return int(kDecodeBadRecord);
         if (first) {
-            return WriteFirstPortion(channel, WavRateField(int(ResultKind::Meas), header_),
+            return WriteFirstPortion(channel, WavRateField(ResultKind::Meas, header_),
                                      part.data() + offset, bytes);
         }
         return AppendSecondPortion(channel, part.data() + offset, bytes);
@@ -246,7 +246,7 @@ int RecordDecoder::ParseDecrRecordStage1(std::span<const std::uint8_t> part1) {
 int RecordDecoder::ParseDecrRecordStage2(std::span<const std::uint8_t> part3) {
     return Guarded("ParseDecrRecordStage2", [&] {
         if (decoded_ != Decoded::Decr) return int(kDecodeBadRecord);
-        const std::uint32_t rate = WavRateField(int(ResultKind::Decr), header_);
+        const std::uint32_t rate = WavRateField(ResultKind::Decr, header_);
         for (int channel = 1; channel <= 3; ++channel) {
             if (!header_.HasChannel(channel)) continue;
             const std::size_t offset = kDecrPart3Offsets[channel - 1];
@@ -264,7 +264,7 @@ int RecordDecoder::ParseDecrRecordStage3(std::span<const std::uint8_t> part4) {
         if (decoded_ != Decoded::Decr) return int(kDecodeBadRecord);
         if (!header_.HasChannel(4)) return int(kDecodeOk);
         if (part4.size() < kDecrChannelBytes) return int(kDecodeBadRecord);
-        return WriteFirstPortion(4, WavRateField(int(ResultKind::Decr), header_), part4.data(),
+        return WriteFirstPortion(4, WavRateField(ResultKind::Decr, header_), part4.data(),
                                  kDecrChannelBytes);
     });
 }

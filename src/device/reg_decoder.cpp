@@ -91,8 +91,8 @@ int RecordDecoder::ConvertRegData() {
 
     std::array<FilePtr, 4> out{FilePtr(nullptr, &std::fclose), FilePtr(nullptr, &std::fclose),
                                FilePtr(nullptr, &std::fclose), FilePtr(nullptr, &std::fclose)};
-    const auto wav = EncodeWavHeader(
-        WavRateField(int(ResultKind::Reg), header_, seismicRegistration_), header_.SampleCount);
+    const auto wav = EncodeWavHeader(WavRateField(ResultKind::Reg, header_, seismicRegistration_),
+                                     header_.SampleCount);
     for (int channel = 1; channel <= 4; ++channel) {
         if (!header_.HasChannel(channel)) continue;
         out[channel - 1] = OpenFile(TmpPath(SignalFileName(channel)), "wb");

@@ -56,11 +56,11 @@ constexpr ErrorEntry kErrors[] = {
 
 } // namespace
 
-std::string UsbErrorText(int code, int lang) {
+std::string UsbErrorText(int code, Lang lang) {
     if (code == 0) return {};
     for (const ErrorEntry& e : kErrors) {
         if (e.code != code) continue;
-        if (lang == kLangRussian && e.russian) return e.russian;
+        if (lang == Lang::Russian && e.russian) return e.russian;
         return e.english;
     }
     return "LibUsb: Error " + std::to_string(code);

@@ -29,8 +29,8 @@ std::string TimeText(const ResultHeader& h) {
            FormatInteger(h.Second, "00");
 }
 
-std::string ObjectText(const ResultHeader& h, int lang) {
-    const auto& name = h.ObjectName[lang == kLangRussian ? 0 : 1];
+std::string ObjectText(const ResultHeader& h, Lang lang) {
+    const auto& name = h.ObjectName[lang == Lang::Russian ? 0 : 1];
     std::vector<std::uint8_t> bytes;
     for (std::uint8_t b : name) {
         if (b == 0) break;
@@ -45,8 +45,8 @@ std::string ObjectText(const ResultHeader& h) {
     return ObjectText(h, LanguageFlag());
 }
 
-std::string SignalText(const ResultHeader& h, int lang) {
-    const bool ru = lang == kLangRussian;
+std::string SignalText(const ResultHeader& h, Lang lang) {
+    const bool ru = lang == Lang::Russian;
     switch (h.Quantity) {
     case 0:
         return ru ? "Виброперемещение" : "Displacement";
@@ -86,8 +86,8 @@ std::string DurationText(const ResultHeader& h) {
     return FormatNumber(DurationSeconds(h), pattern);
 }
 
-std::string RegDurationSecondsText(double s, int lang) {
-    if (s < 60.0) return FormatNumber(s, "0.000") + (lang == kLangRussian ? " сек" : " sec");
+std::string RegDurationSecondsText(double s, Lang lang) {
+    if (s < 60.0) return FormatNumber(s, "0.000") + (lang == Lang::Russian ? " сек" : " sec");
     const double hours = std::floor(s / 3600.0);
     const double rest = s - hours * 3600.0;
     const double minutes = std::floor(rest / 60.0);
@@ -99,7 +99,7 @@ std::string RegDurationSecondsText(double s, int lang) {
     return FormatNumber(hours, "0") + ":" + FormatNumber(minutes, "00") + ":" + secondsText;
 }
 
-std::string RegDurationText(const ResultHeader& h, int lang) {
+std::string RegDurationText(const ResultHeader& h, Lang lang) {
     return RegDurationSecondsText(DurationSeconds(h), lang);
 }
 

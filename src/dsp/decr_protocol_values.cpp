@@ -103,7 +103,7 @@ bool ProtocolFieldsFilled(const ProtocolFields& fields) {
 }
 
 std::string DecrProtocolVariable(std::string_view name, const ProtocolFields& fields,
-                                 const ProtocolValues& values, int lang) {
+                                 const ProtocolValues& values, Lang lang) {
     static constexpr std::pair<const char*, int> kTitles[] = {
         {"ProtocolTitle", 20},   {"ObjectAddrTitle", 6},  {"ObjectAssignmentTitle", 7},
         {"FirmNameTitle", 8},    {"CustomerTitle", 9},    {"MeasDateTimeTitle", 10},
@@ -144,7 +144,7 @@ DecrProtocolNumbers ComputeDecrProtocol(const ProjectStore& store, int index,
                                         const std::string& workFolder, const BandRange& range) {
     DecrProtocolNumbers numbers;
     ResultHeader h;
-    if (HeaderRead(store, static_cast<int>(ResultKind::Decr), index, h) != 0) return numbers;
+    if (HeaderRead(store, ResultKind::Decr, index, h) != 0) return numbers;
     numbers.HeaderFound = true;
     numbers.MeasDateTime = DateText(h) + ", " + TimeText(h);
 
@@ -155,7 +155,7 @@ DecrProtocolNumbers ComputeDecrProtocol(const ProjectStore& store, int index,
     EnsureFolder(workFolder);
     DeleteFilesFromFolder(workFolder);
     const std::string container =
-        store.Folder.Path() + GetRecordFileName(static_cast<int>(ResultKind::Decr), h) + ".zip";
+        store.Folder.Path() + GetRecordFileName(ResultKind::Decr, h) + ".zip";
     // A missing container or signal file leaves its axes at 0: they print "-".
     auto buffers = std::make_unique<AxisBuffers>();
     for (int k = 1; k <= kProtocolAxisCount; ++k) {
@@ -209,8 +209,8 @@ std::vector<int> UnresolvedAxes(const DecrProtocolNumbers& numbers) {
     return axes;
 }
 
-std::string UnresolvedProtocolQuestion(const std::vector<DecrProtocolNumbers>& records, int lang) {
-    const bool ru = lang == kLangRussian;
+std::string UnresolvedProtocolQuestion(const std::vector<DecrProtocolNumbers>& records, Lang lang) {
+    const bool ru = lang == Lang::Russian;
     static const char* const kAxisRu[] = {"вдоль большой оси", "вдоль малой оси",
                                           "вдоль вертикальной оси"};
     static const char* const kAxisEn[] = {"along the major axis", "along the minor axis",

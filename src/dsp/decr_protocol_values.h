@@ -5,6 +5,7 @@
 // Either computed here from the result's stored signals, or handed in ready
 // as texts (given values, from the registration spectrum window).
 
+#include "core/result_kind.h"
 #include "dsp/tab_state.h"
 #include "store/project.h"
 #include "store/working_folder.h"
@@ -76,11 +77,11 @@ struct DecrProtocolNumbers {
 };
 
 // One printing of protocols: the eight field texts, the language of the
-// titles (0 Russian, 1 English), the number of protocols, and the values of
+// titles, the number of protocols, and the values of
 // protocol r (0-based), asked for as each one is laid out.
 struct DecrProtocolDocument {
     ProtocolFields Fields;
-    int Lang = 1;
+    quorvel::Lang Lang = quorvel::Lang::English;
     int Count = 0;
     std::function<ProtocolValues(int record)> Values;
 };
@@ -90,7 +91,7 @@ struct DecrProtocolDocument {
 // fields, "MeasDateTime", "PeriodX" .. "DecrementZ"; any other name is
 // returned as it stands.
 std::string DecrProtocolVariable(std::string_view name, const ProtocolFields& fields,
-                                 const ProtocolValues& values, int lang);
+                                 const ProtocolValues& values, Lang lang);
 
 // The rows of the Decr table a protocol run prints: the top row of the
 // selection (1-based) and the number of protocols.
@@ -135,7 +136,7 @@ std::vector<int> UnresolvedAxes(const DecrProtocolNumbers& numbers);
 // decrements: each such axis with its measurement, width in lines and decay
 // decrement, and the offer to print the decay decrements instead (lang 0
 // Russian, 1 English). Empty when every decrement is resolved.
-std::string UnresolvedProtocolQuestion(const std::vector<DecrProtocolNumbers>& records, int lang);
+std::string UnresolvedProtocolQuestion(const std::vector<DecrProtocolNumbers>& records, Lang lang);
 std::string ProtocolPeriodText(float period);
 std::string ProtocolDecrementText(float decrement, float period);
 

@@ -35,8 +35,8 @@ DecrResolution DecrChannelResolution(const DecrTabState& tab, int channel) {
     return r;
 }
 
-std::string UnresolvedDecrementHint(const DecrResolution& r, int lang) {
-    const bool ru = lang == kLangRussian;
+std::string UnresolvedDecrementHint(const DecrResolution& r, Lang lang) {
+    const bool ru = lang == Lang::Russian;
     std::string hint =
         (ru ? "Ширина полосы половинной мощности " : "Half-power width ") +
         FormatNumber(r.HalfPowerWidthLines, "0.0") +

@@ -8,6 +8,7 @@
 // only an upper bound, and the decrement of the free decay in time
 // (decay_decrement.h) is the better estimate.
 
+#include "core/result_kind.h"
 #include "dsp/tab_state.h"
 
 #include <string>
@@ -36,6 +37,6 @@ float HalfPowerWidthLines(const float* p);
 
 // The hint over an unresolved decrement of the Decr tab: the width in lines
 // and the decay decrement (lang 0 Russian, 1 English).
-std::string UnresolvedDecrementHint(const DecrResolution& r, int lang);
+std::string UnresolvedDecrementHint(const DecrResolution& r, Lang lang);
 
 } // namespace quorvel

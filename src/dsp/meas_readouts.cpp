@@ -13,11 +13,11 @@ int MeasReadoutRowCount(bool hasVibration) {
     return rows;
 }
 
-std::string MeasReadoutTitle(const MeasReadout& r, int lang) {
+std::string MeasReadoutTitle(const MeasReadout& r, Lang lang) {
     return std::string(r.Title) + ", " + MsgIn(r.UnitMessage, lang);
 }
 
-std::string MeasReadoutKeyTitle(const MeasReadout& r, int lang) {
+std::string MeasReadoutKeyTitle(const MeasReadout& r, Lang lang) {
     return std::string(r.Key) + ", " + MsgIn(r.UnitMessage, lang);
 }
 

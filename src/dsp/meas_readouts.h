@@ -6,6 +6,7 @@
 // ChannelValues, and its computation in ComputeMeasReadouts).
 
 #include "core/message_ids.h"
+#include "core/result_kind.h"
 #include "dsp/result_summary.h"
 #include "dsp/tab_state.h"
 
@@ -47,9 +48,9 @@ inline bool MeasReadoutShown(const MeasReadout& r, bool hasVibration) {
 // How many readouts are shown: the rows of the readout table below its title.
 int MeasReadoutRowCount(bool hasVibration);
 // "Fmax, Hz": the row title in the readout table and in analyse's text.
-std::string MeasReadoutTitle(const MeasReadout& r, int lang);
+std::string MeasReadoutTitle(const MeasReadout& r, Lang lang);
 // "Vrms, mm/s" with the key: the column title of the values table.
-std::string MeasReadoutKeyTitle(const MeasReadout& r, int lang);
+std::string MeasReadoutKeyTitle(const MeasReadout& r, Lang lang);
 // The value's text as the readout table shows it.
 std::string MeasReadoutText(const MeasReadout& r, float value, const std::string& peakFreqFormat);
 // The readout's value for channel k (0-based) of the tab.

@@ -20,8 +20,8 @@ namespace quorvel {
 
 namespace {
 
-const char* In(int lang, const char* russian, const char* english) {
-    return lang == 0 ? russian : english;
+const char* In(Lang lang, const char* russian, const char* english) {
+    return lang == Lang::Russian ? russian : english;
 }
 
 std::string Quoted(const std::string& text) {
@@ -34,7 +34,7 @@ std::string SignalEntryName(int channel) {
 
 // The reasons a row gets no values, in the request's language.
 struct Reasons {
-    int lang;
+    Lang lang;
     std::string HeaderUnreadable() const {
         return In(lang, "Заголовок результата не читается", "The result's header cannot be read");
     }
@@ -176,7 +176,7 @@ void ComputeRow(Worker& worker, const ProjectStore& store, const SummaryRequest&
     }
     const std::string name = row.RecordFileName + ".zip";
     const std::string container = store.Folder.Path() + name;
-    if (request.Kind == 0) {
+    if (request.Kind == ResultKind::Meas) {
         if (!worker.meas) worker.meas = std::make_unique<MeasTabState>();
         row.Error = ComputeMeasRow(*worker.meas, h, container, name, request, row.Channels, why);
     } else {
@@ -192,7 +192,8 @@ ResultSummary ComputeResultSummary(const ProjectStore& store, const SummaryReque
                                    const SummaryProgressFn& progress) {
     ResultSummary summary;
     summary.Kind = request.Kind;
-    if ((request.Kind != 0 && request.Kind != 1) || !store.IsOpen()) return summary;
+    if ((request.Kind != ResultKind::Meas && request.Kind != ResultKind::Decr) || !store.IsOpen())
+        return summary;
     const int count = static_cast<int>(store.Record.Count(request.Kind));
     const int first = std::max(request.FirstRow, 1);
     const int last = request.LastRow <= 0 ? count : std::min(request.LastRow, count);

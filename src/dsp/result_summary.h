@@ -8,6 +8,7 @@
 // spectra are computed into tab records that every computing thread
 // allocates once and reuses.
 
+#include "core/result_kind.h"
 #include "dsp/decr_resolution.h"
 #include "dsp/tab_state.h"
 #include "store/project.h"
@@ -20,13 +21,13 @@
 namespace quorvel {
 
 struct SummaryRequest {
-    int Kind = 0;     // 0 Meas, 1 Decr
-    int FirstRow = 1; // 1-based, inclusive
-    int LastRow = 0;  // 1-based, inclusive; 0 = the last row of the table
+    ResultKind Kind = ResultKind::Meas; // Meas or Decr
+    int FirstRow = 1;                   // 1-based, inclusive
+    int LastRow = 0;                    // 1-based, inclusive; 0 = the last row of the table
     int UnitItem = 0; // Meas: the spectrum the peak is taken from (kUnitItemA/V/S)
     BandRange Range;  // the "Range, Hz" limits, when enabled
-    int Lang = 1;     // texts of the cells and reasons: 0 Russian, 1 English
-    int Threads = 0;  // computing threads; 0 = one per processor
+    quorvel::Lang Lang = quorvel::Lang::English; // texts of the cells and reasons
+    int Threads = 0;                             // computing threads; 0 = one per processor
 };
 
 struct ChannelValues {
@@ -58,7 +59,7 @@ struct SummaryRow {
 };
 
 struct ResultSummary {
-    int Kind = 0;
+    ResultKind Kind = ResultKind::Meas;
     std::vector<SummaryRow> Rows;
     bool Aborted = false;
 };
@@ -67,7 +68,7 @@ struct ResultSummary {
 // Returning false stops the computation (ResultSummary::Aborted).
 using SummaryProgressFn = std::function<bool(int done, int total)>;
 
-// The rows of the request, clamped to the table. A kind other than 0 or 1 or
+// The rows of the request, clamped to the table. A kind other than Meas or Decr or
 // a project that is not open gives no rows.
 ResultSummary ComputeResultSummary(const ProjectStore& store, const SummaryRequest& request,
                                    const SummaryProgressFn& progress = {});

@@ -36,7 +36,7 @@ void AppendLine(std::string& out, const std::vector<std::string>& fields) {
     out += kLineEnd;
 }
 
-std::string WithUnit(const char* name, int unitMessage, int lang) {
+std::string WithUnit(const char* name, int unitMessage, Lang lang) {
     return std::string(name) + ", " + MsgIn(unitMessage, lang);
 }
 
@@ -50,7 +50,7 @@ std::string SummaryFloatText(float value) {
     return std::string(buf, r.ptr);
 }
 
-std::vector<std::string> SummaryCsvTitles(int kind, int lang) {
+std::vector<std::string> SummaryCsvTitles(ResultKind kind, Lang lang) {
     // Row and record name, the six columns of the result table, the comment.
     std::vector<std::string> t = {"Row",
                                   "RecordFileName",
@@ -62,7 +62,7 @@ std::vector<std::string> SummaryCsvTitles(int kind, int lang) {
                                   MsgIn(msg::DurationSec, lang),
                                   MsgIn(msg::Comment, lang),
                                   "Channel"};
-    if (kind == 0) {
+    if (kind == ResultKind::Meas) {
         for (const MeasReadout& r : kMeasReadouts)
             t.push_back(MeasReadoutKeyTitle(r, lang));
     } else {
@@ -78,7 +78,7 @@ std::vector<std::string> SummaryCsvTitles(int kind, int lang) {
     return t;
 }
 
-std::string SummaryCsvText(const ResultSummary& summary, int lang) {
+std::string SummaryCsvText(const ResultSummary& summary, Lang lang) {
     std::string out = kBom;
     AppendLine(out, SummaryCsvTitles(summary.Kind, lang));
     for (const SummaryRow& row : summary.Rows) {
@@ -95,7 +95,7 @@ std::string SummaryCsvText(const ResultSummary& summary, int lang) {
         for (const ChannelValues& v : row.Channels) {
             std::vector<std::string> fields = head;
             fields.push_back(std::to_string(v.Channel));
-            if (summary.Kind == 0) {
+            if (summary.Kind == ResultKind::Meas) {
                 for (const MeasReadout& r : kMeasReadouts)
                     fields.push_back(MeasReadoutShown(r, v.HasVibration)
                                          ? SummaryFloatText(v.*r.SummaryValue)
@@ -117,7 +117,7 @@ std::string SummaryCsvText(const ResultSummary& summary, int lang) {
     return out;
 }
 
-bool WriteSummaryCsv(const std::string& path, const ResultSummary& summary, int lang) {
+bool WriteSummaryCsv(const std::string& path, const ResultSummary& summary, Lang lang) {
     const std::string text = SummaryCsvText(summary, lang);
     const std::string temporary = path + ".part";
     {

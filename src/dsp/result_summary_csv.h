@@ -5,6 +5,7 @@
 // channel for a result without values, its reason in the last field).
 // Fields holding a semicolon, a double quote or a line break are quoted.
 
+#include "core/result_kind.h"
 #include "dsp/result_summary.h"
 
 #include <string>
@@ -18,13 +19,13 @@ namespace quorvel {
 std::string SummaryFloatText(float value);
 
 // Titles of the header line of a kind in language lang (0 Russian, 1 English).
-std::vector<std::string> SummaryCsvTitles(int kind, int lang);
+std::vector<std::string> SummaryCsvTitles(ResultKind kind, Lang lang);
 
 // The whole file's content, the byte-order mark first.
-std::string SummaryCsvText(const ResultSummary& summary, int lang);
+std::string SummaryCsvText(const ResultSummary& summary, Lang lang);
 
 // Writes the file in one piece (a temporary file renamed into place); false
 // when it cannot be written.
-bool WriteSummaryCsv(const std::string& path, const ResultSummary& summary, int lang);
+bool WriteSummaryCsv(const std::string& path, const ResultSummary& summary, Lang lang);
 
 } // namespace quorvel

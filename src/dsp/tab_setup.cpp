@@ -41,7 +41,7 @@ std::uint8_t ShownParamForItem(std::uint8_t signalKind, int item) {
     return kShowAcceleration;
 }
 
-std::string ViewHeaderProblem(int kind, const ResultHeader& h) {
+std::string ViewHeaderProblem(ResultKind kind, const ResultHeader& h) {
     std::string why;
     if (!IsValidQuantity(h.Quantity)) {
         why = Tr("неизвестная величина ", "unknown quantity ") + std::to_string(h.Quantity);
@@ -49,10 +49,10 @@ std::string ViewHeaderProblem(int kind, const ResultHeader& h) {
         why = Tr("нет отсчётов", "no samples");
     } else if ((h.ChannelMask & 0x0F) == 0) {
         why = Tr("нет каналов", "no channels");
-    } else if (kind == 0 && h.SampleRate == 0) {
+    } else if (kind == ResultKind::Meas && h.SampleRate == 0) {
         why = Tr("частота дискретизации 0", "sample rate 0");
-    } else if (kind == 0 && (!dsp::IsPowerOfTwo(GetFftSize(h)) || GetFftSize(h) < 2 ||
-                             GetFftSize(h) > kTabBufferSize)) {
+    } else if (kind == ResultKind::Meas && (!dsp::IsPowerOfTwo(GetFftSize(h)) ||
+                                            GetFftSize(h) < 2 || GetFftSize(h) > kTabBufferSize)) {
         why = Tr("число линий спектра ", "spectrum line count ") + std::to_string(h.LineCount);
     } else if (h.Window > 2) {
         why = Tr("неизвестное окно ", "unknown window ") + std::to_string(h.Window);

@@ -3,6 +3,7 @@
 // sample rate, frequency step, formats and channel columns. The signals are
 // loaded separately.
 
+#include "core/result_kind.h"
 #include "dsp/tab_state.h"
 
 #include <string>
@@ -23,7 +24,7 @@ std::uint8_t ShownParamForItem(std::uint8_t signalKind, int item);
 // header, as a status-line text in the current language; empty when it can.
 // A header read from a damaged or foreign file may hold any value, and the
 // views' buffers hold at most 2048 values per channel.
-std::string ViewHeaderProblem(int kind, const ResultHeader& h);
+std::string ViewHeaderProblem(ResultKind kind, const ResultHeader& h);
 
 // Clears the record and fills it from the header. A line count of 0 gives the
 // fallback step of 1.25 Hz with formats "0.00" / "0.000".

@@ -77,8 +77,8 @@ std::string WithOneMoreDecimal(const std::string& pattern) {
     return pattern.find('.') != std::string::npos ? pattern + "0" : pattern + ".0";
 }
 
-std::string ElapsedText(std::int64_t seconds, int lang) {
-    const bool ru = lang == kLangRussian;
+std::string ElapsedText(std::int64_t seconds, Lang lang) {
+    const bool ru = lang == Lang::Russian;
     if (seconds < 0) seconds = 0; // a clock step backwards shows as no time
     const std::int64_t days = seconds / 86400;
     const std::int64_t rest = seconds % 86400;
@@ -95,9 +95,9 @@ std::string ElapsedText(std::int64_t seconds) {
     return ElapsedText(seconds, LanguageFlag());
 }
 
-std::string RecordCountText(std::int64_t n, int lang) {
+std::string RecordCountText(std::int64_t n, Lang lang) {
     const std::string number = std::to_string(n);
-    if (lang != kLangRussian) return number + " records";
+    if (lang != Lang::Russian) return number + " records";
     const std::int64_t mod100 = std::llabs(n) % 100, mod10 = std::llabs(n) % 10;
     const bool teen = mod100 >= 5 && mod100 <= 20;
     if (!teen && mod10 == 1) return number + " запись";

@@ -3,6 +3,8 @@
 // `lang` is 0 Russian, 1 English; the overloads without it use the current
 // interface language.
 
+#include "core/result_kind.h"
+
 #include <cstdint>
 #include <string>
 
@@ -19,10 +21,10 @@ std::string IntegerFormat(std::int64_t n);
 std::string WithOneMoreDecimal(const std::string& pattern);
 
 // Seconds as "2 days3:04:05", "3:04:05", "04:05" or "5 sec".
-std::string ElapsedText(std::int64_t seconds, int lang);
+std::string ElapsedText(std::int64_t seconds, Lang lang);
 std::string ElapsedText(std::int64_t seconds);
 // "12 records"; Russian with the three plural forms.
-std::string RecordCountText(std::int64_t n, int lang);
+std::string RecordCountText(std::int64_t n, Lang lang);
 std::string RecordCountText(std::int64_t n);
 
 std::string StripAmpersands(const std::string& text);

@@ -64,21 +64,21 @@ std::vector<int> ReportColumnWidths(const std::array<int, kTableColumns>& tableW
     return widths;
 }
 
-QString ResultsReportTitle(int kind, int lang) {
-    if (kind == kReportKindReg)
-        return lang == kLangRussian ? QStringLiteral("QUORVEL. Регистратор вибрации")
-                                    : QStringLiteral("QUORVEL. Vibration Recorder");
-    return lang == kLangRussian ? QStringLiteral("QUORVEL. Виброизмерения")
-                                : QStringLiteral("QUORVEL. Vibration measurements");
+QString ResultsReportTitle(ResultKind kind, Lang lang) {
+    if (kind == ResultKind::Reg)
+        return lang == Lang::Russian ? QStringLiteral("QUORVEL. Регистратор вибрации")
+                                     : QStringLiteral("QUORVEL. Vibration Recorder");
+    return lang == Lang::Russian ? QStringLiteral("QUORVEL. Виброизмерения")
+                                 : QStringLiteral("QUORVEL. Vibration measurements");
 }
 
-QString CreationText(const QDateTime& when, int lang) {
-    const QString format = lang == kLangRussian ? QStringLiteral(" d.MM.yyyy, h:mm")
-                                                : QStringLiteral(" yyyy.MM.dd, h:mm");
+QString CreationText(const QDateTime& when, Lang lang) {
+    const QString format = lang == Lang::Russian ? QStringLiteral(" d.MM.yyyy, h:mm")
+                                                 : QStringLiteral(" yyyy.MM.dd, h:mm");
     return '(' + Q(MainWindowTextIn(wtext::ReportCreated, lang)) + when.toString(format) + ')';
 }
 
-QString ReportStatusText(const QString& baseName, const QString& tabCaption, int lang) {
+QString ReportStatusText(const QString& baseName, const QString& tabCaption, Lang lang) {
     return Q(MainWindowTextIn(wtext::ReportOnProject, lang)) + baseName +
            Q(MainWindowTextIn(wtext::ReportTabSeparator, lang)) + tabCaption + '"';
 }

@@ -5,6 +5,7 @@
 // comment column, and "page / pages" at the foot. The window feeds it from
 // its grid, the command line from the project's headers.
 
+#include "core/result_kind.h"
 #include "report/report_layout.h"
 
 #include <QDateTime>
@@ -15,8 +16,6 @@
 
 namespace quorvel::report {
 
-constexpr int kReportKindMeas = 0;
-constexpr int kReportKindReg = 2;
 constexpr int kTableColumns = 6;
 
 // The result table as it is shown.
@@ -31,8 +30,8 @@ struct ResultsTable {
 };
 
 struct ResultsReportOptions {
-    int Kind = kReportKindMeas;
-    int Lang = 1; // 0 Russian, 1 English
+    ResultKind Kind = ResultKind::Meas; // Meas or Reg
+    quorvel::Lang Lang = quorvel::Lang::English;
     bool AddProjectComment = true;
     QString ProjectComment;
     bool AddComments = false;
@@ -58,11 +57,11 @@ RowRange ChooseRowRange(int gridRowCount, int selectionTop, int selectionBottom,
 std::vector<int> ReportColumnWidths(const std::array<int, kTableColumns>& tableWidths,
                                     bool autoWidth, bool addComments, double pageWidth);
 
-QString ResultsReportTitle(int kind, int lang);
+QString ResultsReportTitle(ResultKind kind, Lang lang);
 // "(report created on 2023.05.17, 9:05)" in the language's date format.
-QString CreationText(const QDateTime& when, int lang);
+QString CreationText(const QDateTime& when, Lang lang);
 // The status line after a report: W25 + base name + W26 + tab caption + '"'.
-QString ReportStatusText(const QString& baseName, const QString& tabCaption, int lang);
+QString ReportStatusText(const QString& baseName, const QString& tabCaption, Lang lang);
 
 // The report model of one results report with its record source and value
 // callback. Keep the object alive while the report is laid out.

@@ -10,13 +10,14 @@ namespace quorvel {
 
 namespace {
 
-std::string KindSuffix(int kind) {
-    switch (kind) {
-    case 0:
+std::string KindSuffix(std::optional<ResultKind> kind) {
+    if (!kind) return {};
+    switch (*kind) {
+    case ResultKind::Meas:
         return " (Meas)";
-    case 1:
+    case ResultKind::Decr:
         return " (Decr)";
-    case 2:
+    case ResultKind::Reg:
         return " (Reg)";
     default:
         return {};
@@ -66,13 +67,13 @@ bool WriteProjectComment(const ProjectStore& store, const std::string& text) {
                             text);
 }
 
-std::string GetCommentOf(const ProjectStore& store, int kind, const ResultHeader& header) {
+std::string GetCommentOf(const ProjectStore& store, ResultKind kind, const ResultHeader& header) {
     if (!IsValidKind(kind)) return {};
     return ReadCommentText(store.Folder.CommentsFile(), CommentSectionName(kind),
                            GetRecordFileName(kind, header));
 }
 
-std::string GetResultComment(const ProjectStore& store, int kind, int index) {
+std::string GetResultComment(const ProjectStore& store, ResultKind kind, int index) {
     if (!IsValidKind(kind)) return {};
     const std::string key = GetCommentName(store, kind, index);
     if (key.empty()) return {};
@@ -81,20 +82,20 @@ std::string GetResultComment(const ProjectStore& store, int kind, int index) {
 
 std::string GetCommentMeas(const ProjectStore& store, int index) {
     return Guarded("", "GetCommentMeas", std::string{},
-                   [&] { return GetResultComment(store, 0, index); });
+                   [&] { return GetResultComment(store, ResultKind::Meas, index); });
 }
 
 std::string GetCommentDecr(const ProjectStore& store, int index) {
     return Guarded("MainWindow", "GetCommentDecr", std::string{},
-                   [&] { return GetResultComment(store, 1, index); });
+                   [&] { return GetResultComment(store, ResultKind::Decr, index); });
 }
 
 std::string GetCommentReg(const ProjectStore& store, int index) {
     return Guarded("MainWindow", "GetCommentReg", std::string{},
-                   [&] { return GetResultComment(store, 2, index); });
+                   [&] { return GetResultComment(store, ResultKind::Reg, index); });
 }
 
-std::vector<std::string> GetAllResultComments(const ProjectStore& store, int kind) {
+std::vector<std::string> GetAllResultComments(const ProjectStore& store, ResultKind kind) {
     std::vector<std::string> comments;
     if (!IsValidKind(kind) || !store.Folder.IsSet()) return comments;
     const auto entries =
@@ -107,19 +108,21 @@ std::vector<std::string> GetAllResultComments(const ProjectStore& store, int kin
     return comments;
 }
 
-bool WriteResultComment(const ProjectStore& store, int kind, int index, const std::string& text) {
+bool WriteResultComment(const ProjectStore& store, ResultKind kind, int index,
+                        const std::string& text) {
     if (!IsValidKind(kind)) return false;
     const std::string key = GetCommentName(store, kind, index);
     if (key.empty()) return false;
     return WriteCommentText(store.Folder.CommentsFile(), CommentSectionName(kind), key, text);
 }
 
-bool DeleteResultComment(const ProjectStore& store, int kind, const std::string& recordName) {
+bool DeleteResultComment(const ProjectStore& store, ResultKind kind,
+                         const std::string& recordName) {
     if (!IsValidKind(kind) || recordName.empty()) return false;
     return DeleteCommentKey(store.Folder.CommentsFile(), CommentSectionName(kind), recordName);
 }
 
-UndoTexts CommentUndoTexts(int kind) {
+UndoTexts CommentUndoTexts(std::optional<ResultKind> kind) {
     const std::string suffix = KindSuffix(kind);
     return {Tr("Изменение комментария отменено", "The comment change has been canceled") + suffix,
             Tr("Изменение комментария восстановлено", "The comment change has been restored") +
@@ -128,18 +131,19 @@ UndoTexts CommentUndoTexts(int kind) {
             Tr("Восстановление изменения комментария", "Redo the comment change") + suffix};
 }
 
-bool CommitCommentEdit(ProjectStore& store, int kind, int index, const std::string& text) {
+bool CommitCommentEdit(ProjectStore& store, std::optional<ResultKind> kind, int index,
+                       const std::string& text) {
     return Guarded("MainWindow", "onWriteCommentTimer", false, [&] {
         if (!store.Folder.IsSet()) return false;
-        if (kind == -1) {
-            store.Events().UndoSave(CommentUndoTexts(-1));
+        if (!kind) {
+            store.Events().UndoSave(CommentUndoTexts(std::nullopt));
             return WriteProjectComment(store, text);
         }
-        if (!IsValidKind(kind)) return false;
-        const std::string key = GetCommentName(store, kind, index);
+        if (!IsValidKind(*kind)) return false;
+        const std::string key = GetCommentName(store, *kind, index);
         if (key.empty()) return false; // no result in that row: nothing to comment on
         store.Events().UndoSave(CommentUndoTexts(kind));
-        return WriteCommentText(store.Folder.CommentsFile(), CommentSectionName(kind), key, text);
+        return WriteCommentText(store.Folder.CommentsFile(), CommentSectionName(*kind), key, text);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "store/project.h"
 #include "store/result_header.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,33 +37,35 @@ bool WriteProjectComment(const ProjectStore& store, const std::string& text);
 
 // Comment of a result given by its header (the key is its record file name);
 // empty for an invalid kind.
-std::string GetCommentOf(const ProjectStore& store, int kind, const ResultHeader& header);
+std::string GetCommentOf(const ProjectStore& store, ResultKind kind, const ResultHeader& header);
 // Comment of result index (0-based row) of kind; empty when the row has no
 // readable header or no comment.
-std::string GetResultComment(const ProjectStore& store, int kind, int index);
+std::string GetResultComment(const ProjectStore& store, ResultKind kind, int index);
 std::string GetCommentMeas(const ProjectStore& store, int index);
 std::string GetCommentDecr(const ProjectStore& store, int index);
 std::string GetCommentReg(const ProjectStore& store, int index);
 
 // Comments of every row of kind, in row order, with one reading of the
 // comments file and of the headers file (tables, reports, listings).
-std::vector<std::string> GetAllResultComments(const ProjectStore& store, int kind);
+std::vector<std::string> GetAllResultComments(const ProjectStore& store, ResultKind kind);
 
 // Writes (or, for an empty text, deletes) the comment of result index of kind.
 // False when the row has no readable header or the file cannot be written.
-bool WriteResultComment(const ProjectStore& store, int kind, int index, const std::string& text);
+bool WriteResultComment(const ProjectStore& store, ResultKind kind, int index,
+                        const std::string& text);
 // Removes the comment stored under a record file name.
-bool DeleteResultComment(const ProjectStore& store, int kind, const std::string& recordName);
+bool DeleteResultComment(const ProjectStore& store, ResultKind kind, const std::string& recordName);
 
-// The four undo texts of a comment change in the current language; kind -1
+// The four undo texts of a comment change in the current language; no kind
 // for the project comment, else the texts end in " (Meas)", " (Decr)" or
 // " (Reg)".
-UndoTexts CommentUndoTexts(int kind);
+UndoTexts CommentUndoTexts(std::optional<ResultKind> kind);
 
 // One undoable comment edit, as the editors write it: records an undo step
-// (through the store's observer) and then writes the comment. kind -1 is the
+// (through the store's observer) and then writes the comment. No kind is the
 // project comment; for a result, index is its 0-based row, and a row without
 // a result writes nothing and records no step (false).
-bool CommitCommentEdit(ProjectStore& store, int kind, int index, const std::string& text);
+bool CommitCommentEdit(ProjectStore& store, std::optional<ResultKind> kind, int index,
+                       const std::string& text);
 
 } // namespace quorvel

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 namespace quorvel {
@@ -30,18 +31,18 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 }
 
 // Kind of a file of the working folder by its name: result containers are
-// "M…", "D…" or "R…" with the extension ".zip"; -1 for anything else.
-int ContainerKindOf(const std::string& name) {
-    if (!EndsWith(name, ".zip") || name.empty()) return -1;
+// "M…", "D…" or "R…" with the extension ".zip"; none for anything else.
+std::optional<ResultKind> ContainerKindOf(const std::string& name) {
+    if (!EndsWith(name, ".zip") || name.empty()) return std::nullopt;
     switch (name.front()) {
     case 'M':
-        return 0;
+        return ResultKind::Meas;
     case 'D':
-        return 1;
+        return ResultKind::Decr;
     case 'R':
-        return 2;
+        return ResultKind::Reg;
     default:
-        return -1;
+        return std::nullopt;
     }
 }
 
@@ -55,12 +56,12 @@ void SetAsideAllContainers(ProjectStore& store) {
     const std::string aside = wf.AsideFolder();
     EnsureFolder(aside);
     for (const std::string& name : ListFilesInFolder(wf.Path())) {
-        if (ContainerKindOf(name) >= 0) MoveFileTo(wf.Path() + name, aside + name);
+        if (ContainerKindOf(name)) MoveFileTo(wf.Path() + name, aside + name);
     }
 }
 
 // Container names of one kind present in the working folder, name order.
-std::vector<std::string> ContainersOfKind(const WorkingFolder& wf, int kind) {
+std::vector<std::string> ContainersOfKind(const WorkingFolder& wf, ResultKind kind) {
     std::vector<std::string> names;
     for (const std::string& name : ListFilesInFolder(wf.Path())) {
         if (ContainerKindOf(name) == kind) names.push_back(name);
@@ -68,7 +69,7 @@ std::vector<std::string> ContainersOfKind(const WorkingFolder& wf, int kind) {
     return names;
 }
 
-bool ListsExactlyItsContainers(const ProjectStore& store, int kind) {
+bool ListsExactlyItsContainers(const ProjectStore& store, ResultKind kind) {
     const std::string path = store.Folder.HeadersFile(kind);
     if (FileSizeOf(path) % kResultHeaderSize != 0) return false;
     std::vector<std::string> listed;
@@ -78,7 +79,7 @@ bool ListsExactlyItsContainers(const ProjectStore& store, int kind) {
     return listed == ContainersOfKind(store.Folder, kind);
 }
 
-void RebuildHeadersFile(ProjectStore& store, int kind) {
+void RebuildHeadersFile(ProjectStore& store, ResultKind kind) {
     const std::string path = store.Folder.HeadersFile(kind);
     CreateEmptyFile(path);
     for (const std::string& name : ContainersOfKind(store.Folder, kind)) {
@@ -95,28 +96,28 @@ UndoTexts CreateUndoTexts() {
 
 } // namespace
 
-std::uint32_t ProjectRecord::Count(int kind) const {
+std::uint32_t ProjectRecord::Count(ResultKind kind) const {
     switch (kind) {
-    case 0:
+    case ResultKind::Meas:
         return MeasCount;
-    case 1:
+    case ResultKind::Decr:
         return DecrCount;
-    case 2:
+    case ResultKind::Reg:
         return RegCount;
     default:
         return 0;
     }
 }
 
-void ProjectRecord::SetCount(int kind, std::uint32_t value) {
+void ProjectRecord::SetCount(ResultKind kind, std::uint32_t value) {
     switch (kind) {
-    case 0:
+    case ResultKind::Meas:
         MeasCount = value;
         break;
-    case 1:
+    case ResultKind::Decr:
         DecrCount = value;
         break;
-    case 2:
+    case ResultKind::Reg:
         RegCount = value;
         break;
     default:
@@ -157,7 +158,7 @@ std::string GetNewProjName(const ProjectStore& store) {
     return path;
 }
 
-std::vector<std::string> ListedRecordNames(const ProjectStore& store, int kind) {
+std::vector<std::string> ListedRecordNames(const ProjectStore& store, ResultKind kind) {
     std::vector<std::string> names;
     const std::string path = store.Folder.HeadersFile(kind);
     if (path.empty()) return names;
@@ -188,7 +189,7 @@ bool CreateProject(ProjectStore& store, const std::string& path) {
         // creation can bring them back; they never reach the new file.
         SetAsideAllContainers(store);
         if (!CreateEmptyFile(wf.CommentsFile())) return false;
-        for (int kind = 0; kind < kResultKindCount; ++kind) {
+        for (ResultKind kind : kResultKinds) {
             if (!CreateEmptyFile(wf.HeadersFile(kind))) return false;
         }
         store.Index.Invalidate();
@@ -237,25 +238,27 @@ bool OpenProject(ProjectStore& store, const std::string& path) {
         // provided it lists exactly the project's containers of its kind; the
         // others are rebuilt from the containers in ascending name order.
         std::array<bool, kResultKindCount> carried{};
-        for (int kind = 0; kind < kResultKindCount; ++kind) {
-            carried[kind] = fs::is_regular_file(pack + HeadersFileName(kind), ec);
-            if (!carried[kind]) CreateEmptyFile(wf.HeadersFile(kind));
+        for (ResultKind kind : kResultKinds) {
+            carried[KindIndex(kind)] = fs::is_regular_file(pack + HeadersFileName(kind), ec);
+            if (!carried[KindIndex(kind)]) CreateEmptyFile(wf.HeadersFile(kind));
         }
         for (const std::string& name : ListFilesInFolder(pack)) {
-            const bool isHeaders = name == HeadersFileName(0) || name == HeadersFileName(1) ||
-                                   name == HeadersFileName(2);
+            const bool isHeaders =
+                std::any_of(std::begin(kResultKinds), std::end(kResultKinds),
+                            [&](ResultKind kind) { return name == HeadersFileName(kind); });
             if (!EndsWith(name, ".zip") && name != kCommentsFileName && !isHeaders) {
                 fs::remove(pack + name, ec); // nothing else of a project file is used
                 continue;
             }
             const std::string target = wf.Path() + name;
             if (!MoveFileTo(pack + name, target)) continue;
-            const int kind = ContainerKindOf(name);
-            if (kind >= 0 && !carried[kind]) AddHdrToHdrsFile(store, target, wf.HeadersFile(kind));
+            const std::optional<ResultKind> kind = ContainerKindOf(name);
+            if (kind && !carried[KindIndex(*kind)])
+                AddHdrToHdrsFile(store, target, wf.HeadersFile(*kind));
         }
         DeleteFilesFromFolder(pack);
-        for (int kind = 0; kind < kResultKindCount; ++kind) {
-            if (carried[kind] && !ListsExactlyItsContainers(store, kind)) {
+        for (ResultKind kind : kResultKinds) {
+            if (carried[KindIndex(kind)] && !ListsExactlyItsContainers(store, kind)) {
                 RebuildHeadersFile(store, kind);
             }
         }
@@ -263,12 +266,12 @@ bool OpenProject(ProjectStore& store, const std::string& path) {
 
         // The counts are what the headers files hold, so the two never differ
         // even when a container had no readable header.
-        for (int kind = 0; kind < kResultKindCount; ++kind) {
+        for (ResultKind kind : kResultKinds) {
             const auto count =
                 static_cast<std::uint32_t>(FileSizeOf(wf.HeadersFile(kind)) / kResultHeaderSize);
             store.Record.SetCount(kind, count);
-            store.Counts.Checked[kind] = count;
-            store.Counts.Added[kind] = count;
+            store.Counts.Checked[KindIndex(kind)] = count;
+            store.Counts.Added[KindIndex(kind)] = count;
         }
         store.Index.Invalidate();
         store.ProjectPath = path;
@@ -292,7 +295,7 @@ bool SaveProject(ProjectStore& store, const std::string& path) {
         // Containers are zips already: they are stored, not deflated again.
         std::vector<ZipSource> sources;
         std::set<std::string> packed;
-        for (int kind = 0; kind < kResultKindCount; ++kind) {
+        for (ResultKind kind : kResultKinds) {
             for (const std::string& record : ListedRecordNames(store, kind)) {
                 const std::string name = record + ".zip";
                 if (packed.count(name) || !fs::is_regular_file(wf.Path() + name, ec)) continue;
@@ -302,7 +305,7 @@ bool SaveProject(ProjectStore& store, const std::string& path) {
         }
         // Zips that are not result containers travel on as the project had them.
         for (const std::string& name : ListFilesInFolder(wf.Path())) {
-            if (EndsWith(name, ".zip") && ContainerKindOf(name) < 0 && IsPlainEntryName(name)) {
+            if (EndsWith(name, ".zip") && !ContainerKindOf(name) && IsPlainEntryName(name)) {
                 sources.push_back({wf.Path() + name, name, ZipMethod::Store});
             }
         }
@@ -310,7 +313,7 @@ bool SaveProject(ProjectStore& store, const std::string& path) {
         // Opening rebuilds rows in container-name order; a table put in any
         // other order (sorted, or rows read out of order) keeps it by
         // travelling with its headers file.
-        for (int kind = 0; kind < kResultKindCount; ++kind) {
+        for (ResultKind kind : kResultKinds) {
             const std::vector<std::string> names = ListedRecordNames(store, kind);
             if (!std::is_sorted(names.begin(), names.end())) {
                 sources.push_back(
@@ -408,7 +411,7 @@ void ReconcileContainers(ProjectStore& store) {
         EnsureFolder(aside);
         std::set<std::string> listed;
         if (store.IsOpen()) {
-            for (int kind = 0; kind < kResultKindCount; ++kind) {
+            for (ResultKind kind : kResultKinds) {
                 for (const std::string& record : ListedRecordNames(store, kind)) {
                     listed.insert(record + ".zip");
                 }
@@ -421,7 +424,7 @@ void ReconcileContainers(ProjectStore& store) {
             }
         }
         for (const std::string& name : ListFilesInFolder(wf.Path())) {
-            if (ContainerKindOf(name) >= 0 && !listed.count(name)) {
+            if (ContainerKindOf(name) && !listed.count(name)) {
                 MoveFileTo(wf.Path() + name, aside + name);
             }
         }

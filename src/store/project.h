@@ -37,8 +37,8 @@ struct ProjectRecord {
     std::uint32_t RegCount = 0;
     std::uint8_t Modified = 0; // 1 = changes not yet saved
 
-    std::uint32_t Count(int kind) const;
-    void SetCount(int kind, std::uint32_t value); // ignores an invalid kind
+    std::uint32_t Count(ResultKind kind) const;
+    void SetCount(ResultKind kind, std::uint32_t value); // ignores an invalid kind
     bool operator==(const ProjectRecord&) const = default;
 };
 using ProjectRecordBytes = std::array<std::uint8_t, kProjectRecordSize>;
@@ -71,8 +71,8 @@ enum FillRequest : unsigned {
     kFillReg = 8u,
     kFillAllTables = kFillMeas | kFillDecr | kFillReg,
 };
-inline unsigned FillRequestOfKind(int kind) {
-    return IsValidKind(kind) ? (2u << kind) : 0u;
+inline unsigned FillRequestOfKind(ResultKind kind) {
+    return IsValidKind(KindIndex(kind)) ? (2u << KindIndex(kind)) : 0u;
 }
 
 // What the project operations ask of the rest of the program. Every member
@@ -156,6 +156,6 @@ void ReconcileContainers(ProjectStore& store);
 void DropAsideContainers(ProjectStore& store);
 
 // The record file names of all results listed in the headers files of kind.
-std::vector<std::string> ListedRecordNames(const ProjectStore& store, int kind);
+std::vector<std::string> ListedRecordNames(const ProjectStore& store, ResultKind kind);
 
 } // namespace quorvel

@@ -103,53 +103,53 @@ bool WriteHeaderFile(const std::string& path, const ResultHeader& h) {
     return static_cast<bool>(out);
 }
 
-std::string KindLetter(int kind) {
+std::string KindLetter(ResultKind kind) {
     switch (kind) {
-    case 0:
+    case ResultKind::Meas:
         return "M";
-    case 1:
+    case ResultKind::Decr:
         return "D";
-    case 2:
+    case ResultKind::Reg:
         return "R";
     default:
         return {};
     }
 }
 
-std::string HeadersFileName(int kind) {
+std::string HeadersFileName(ResultKind kind) {
     switch (kind) {
-    case 0:
+    case ResultKind::Meas:
         return "TmpArchMeas.arch";
-    case 1:
+    case ResultKind::Decr:
         return "TmpArchDecr.arch";
-    case 2:
+    case ResultKind::Reg:
         return "TmpArchReg.arch";
     default:
         return {};
     }
 }
 
-std::string CommentSectionName(int kind) {
+std::string CommentSectionName(ResultKind kind) {
     switch (kind) {
-    case 0:
+    case ResultKind::Meas:
         return "CommentMeas";
-    case 1:
+    case ResultKind::Decr:
         return "CommentDecr";
-    case 2:
+    case ResultKind::Reg:
         return "CommentReg";
     default:
         return {};
     }
 }
 
-std::string QuantityText(int quantity, int lang) {
+std::string QuantityText(int quantity, Lang lang) {
     static const char* const kTexts[5][2] = {
         {"Виброперемещение", "Displacement"}, {"Виброскорость", "Velocity"},
         {"Декремент", "Seismic signal"},      {"Напряжение", "Voltage"},
         {"Виброускорение", "Acceleration"},
     };
     if (!IsValidQuantity(quantity)) return {};
-    return kTexts[quantity][lang == 0 ? 0 : 1];
+    return kTexts[quantity][lang == Lang::Russian ? 0 : 1];
 }
 
 std::string QuantityFileLetter(int quantity) {
@@ -158,16 +158,16 @@ std::string QuantityFileLetter(int quantity) {
     return kLetters[quantity];
 }
 
-std::string GetRecordFileName(int kind, const ResultHeader& h) {
+std::string GetRecordFileName(ResultKind kind, const ResultHeader& h) {
     try {
         const std::string stamp = "_20" + Padded(h.Year, 2) + "_" + Padded(h.Month, 2) + "_" +
                                   Padded(h.Day, 2) + "_" + Padded(h.Hour, 2) + "_" +
                                   Padded(h.Minute, 2) + "_" + Padded(h.Second, 2) + "_";
         switch (kind) {
-        case 0:
-        case 1:
+        case ResultKind::Meas:
+        case ResultKind::Decr:
             return KindLetter(kind) + Padded(h.Number, 5) + stamp + Padded(h.LineCount, 3);
-        case 2:
+        case ResultKind::Reg:
             return "R" + stamp + Padded(h.SampleCount, 9);
         default:
             return {};

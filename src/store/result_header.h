@@ -75,19 +75,19 @@ bool WriteHeaderFile(const std::string& path, const ResultHeader& h);
 
 // Letter, headers-file name and comments section of a kind ("M",
 // "TmpArchMeas.arch", "CommentMeas"); empty for an invalid kind.
-std::string KindLetter(int kind);
-std::string HeadersFileName(int kind);
-std::string CommentSectionName(int kind);
+std::string KindLetter(ResultKind kind);
+std::string HeadersFileName(ResultKind kind);
+std::string CommentSectionName(ResultKind kind);
 
-// Quantity texts as the tables show them; lang 0 Russian, 1 English.
+// Quantity texts as the tables show them in a language.
 // Empty for a code outside 0..4.
-std::string QuantityText(int quantity, int lang);
+std::string QuantityText(int quantity, Lang lang);
 // Letter of the float signal file: "V", "V", "D", "U", "A"; empty if invalid.
 std::string QuantityFileLetter(int quantity);
 
 // Record file name of a result (container name without ".zip"); empty text
 // for an invalid kind. Example: M00042_2023_05_17_14_03_09_800.
-std::string GetRecordFileName(int kind, const ResultHeader& h);
+std::string GetRecordFileName(ResultKind kind, const ResultHeader& h);
 
 // The kind of a result container met outside a project: the first letter of
 // its file name ("M", "D", "R"), or else its header (a registration carries

@@ -32,7 +32,7 @@ ResultIndex::FileMark ResultIndex::MarkOf(const std::string& path) {
     return mark;
 }
 
-void ResultIndex::Rebuild(KindIndex& index, const std::string& path) {
+void ResultIndex::Rebuild(KindEntries& index, const std::string& path) {
     index.stamps.clear();
     index.stampsAndNumbers.clear();
     index.mark = MarkOf(path);
@@ -54,13 +54,13 @@ void ResultIndex::Rebuild(KindIndex& index, const std::string& path) {
     std::fclose(f);
 }
 
-bool ResultIndex::Contains(int kind, const std::string& headersPath,
+bool ResultIndex::Contains(ResultKind kind, const std::string& headersPath,
                            const std::array<std::uint8_t, 6>& stamp, std::uint16_t number) {
     if (!IsValidKind(kind)) return false;
     std::lock_guard lock(mutex_);
-    KindIndex& index = kinds_[static_cast<std::size_t>(kind)];
+    KindEntries& index = kinds_[static_cast<std::size_t>(quorvel::KindIndex(kind))];
     if (!index.built || !(index.mark == MarkOf(headersPath))) Rebuild(index, headersPath);
-    switch (static_cast<ResultKind>(kind)) {
+    switch (kind) {
     case ResultKind::Meas:
         return index.stampsAndNumbers.count(StampNumberKey(stamp.data(), number)) > 0;
     case ResultKind::Decr:
@@ -73,10 +73,10 @@ bool ResultIndex::Contains(int kind, const std::string& headersPath,
     return false;
 }
 
-void ResultIndex::Appended(int kind, const std::string& headersPath, const ResultHeader& h) {
+void ResultIndex::Appended(ResultKind kind, const std::string& headersPath, const ResultHeader& h) {
     if (!IsValidKind(kind)) return;
     std::lock_guard lock(mutex_);
-    KindIndex& index = kinds_[static_cast<std::size_t>(kind)];
+    KindEntries& index = kinds_[static_cast<std::size_t>(quorvel::KindIndex(kind))];
     const FileMark now = MarkOf(headersPath);
     // Extend in place only when the file is the one indexed plus this record;
     // anything else is read afresh at the next look-up.
@@ -93,10 +93,11 @@ void ResultIndex::Appended(int kind, const std::string& headersPath, const Resul
     index.mark = now;
 }
 
-void ResultIndex::Invalidate(int kind) {
+void ResultIndex::Invalidate(std::optional<ResultKind> kind) {
     std::lock_guard lock(mutex_);
-    for (int k = 0; k < kResultKindCount; ++k) {
-        if (kind < 0 || kind == k) kinds_[static_cast<std::size_t>(k)].built = false;
+    for (ResultKind k : kResultKinds) {
+        if (!kind || *kind == k)
+            kinds_[static_cast<std::size_t>(quorvel::KindIndex(k))].built = false;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -22,13 +23,13 @@ public:
     // identity rule) is in the headers file at headersPath. The index of the
     // kind is rebuilt whenever the file differs from what was indexed (its
     // identity, size or time of change) or after Invalidate.
-    bool Contains(int kind, const std::string& headersPath,
+    bool Contains(ResultKind kind, const std::string& headersPath,
                   const std::array<std::uint8_t, 6>& stamp, std::uint16_t number);
 
     // A record was appended to the kind's headers file by this program.
-    void Appended(int kind, const std::string& headersPath, const ResultHeader& h);
-    // Forget the kind (or every kind with -1); the next look-up reads the file.
-    void Invalidate(int kind = -1);
+    void Appended(ResultKind kind, const std::string& headersPath, const ResultHeader& h);
+    // Forget the kind (or every kind without one); the next look-up reads the file.
+    void Invalidate(std::optional<ResultKind> kind = std::nullopt);
 
 private:
     struct FileMark {
@@ -37,17 +38,17 @@ private:
         std::int64_t changeNs = 0;
         bool operator==(const FileMark&) const = default;
     };
-    struct KindIndex {
+    struct KindEntries {
         bool built = false;
         FileMark mark;
         std::unordered_set<std::uint64_t> stamps;           // stamp only
         std::unordered_set<std::uint64_t> stampsAndNumbers; // stamp + number
     };
     static FileMark MarkOf(const std::string& path);
-    void Rebuild(KindIndex& index, const std::string& path);
+    void Rebuild(KindEntries& index, const std::string& path);
 
     std::mutex mutex_;
-    std::array<KindIndex, kResultKindCount> kinds_;
+    std::array<KindEntries, kResultKindCount> kinds_;
 };
 
 } // namespace quorvel

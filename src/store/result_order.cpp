@@ -15,9 +15,9 @@ namespace {
 
 enum class Comparison { Integer, Real, Text, DateTime, CompositeKey };
 
-Comparison ComparisonOf(int kind, int column) {
+Comparison ComparisonOf(ResultKind kind, int column) {
     if (column < 0 || column > 5) return Comparison::CompositeKey;
-    if (kind == static_cast<int>(ResultKind::Reg)) {
+    if (kind == ResultKind::Reg) {
         static constexpr Comparison reg[6] = {Comparison::DateTime, Comparison::DateTime,
                                               Comparison::Text,     Comparison::Text,
                                               Comparison::Integer,  Comparison::Text};
@@ -89,8 +89,8 @@ char CharAt(const std::string& s, std::size_t oneBased) {
     return oneBased <= s.size() ? s[oneBased - 1] : '\0';
 }
 
-int CompareDateTime(int kind, const RowCells& a, const RowCells& b) {
-    const int dateColumn = kind == static_cast<int>(ResultKind::Reg) ? 0 : 1;
+int CompareDateTime(ResultKind kind, const RowCells& a, const RowCells& b) {
+    const int dateColumn = kind == ResultKind::Reg ? 0 : 1;
     const std::string& da = a[static_cast<std::size_t>(dateColumn)];
     const std::string& db = b[static_cast<std::size_t>(dateColumn)];
     for (std::size_t pos : {9u, 10u, 4u, 5u, 1u, 2u}) { // year, month, day of DD.MM.20YY
@@ -103,8 +103,8 @@ int CompareDateTime(int kind, const RowCells& a, const RowCells& b) {
                         b[static_cast<std::size_t>(dateColumn + 1)]);
 }
 
-std::string CompositeKey(int kind, const RowCells& r) {
-    const bool reg = kind == static_cast<int>(ResultKind::Reg);
+std::string CompositeKey(ResultKind kind, const RowCells& r) {
+    const bool reg = kind == ResultKind::Reg;
     const std::string& date = r[reg ? 0 : 1];
     const std::string& time = r[reg ? 1 : 2];
     std::string key = reg ? std::string() : r[0];
@@ -116,7 +116,7 @@ std::string CompositeKey(int kind, const RowCells& r) {
 
 } // namespace
 
-int CompareRows(int kind, int column, const RowCells& current, const RowCells& later) {
+int CompareRows(ResultKind kind, int column, const RowCells& current, const RowCells& later) {
     const auto c = static_cast<std::size_t>(column);
     switch (ComparisonOf(kind, column)) {
     case Comparison::Integer:
@@ -133,7 +133,7 @@ int CompareRows(int kind, int column, const RowCells& current, const RowCells& l
     return 0;
 }
 
-std::vector<int> SortOrder(int kind, int column, bool descending, std::vector<RowCells> rows,
+std::vector<int> SortOrder(ResultKind kind, int column, bool descending, std::vector<RowCells> rows,
                            int first, int last, const SortProgressFn& onPass) {
     std::vector<int> order(rows.size());
     for (std::size_t i = 0; i < order.size(); ++i)

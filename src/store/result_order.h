@@ -3,6 +3,8 @@
 // kind's table and the exchange sort that turns it into a new archive order.
 // Shared by the window's sort commands and the command line.
 
+#include "core/result_kind.h"
+
 #include <array>
 #include <functional>
 #include <string>
@@ -18,7 +20,7 @@ inline constexpr int kCompositeKeyColumn = -1;
 
 // 1 when the current row's value is smaller than the later row's, 2 when it
 // is larger, 0 when equal or a value is not a number where one is expected.
-int CompareRows(int kind, int column, const RowCells& current, const RowCells& later);
+int CompareRows(ResultKind kind, int column, const RowCells& current, const RowCells& later);
 
 // Called once per outer pass of SortOrder with the pass's percentage of the
 // range (0 … 99), so a caller can show progress and keep its window alive.
@@ -26,7 +28,7 @@ using SortProgressFn = std::function<void(int percent)>;
 
 // Exchange sort of rows first … last: the result order[a] is the old index of
 // the row that ends up at a (rows outside the range keep their place).
-std::vector<int> SortOrder(int kind, int column, bool descending, std::vector<RowCells> rows,
+std::vector<int> SortOrder(ResultKind kind, int column, bool descending, std::vector<RowCells> rows,
                            int first, int last, const SortProgressFn& onPass = {});
 
 } // namespace quorvel

@@ -70,11 +70,11 @@ bool FlushToDisk(std::FILE* f) {
     return std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
 }
 
-const char* AddOperationName(int kind) {
+const char* AddOperationName(ResultKind kind) {
     switch (kind) {
-    case 0:
+    case ResultKind::Meas:
         return "AddResultMeas";
-    case 1:
+    case ResultKind::Decr:
         return "AddResultDecr";
     default:
         return "AddResultReg";
@@ -83,7 +83,7 @@ const char* AddOperationName(int kind) {
 
 } // namespace
 
-int CheckNewResult(ProjectStore& store, int kind, const std::array<std::uint8_t, 6>& stamp,
+int CheckNewResult(ProjectStore& store, ResultKind kind, const std::array<std::uint8_t, 6>& stamp,
                    std::uint16_t number) {
     try {
         if (!IsValidKind(kind)) return 0;
@@ -94,7 +94,7 @@ int CheckNewResult(ProjectStore& store, int kind, const std::array<std::uint8_t,
     }
 }
 
-bool AddResult(ProjectStore& store, int kind, const ResultHeader& header) {
+bool AddResult(ProjectStore& store, ResultKind kind, const ResultHeader& header) {
     try {
         const WorkingFolder& wf = store.Folder;
         if (!IsValidKind(kind) || !wf.IsSet()) return false;
@@ -102,7 +102,7 @@ bool AddResult(ProjectStore& store, int kind, const ResultHeader& header) {
         std::vector<std::string> names = {kHeaderFileName};
         for (int ch = 1; ch <= 4; ++ch)
             names.push_back(SignalFileName(ch));
-        if (kind != static_cast<int>(ResultKind::Reg)) {
+        if (kind != ResultKind::Reg) {
             for (int ch = 1; ch <= 4; ++ch) {
                 names.push_back("TmpSpectrum" + std::to_string(ch) + ".bin");
             }
@@ -148,16 +148,16 @@ bool AddResult(ProjectStore& store, int kind, const ResultHeader& header) {
 }
 
 bool AddResultMeas(ProjectStore& store, const ResultHeader& header) {
-    return AddResult(store, static_cast<int>(ResultKind::Meas), header);
+    return AddResult(store, (ResultKind::Meas), header);
 }
 bool AddResultDecr(ProjectStore& store, const ResultHeader& header) {
-    return AddResult(store, static_cast<int>(ResultKind::Decr), header);
+    return AddResult(store, (ResultKind::Decr), header);
 }
 bool AddResultReg(ProjectStore& store, const ResultHeader& header) {
-    return AddResult(store, static_cast<int>(ResultKind::Reg), header);
+    return AddResult(store, (ResultKind::Reg), header);
 }
 
-int HeaderRead(const ProjectStore& store, int kind, int index, ResultHeader& header) {
+int HeaderRead(const ProjectStore& store, ResultKind kind, int index, ResultHeader& header) {
     try {
         if (!IsValidKind(kind) || index < 0) return 1;
         std::uint8_t record[kResultHeaderSize];
@@ -171,7 +171,7 @@ int HeaderRead(const ProjectStore& store, int kind, int index, ResultHeader& hea
     }
 }
 
-int DeleteResults(ProjectStore& store, int kind, int first, int last) {
+int DeleteResults(ProjectStore& store, ResultKind kind, int first, int last) {
     std::string newPath;
     try {
         if (!store.IsOpen() || !IsValidKind(kind) || !store.Folder.IsSet())
@@ -324,7 +324,7 @@ void AddHdrToHdrsFile(ProjectStore& store, const std::string& containerPath,
     }
 }
 
-std::string GetCommentName(const ProjectStore& store, int kind, int index) {
+std::string GetCommentName(const ProjectStore& store, ResultKind kind, int index) {
     try {
         ResultHeader header;
         if (HeaderRead(store, kind, index, header) != 0) return {};
@@ -334,7 +334,7 @@ std::string GetCommentName(const ProjectStore& store, int kind, int index) {
     }
 }
 
-std::string ContainerPathOf(const ProjectStore& store, int kind, int index) {
+std::string ContainerPathOf(const ProjectStore& store, ResultKind kind, int index) {
     const std::string name = GetCommentName(store, kind, index);
     return name.empty() ? std::string() : store.Folder.Path() + name + ".zip";
 }

@@ -16,7 +16,7 @@ namespace quorvel {
 // 1 when the project holds no result with this time stamp (second, minute,
 // hour, day, month, year) and number, 0 when it does or kind is invalid.
 // Meas compares the number, Decr only when number is not 0xFFFF, Reg never.
-int CheckNewResult(ProjectStore& store, int kind, const std::array<std::uint8_t, 6>& stamp,
+int CheckNewResult(ProjectStore& store, ResultKind kind, const std::array<std::uint8_t, 6>& stamp,
                    std::uint16_t number);
 
 // Packs the result files lying in the working folder (TmpHdr.bin, the signal
@@ -24,14 +24,14 @@ int CheckNewResult(ProjectStore& store, int kind, const std::array<std::uint8_t,
 // container and appends TmpHdr.bin to the kind's headers file. The header
 // gives the container's name only. The caller raises the count and sets
 // Modified. False when no header could be appended.
-bool AddResult(ProjectStore& store, int kind, const ResultHeader& header);
+bool AddResult(ProjectStore& store, ResultKind kind, const ResultHeader& header);
 bool AddResultMeas(ProjectStore& store, const ResultHeader& header);
 bool AddResultDecr(ProjectStore& store, const ResultHeader& header);
 bool AddResultReg(ProjectStore& store, const ResultHeader& header);
 
 // Header of result index of kind: 0 read, 1 failed (invalid kind, index out
 // of range, unreadable file), 100 exception.
-int HeaderRead(const ProjectStore& store, int kind, int index, ResultHeader& header);
+int HeaderRead(const ProjectStore& store, ResultKind kind, int index, ResultHeader& header);
 
 // Status codes of DeleteResults.
 enum DeleteResultsStatus : int {
@@ -46,7 +46,7 @@ enum DeleteResultsStatus : int {
 // is rewritten first and replaced in one step; only then are the comments
 // removed, the containers set aside and the count lowered, so a cancelled
 // prompt leaves the archive exactly as it was.
-int DeleteResults(ProjectStore& store, int kind, int first, int last);
+int DeleteResults(ProjectStore& store, ResultKind kind, int first, int last);
 
 // Status codes of ReorderResults.
 enum ReorderResultsStatus : int {
@@ -69,9 +69,9 @@ void AddHdrToHdrsFile(ProjectStore& store, const std::string& containerPath,
 
 // Record file name of result index of kind (the key of its comment); empty
 // when the header cannot be read.
-std::string GetCommentName(const ProjectStore& store, int kind, int index);
+std::string GetCommentName(const ProjectStore& store, ResultKind kind, int index);
 
 // Path of the container of result index of kind; empty when unreadable.
-std::string ContainerPathOf(const ProjectStore& store, int kind, int index);
+std::string ContainerPathOf(const ProjectStore& store, ResultKind kind, int index);
 
 } // namespace quorvel

@@ -79,7 +79,7 @@ const SignalFormatInfo& SignalFormatOf(SignalFormat format) {
     return kFormats[0];
 }
 
-double SignalSampleRate(int kind, const ResultHeader& h) {
+double SignalSampleRate(ResultKind kind, const ResultHeader& h) {
     const std::uint32_t field = WavRateField(kind, h, h.Quantity == kSeismicSignal);
     return field != h.SampleRate ? field / 1000.0 : static_cast<double>(field);
 }

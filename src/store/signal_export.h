@@ -40,7 +40,7 @@ const SignalFormatInfo& SignalFormatOf(SignalFormat format);
 // The real sample rate in hertz: the header's rate for vibration
 // measurements and ordinary registrations, 20.48 Hz or 204.8 Hz for
 // decrement records and seismic registrations. 0 when the header has none.
-double SignalSampleRate(int kind, const ResultHeader& h);
+double SignalSampleRate(ResultKind kind, const ResultHeader& h);
 
 // Unit of the physical values of a quantity as the exports label them:
 // "mm/s" (displacement and velocity records: both hold a velocity signal),
@@ -54,7 +54,7 @@ void AppendShortestNumber(std::string& out, double value, bool isFloat);
 // One result to export: its files unpacked in a folder.
 struct SignalExportSource {
     std::string folder; // holds the signal files, ends in '/'
-    int kind = 0;       // ResultKind as int
+    ResultKind kind = ResultKind::Meas;
     ResultHeader header;
     std::vector<int> channels; // 1..4, recorded ones, ascending
 };

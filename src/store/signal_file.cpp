@@ -50,9 +50,9 @@ std::string SignalFileName(int channel) {
     return "TmpSignal" + std::to_string(channel) + ".wav";
 }
 
-std::uint32_t WavRateField(int kind, const ResultHeader& h, bool seismicRegistration) {
-    const bool millihertz = kind == static_cast<int>(ResultKind::Decr) ||
-                            (kind == static_cast<int>(ResultKind::Reg) && seismicRegistration);
+std::uint32_t WavRateField(ResultKind kind, const ResultHeader& h, bool seismicRegistration) {
+    const bool millihertz =
+        kind == ResultKind::Decr || (kind == ResultKind::Reg && seismicRegistration);
     if (!millihertz) return h.SampleRate;
     return h.SampleRate == 256 ? 20480u : 204800u;
 }

@@ -37,7 +37,8 @@ struct WavHeader {
 // The rate field a signal file of this result carries: SampleRate for Meas and
 // ordinary registrations; 20480 (SampleRate 256) or 204800 (otherwise) for
 // Decr results and seismic registrations.
-std::uint32_t WavRateField(int kind, const ResultHeader& h, bool seismicRegistration = false);
+std::uint32_t WavRateField(ResultKind kind, const ResultHeader& h,
+                           bool seismicRegistration = false);
 
 std::array<std::uint8_t, kWavHeaderSize> EncodeWavHeader(std::uint32_t rateField,
                                                          std::uint32_t sampleCount);

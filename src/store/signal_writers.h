@@ -21,7 +21,7 @@ namespace quorvel {
 
 // Everything a writer knows about the signal before the first sample.
 struct SignalDescription {
-    int kind = 0;
+    ResultKind kind = ResultKind::Meas;
     ResultHeader header;
     std::string recordName;      // GetRecordFileName of the result
     double rate = 0.0;           // real rate, Hz

@@ -5,6 +5,7 @@
 // UTF-16LE without terminators (status after undo, status after redo, Undo
 // hint, Redo hint, project path).
 
+#include "core/result_kind.h"
 #include "store/text_codec.h"
 
 #include <array>
@@ -26,6 +27,10 @@ enum SnapshotBlock : int {
     kBlockDecrHeaders = 3,
     kBlockRegHeaders = 4,
 };
+// The block holding the headers file of a kind.
+constexpr int HeadersBlockOf(ResultKind kind) {
+    return kBlockMeasHeaders + KindIndex(kind);
+}
 enum SnapshotText : int {
     kTextUndone = 0,
     kTextRedone = 1,
@@ -36,6 +41,32 @@ enum SnapshotText : int {
 
 // Active tab codes kept in a snapshot.
 enum SnapshotTab : std::int32_t { kTabOther = 0, kTabMeas = 1, kTabDecr = 2, kTabReg = 3 };
+// The tab showing the results of a kind.
+constexpr SnapshotTab TabOfKind(ResultKind kind) {
+    switch (kind) {
+    case ResultKind::Meas:
+        return kTabMeas;
+    case ResultKind::Decr:
+        return kTabDecr;
+    case ResultKind::Reg:
+        return kTabReg;
+    }
+    return kTabOther;
+}
+// The kind of results a tab code shows; none for kTabOther or any code a
+// file may hold outside the four.
+constexpr std::optional<ResultKind> KindOfTab(std::int32_t tab) {
+    switch (tab) {
+    case kTabMeas:
+        return ResultKind::Meas;
+    case kTabDecr:
+        return ResultKind::Decr;
+    case kTabReg:
+        return ResultKind::Reg;
+    default:
+        return std::nullopt;
+    }
+}
 
 // Selection of a table: columns left … right, rows top … bottom.
 struct TableSelection {

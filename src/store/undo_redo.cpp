@@ -71,7 +71,7 @@ void ShowCannotRestoreWarning() {
 
 UndoSettings UndoClient::CurrentSettings() const {
     UndoSettings s;
-    s.Language = LanguageFlag();
+    s.Language = LangIndex(LanguageFlag());
     return s;
 }
 
@@ -157,11 +157,11 @@ bool UndoHistory::WriteSnapshotFile(const std::string& path, const UndoTexts& te
             if (ec || size > std::numeric_limits<std::uint32_t>::max()) return false;
             h.Size[kBlockComments] = static_cast<std::uint32_t>(size);
         }
-        for (int kind = 0; kind < kResultKindCount; ++kind) {
+        for (ResultKind kind : kResultKinds) {
             const std::uint64_t bytes =
                 static_cast<std::uint64_t>(store_.Record.Count(kind)) * kResultHeaderSize;
             if (bytes > std::numeric_limits<std::uint32_t>::max()) return false;
-            h.Size[kBlockMeasHeaders + kind] = static_cast<std::uint32_t>(bytes);
+            h.Size[HeadersBlockOf(kind)] = static_cast<std::uint32_t>(bytes);
         }
     }
     const std::string units[kSnapshotTextCount] = {
@@ -184,9 +184,9 @@ bool UndoHistory::WriteSnapshotFile(const std::string& path, const UndoTexts& te
         const ProjectRecordBytes record = EncodeProjectRecord(store_.Record);
         if (std::fwrite(record.data(), 1, record.size(), out.get()) != record.size()) return false;
         if (!CopyWholeInto(out.get(), commentsPath, h.Size[kBlockComments])) return false;
-        for (int kind = 0; kind < kResultKindCount; ++kind)
+        for (ResultKind kind : kResultKinds)
             if (!CopyWholeInto(out.get(), store_.Folder.HeadersFile(kind),
-                               h.Size[kBlockMeasHeaders + kind]))
+                               h.Size[HeadersBlockOf(kind)]))
                 return false;
     }
     for (const std::string& text : units)
@@ -226,8 +226,8 @@ bool UndoHistory::RestoreSnapshot(const std::string& path) {
             if (h.Size[kBlockProjectRecord] != 0 &&
                 h.Size[kBlockProjectRecord] != kProjectRecordSize)
                 return false;
-            for (int kind = 0; kind < kResultKindCount; ++kind)
-                if (h.Size[kBlockMeasHeaders + kind] % kResultHeaderSize != 0) return false;
+            for (ResultKind kind : kResultKinds)
+                if (h.Size[HeadersBlockOf(kind)] % kResultHeaderSize != 0) return false;
 
             File in(std::fopen(path.c_str(), "rb"));
             if (!in || std::fseek(in.get(), static_cast<long>(kSnapshotHeaderSize), SEEK_SET) != 0)
@@ -239,15 +239,16 @@ bool UndoHistory::RestoreSnapshot(const std::string& path) {
             }
             // The counts follow the restored headers files, whatever the
             // record says, so rows and counts always agree.
-            for (int kind = 0; kind < kResultKindCount; ++kind)
-                record.SetCount(kind, static_cast<std::uint32_t>(h.Size[kBlockMeasHeaders + kind] /
+            for (ResultKind kind : kResultKinds)
+                record.SetCount(kind, static_cast<std::uint32_t>(h.Size[HeadersBlockOf(kind)] /
                                                                  kResultHeaderSize));
 
             // Write all four files beside their places first, and only then
             // move them in: a failure leaves the working folder untouched.
-            const std::string targets[4] = {
-                store_.Folder.CommentsFile(), store_.Folder.HeadersFile(0),
-                store_.Folder.HeadersFile(1), store_.Folder.HeadersFile(2)};
+            const std::string targets[4] = {store_.Folder.CommentsFile(),
+                                            store_.Folder.HeadersFile(ResultKind::Meas),
+                                            store_.Folder.HeadersFile(ResultKind::Decr),
+                                            store_.Folder.HeadersFile(ResultKind::Reg)};
             std::vector<std::string> written;
             bool ok = true;
             for (int i = 0; i < 4 && ok; ++i) {
@@ -268,7 +269,7 @@ bool UndoHistory::RestoreSnapshot(const std::string& path) {
             if (!ok) ShowCannotRestoreWarning();
         } else {
             RemoveQuietly(store_.Folder.CommentsFile());
-            for (int kind = 0; kind < kResultKindCount; ++kind)
+            for (ResultKind kind : kResultKinds)
                 RemoveQuietly(store_.Folder.HeadersFile(kind));
         }
 

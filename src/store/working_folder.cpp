@@ -64,13 +64,13 @@ std::string WorkingFolder::AsideFolder() const {
     return IsSet() ? path_ + "Aside/" : std::string();
 }
 
-std::string WorkingFolder::UnpackFolder(int kind) const {
+std::string WorkingFolder::UnpackFolder(ResultKind kind) const {
     switch (kind) {
-    case 0:
+    case ResultKind::Meas:
         return MeasFolder();
-    case 1:
+    case ResultKind::Decr:
         return DecrFolder();
-    case 2:
+    case ResultKind::Reg:
         return RegFolder();
     default:
         return {};
@@ -81,7 +81,7 @@ std::string WorkingFolder::CommentsFile() const {
     return IsSet() ? path_ + kCommentsFileName : std::string();
 }
 
-std::string WorkingFolder::HeadersFile(int kind) const {
+std::string WorkingFolder::HeadersFile(ResultKind kind) const {
     const std::string name = HeadersFileName(kind);
     return IsSet() && !name.empty() ? path_ + name : std::string();
 }

@@ -4,6 +4,8 @@
 // on its folder for its whole life, so the start-up clean-up of another run
 // never touches it.
 
+#include "core/result_kind.h"
+
 #include <string>
 
 namespace quorvel {
@@ -29,17 +31,17 @@ public:
     // The folder, ending in "/"; empty when not created.
     const std::string& Path() const { return path_; }
 
-    std::string PackFolder() const;           // Path() + "Pack/": staging for zip work
-    std::string MeasFolder() const;           // Path() + "M/": unpacked selected Meas result
-    std::string DecrFolder() const;           // Path() + "D/"
-    std::string RegFolder() const;            // Path() + "R/"
-    std::string UnpackFolder(int kind) const; // M/, D/ or R/; empty for an invalid kind
+    std::string PackFolder() const;                  // Path() + "Pack/": staging for zip work
+    std::string MeasFolder() const;                  // Path() + "M/": unpacked selected Meas result
+    std::string DecrFolder() const;                  // Path() + "D/"
+    std::string RegFolder() const;                   // Path() + "R/"
+    std::string UnpackFolder(ResultKind kind) const; // M/, D/ or R/; empty for an invalid kind
     // Path() + "Aside/": containers no headers file lists any more but that
     // the undo history may bring back (see project.h).
     std::string AsideFolder() const;
-    std::string CommentsFile() const;        // Path() + "TmpComment.arch"
-    std::string HeadersFile(int kind) const; // Path() + "TmpArch….arch"; empty if invalid
-    std::string HeaderFile() const;          // Path() + "TmpHdr.bin"
+    std::string CommentsFile() const;               // Path() + "TmpComment.arch"
+    std::string HeadersFile(ResultKind kind) const; // Path() + "TmpArch….arch"; empty if invalid
+    std::string HeaderFile() const;                 // Path() + "TmpHdr.bin"
 
     // Takes over an existing folder (path normalised to end in "/") and the
     // descriptor of its lock (-1 for none). Used by CreateTempDir and tests.

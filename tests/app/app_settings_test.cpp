@@ -26,10 +26,11 @@ protected:
 TEST_F(AppSettingsTest, FirstStartAsksLanguageWritesItAndCountsTheStart) {
     SettingsFile file(IniPath());
     int asked = 0;
-    const AppSettings a = LoadAppSettings(file, kScreen, DataFolder(), [&]() -> std::optional<int> {
-        ++asked;
-        return 1;
-    });
+    const AppSettings a =
+        LoadAppSettings(file, kScreen, DataFolder(), [&]() -> std::optional<Lang> {
+            ++asked;
+            return Lang::English;
+        });
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(a.config.language, LanguageSetting::English);
     EXPECT_EQ(a.config.uses, 1);
@@ -70,7 +71,7 @@ TEST_F(AppSettingsTest, FirstStartAsksLanguageWritesItAndCountsTheStart) {
 TEST_F(AppSettingsTest, LanguageSettingAndStartCounter) {
     struct Case {
         const char* langId;
-        std::optional<int> chooserAnswer;
+        std::optional<Lang> chooserAnswer;
         LanguageSetting expected;
         const char* written;
     };
@@ -78,7 +79,7 @@ TEST_F(AppSettingsTest, LanguageSettingAndStartCounter) {
         {"Rus", std::nullopt, LanguageSetting::Russian, "Rus"},
         {"Eng", std::nullopt, LanguageSetting::English, "Eng"},
         {"Deutsch", std::nullopt, LanguageSetting::English, "Eng"},
-        {"First", 0, LanguageSetting::Russian, "Rus"},
+        {"First", Lang::Russian, LanguageSetting::Russian, "Rus"},
         {"First", std::nullopt, LanguageSetting::English, "Eng"}, // could not ask
     };
     for (const Case& c : cases) {
@@ -96,8 +97,8 @@ TEST_F(AppSettingsTest, LanguageSettingAndStartCounter) {
         EXPECT_EQ(a.config.uses, 42);
         EXPECT_EQ(SettingsFile(IniPath()).ReadInteger("Config", "Uses", 0), 42);
     }
-    EXPECT_EQ(LanguageFlagFor(LanguageSetting::Russian), 0);
-    EXPECT_EQ(LanguageFlagFor(LanguageSetting::English), 1);
+    EXPECT_EQ(LanguageFlagFor(LanguageSetting::Russian), Lang::Russian);
+    EXPECT_EQ(LanguageFlagFor(LanguageSetting::English), Lang::English);
 }
 
 TEST_F(AppSettingsTest, WindowGeometryIsLimitedToTheScreen) {
@@ -248,7 +249,7 @@ TEST_F(AppSettingsTest, MaximizedWindowKeepsItsLastNormalGeometry) {
 
 TEST_F(AppSettingsTest, OptionWritesUseTheirStoredForms) {
     SettingsFile file(IniPath());
-    WriteLanguage(file, 0);
+    WriteLanguage(file, Lang::Russian);
     WriteClockSynchro(file, false);
     WriteReportAddProjComment(file, false);
     WriteReportAddComments(file, true);

@@ -60,7 +60,7 @@ TEST_F(DataFolderTest, FallsBackToHomeWhenDocumentsCannotBeMade) {
     WriteText(dir_.Path("Documents"), "not a folder");
     ScriptedPrompt prompt({PromptAnswer::Retry, PromptAnswer::Cancel});
     UsePrompt(prompt);
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     const std::string data =
         CheckAndCreateMyDoc({dir_.Path("program/"), dir_.Path("Documents"), dir_.Path("home")});
     EXPECT_EQ(data, dir_.Path("home/Kelvatra/Quorvel/"));
@@ -110,8 +110,8 @@ TEST_F(DataFolderTest, SettingsFileStaysWhenThereIsNoDataFolder) {
 TEST(FolderPathTest, PathsEndInASlashAndNameTheirFiles) {
     EXPECT_EQ(WithTrailingSlash("/opt/quorvel"), "/opt/quorvel/");
     EXPECT_EQ(WithTrailingSlash("/opt/quorvel/"), "/opt/quorvel/");
-    EXPECT_EQ(HelpFilePath("/opt/quorvel", kLangEnglish), "/opt/quorvel/Help/Quorvel_Eng.chm");
-    EXPECT_EQ(HelpFilePath("/opt/quorvel/", kLangRussian), "/opt/quorvel/Help/Quorvel_Rus.chm");
+    EXPECT_EQ(HelpFilePath("/opt/quorvel", Lang::English), "/opt/quorvel/Help/Quorvel_Eng.chm");
+    EXPECT_EQ(HelpFilePath("/opt/quorvel/", Lang::Russian), "/opt/quorvel/Help/Quorvel_Rus.chm");
     EXPECT_EQ(DataFolderUnder("/home/u/Documents"), "/home/u/Documents/Kelvatra/Quorvel/");
     EXPECT_EQ(LogFilePath("/d/"), "/d/LogUSB.log");
     EXPECT_EQ(SettingsFilePath("/d/"), "/d/Quorvel.ini");

@@ -85,7 +85,7 @@ protected:
     CliResult Run(const std::string& args) { return testing::RunCli(args, scratch); }
 
     // Physical values of a channel as the charts load them.
-    std::vector<float> Values(const ResultHeader& h, int kind, int channel) {
+    std::vector<float> Values(const ResultHeader& h, ResultKind kind, int channel) {
         const std::string folder = project.base + "unpacked/";
         fs::create_directories(folder);
         EXPECT_EQ(ExtractAllFromZip(project.ContainerPath(h, kind), folder), 0);
@@ -110,7 +110,7 @@ TEST_F(ExportCommand, DecrRowAsCsvHasTheTimeColumnAndThePhysicalValues) {
     ASSERT_EQ(rows.size(), 2049u);
     EXPECT_EQ(rows[0],
               (std::vector<std::string>{"Time, s", "Channel 1", "Channel 2", "Channel 3"}));
-    const std::vector<float> ch2 = Values(decr, 1, 2);
+    const std::vector<float> ch2 = Values(decr, ResultKind::Decr, 2);
     for (std::size_t i : {1u, 2u, 100u, 2048u}) {
         ASSERT_EQ(rows[i].size(), 4u);
         EXPECT_NEAR(Number(rows[i][0]), static_cast<double>(i - 1) / 20.48, 1e-9) << i;
@@ -136,7 +136,7 @@ TEST_F(ExportCommand, FloatWavCarriesTheRealRateAndTheSamples) {
     const auto data = b.find("data");
     ASSERT_NE(data, std::string::npos);
     ASSERT_EQ(U32(b, data + 4), 2048u * 4);
-    const std::vector<float> ch3 = Values(decr, 1, 3);
+    const std::vector<float> ch3 = Values(decr, ResultKind::Decr, 3);
     for (std::size_t i : {0u, 7u, 2047u}) {
         float x;
         std::memcpy(&x, b.data() + data + 8 + 4 * i, 4);
@@ -145,8 +145,8 @@ TEST_F(ExportCommand, FloatWavCarriesTheRealRateAndTheSamples) {
 
     // A Meas container given directly: 2560 Hz fits the header exactly.
     const std::string container =
-        scratch + fs::path(project.ContainerPath(meas, 0)).filename().string();
-    fs::copy_file(project.ContainerPath(meas, 0), container);
+        scratch + fs::path(project.ContainerPath(meas, ResultKind::Meas)).filename().string();
+    fs::copy_file(project.ContainerPath(meas, ResultKind::Meas), container);
     const CliResult m = Run("export '" + container + "' --format wav -o '" + scratch + "m.wav'");
     ASSERT_EQ(m.status, 0) << m.err;
     EXPECT_EQ(U32(testing::SlurpFile(scratch + "m.wav"), 24), 2560u);
@@ -165,7 +165,7 @@ TEST_F(ExportCommand, SpectrumLinesAreThoseOfTheTab) {
 
     auto tab = std::make_unique<DecrTabState>();
     SetupDecrTab(*tab, decr);
-    const std::vector<float> ch1 = Values(decr, 1, 1);
+    const std::vector<float> ch1 = Values(decr, ResultKind::Decr, 1);
     std::copy(ch1.begin(), ch1.end(), tab->Signal[0].begin());
     ASSERT_EQ(CalcSpectrDecr(*tab, 1), 0);
     for (std::size_t line : {0u, 149u, 999u}) {
@@ -255,7 +255,7 @@ TEST_F(ExportCommand, MiniSeedOfADecrRowHasTheCodesTheExactRateAndTheSamples) {
     for (int k = 1; k <= 3; ++k) {
         const std::string& name = t.names[static_cast<std::size_t>(k - 1)];
         EXPECT_EQ(t.rate.at(name), 20.48);
-        EXPECT_EQ(t.samples.at(name), Values(decr, 1, k)) << name;
+        EXPECT_EQ(t.samples.at(name), Values(decr, ResultKind::Decr, k)) << name;
     }
 
     // Defaults: network XX, station QRVL (no Latin object name), location
@@ -317,7 +317,7 @@ TEST_F(ExportCommand, UffOfAMeasRowIsOneDataset58PerChannel) {
     ASSERT_GT(lines.size(), 14u);
     EXPECT_EQ(lines[0], "    -1");
     EXPECT_EQ(lines[1], "    58");
-    EXPECT_EQ(lines[3].substr(0, 30), GetRecordFileName(0, meas));
+    EXPECT_EQ(lines[3].substr(0, 30), GetRecordFileName(ResultKind::Meas, meas));
     EXPECT_EQ(lines[8].substr(0, 30), "         2      2048         1");
     EXPECT_EQ(lines[10].substr(0, 10), "        12");
     EXPECT_EQ(lines.back(), "    -1");

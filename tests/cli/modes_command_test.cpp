@@ -69,7 +69,7 @@ protected:
         scratch = project.base + "cli/";
         fs::create_directories(scratch);
         decrContainer = scratch + "D.zip";
-        fs::copy_file(ContainerPathOf(project.store, 1, 0), decrContainer);
+        fs::copy_file(ContainerPathOf(project.store, ResultKind::Decr, 0), decrContainer);
 
         ResultHeader h;
         h.Day = 4;
@@ -86,7 +86,7 @@ protected:
         const std::string wf = project.store.Folder.Path();
         WriteHeaderFile(wf + kHeaderFileName, h);
         WriteSignalWav(wf + "TmpSignal1.wav", 256, c1.data(), h.SampleCount);
-        ASSERT_TRUE(AddResult(project.store, 2, h));
+        ASSERT_TRUE(AddResult(project.store, ResultKind::Reg, h));
         project.store.Record.RegCount += 1;
         fs::remove(wf + "TmpSignal1.wav");
         oneChannel = project.base + "OneChannel.qrvl";

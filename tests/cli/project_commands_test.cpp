@@ -34,7 +34,7 @@ int LineCount(const std::string& text) {
 class ProjectCommandsTest : public ProjectFixture {
 protected:
     std::string MakeProject(const std::string& name,
-                            const std::vector<std::pair<int, ResultHeader>>& results) {
+                            const std::vector<std::pair<ResultKind, ResultHeader>>& results) {
         const std::string path = store.LastProjectDir + name;
         EXPECT_TRUE(CreateProject(store, path));
         for (const auto& [kind, h] : results)
@@ -51,8 +51,9 @@ protected:
 
 TEST_F(ProjectCommandsTest, InfoGivesCountsAsTextAndJson) {
     const std::string path =
-        MakeProject("info.qrvl",
-                    {{0, MakeHeader(0, 2, 1)}, {1, MakeHeader(1, 1, 2)}, {0, MakeHeader(0, 1, 3)}});
+        MakeProject("info.qrvl", {{ResultKind::Meas, MakeHeader(ResultKind::Meas, 2, 1)},
+                                  {ResultKind::Decr, MakeHeader(ResultKind::Decr, 1, 2)},
+                                  {ResultKind::Meas, MakeHeader(ResultKind::Meas, 1, 3)}});
     const CommandRun text = Call(RunProjectInfo, {path});
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.out, "Project: " + path + "\nMeas: 2\nDecr: 1\nReg: 0\nOpened cleanly: yes\n");
@@ -64,7 +65,8 @@ TEST_F(ProjectCommandsTest, InfoGivesCountsAsTextAndJson) {
 }
 
 TEST_F(ProjectCommandsTest, MissingUnreadableAndDamagedFilesGiveOneLineAndStatus2) {
-    const std::string good = MakeProject("good.qrvl", {{0, MakeHeader(0, 1, 1)}});
+    const std::string good =
+        MakeProject("good.qrvl", {{ResultKind::Meas, MakeHeader(ResultKind::Meas, 1, 1)}});
     std::string damaged = ReadBytes(good);
     damaged.resize(damaged.size() - 30);
     WriteBytes(store.LastProjectDir + "damaged.qrvl", damaged);
@@ -75,13 +77,13 @@ TEST_F(ProjectCommandsTest, MissingUnreadableAndDamagedFilesGiveOneLineAndStatus
         std::string line;
     };
     const std::vector<Case> cases = {
-        {"absent.qrvl", MsgIn(msg::ProjectFileNotFound, kLangEnglish)},
-        {"damaged.qrvl",
-         MsgIn(msg::CannotOpenFile, kLangEnglish) + "\"" + store.LastProjectDir + "damaged.qrvl\""},
+        {"absent.qrvl", MsgIn(msg::ProjectFileNotFound, Lang::English)},
+        {"damaged.qrvl", MsgIn(msg::CannotOpenFile, Lang::English) + "\"" + store.LastProjectDir +
+                             "damaged.qrvl\""},
         {"text.qrvl",
-         MsgIn(msg::CannotOpenFile, kLangEnglish) + "\"" + store.LastProjectDir + "text.qrvl\""},
+         MsgIn(msg::CannotOpenFile, Lang::English) + "\"" + store.LastProjectDir + "text.qrvl\""},
         {"folder.qrvl",
-         MsgIn(msg::CannotOpenFile, kLangEnglish) + "\"" + store.LastProjectDir + "folder.qrvl\""},
+         MsgIn(msg::CannotOpenFile, Lang::English) + "\"" + store.LastProjectDir + "folder.qrvl\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -106,7 +108,7 @@ TEST_F(ProjectCommandsTest, MissingUnreadableAndDamagedFilesGiveOneLineAndStatus
     // Russian texts when asked for.
     const CommandRun ru =
         Call(RunProjectInfo, {store.LastProjectDir + "absent.qrvl", "--lang", "ru"});
-    EXPECT_EQ(ru.err, MsgIn(msg::ProjectFileNotFound, kLangRussian) + "\n");
+    EXPECT_EQ(ru.err, MsgIn(msg::ProjectFileNotFound, Lang::Russian) + "\n");
 }
 
 TEST_F(ProjectCommandsTest, APlaceholderIsAnEmptyProject) {
@@ -118,11 +120,13 @@ TEST_F(ProjectCommandsTest, APlaceholderIsAnEmptyProject) {
 }
 
 TEST_F(ProjectCommandsTest, UnsafeEntriesAreSkippedWithAWarningAndTheRestOpens) {
-    const std::string path = MakeProject("unsafe.qrvl", {{0, MakeHeader(0, 7, 1)}});
+    const std::string path =
+        MakeProject("unsafe.qrvl", {{ResultKind::Meas, MakeHeader(ResultKind::Meas, 7, 1)}});
     // Rewrite the project with one more entry whose name climbs out of the folder.
     const std::string scratch = base.path + "unsafe/";
     fs::create_directories(scratch);
-    const std::string name = GetRecordFileName(0, MakeHeader(0, 7, 1)) + ".zip";
+    const std::string name =
+        GetRecordFileName(ResultKind::Meas, MakeHeader(ResultKind::Meas, 7, 1)) + ".zip";
     ASSERT_TRUE(ExtractZipEntry(path, name, scratch));
     ASSERT_TRUE(WriteZip(path, {{scratch + name, name, ZipMethod::Store},
                                 {scratch + name, "evil.zip", ZipMethod::Store}}));
@@ -131,7 +135,7 @@ TEST_F(ProjectCommandsTest, UnsafeEntriesAreSkippedWithAWarningAndTheRestOpens) 
         bytes.replace(at, 8, "../x.zip");
     WriteBytes(path, bytes);
     const std::string warning =
-        MsgIn(msg::UnpackError, kLangEnglish) + "\"" + path + ": ../x.zip\"\n";
+        MsgIn(msg::UnpackError, Lang::English) + "\"" + path + ": ../x.zip\"\n";
 
     const CommandRun info = Call(RunProjectInfo, {path});
     EXPECT_EQ(info.status, 0);
@@ -160,11 +164,14 @@ TEST_F(ProjectCommandsTest, UnsafeEntriesAreSkippedWithAWarningAndTheRestOpens) 
 }
 
 TEST_F(ProjectCommandsTest, AContainerWithoutAReadableHeaderIsReportedByItsEntryName) {
-    const std::string path = MakeProject("broken.qrvl", {{0, MakeHeader(0, 1, 1)}});
+    const std::string path =
+        MakeProject("broken.qrvl", {{ResultKind::Meas, MakeHeader(ResultKind::Meas, 1, 1)}});
     const std::string scratch = base.path + "broken/";
     fs::create_directories(scratch);
-    const std::string good = GetRecordFileName(0, MakeHeader(0, 1, 1)) + ".zip";
-    const std::string broken = GetRecordFileName(0, MakeHeader(0, 2, 1)) + ".zip";
+    const std::string good =
+        GetRecordFileName(ResultKind::Meas, MakeHeader(ResultKind::Meas, 1, 1)) + ".zip";
+    const std::string broken =
+        GetRecordFileName(ResultKind::Meas, MakeHeader(ResultKind::Meas, 2, 1)) + ".zip";
     ASSERT_TRUE(ExtractZipEntry(path, good, scratch));
     WriteBytes(scratch + broken, "not a zip");
     ASSERT_TRUE(WriteZip(path, {{scratch + good, good, ZipMethod::Store},
@@ -174,19 +181,22 @@ TEST_F(ProjectCommandsTest, AContainerWithoutAReadableHeaderIsReportedByItsEntry
     EXPECT_EQ(info.status, 0);
     EXPECT_EQ(info.out, "Project: " + path + "\nMeas: 1\nDecr: 0\nReg: 0\nOpened cleanly: no\n");
     EXPECT_EQ(info.err,
-              MsgIn(msg::UnpackError, kLangEnglish) + "\"" + path + ": " + broken + "\"\n");
+              MsgIn(msg::UnpackError, Lang::English) + "\"" + path + ": " + broken + "\"\n");
 }
 
 // A 2.6 KB project whose container's "TmpHdr.bin" claimed 3.75 GiB once drove
 // `list` to 4.4 GB of memory: the claim is refused and the container named.
 TEST_F(ProjectCommandsTest, AHeaderClaimingGigabytesIsRefusedNotRead) {
-    const std::string path = MakeProject("claims.qrvl", {{0, MakeHeader(0, 1, 1)}});
+    const std::string path =
+        MakeProject("claims.qrvl", {{ResultKind::Meas, MakeHeader(ResultKind::Meas, 1, 1)}});
     const std::string scratch = base.path + "claims/";
     fs::create_directories(scratch);
-    const std::string good = GetRecordFileName(0, MakeHeader(0, 1, 1)) + ".zip";
-    const std::string hostile = GetRecordFileName(0, MakeHeader(0, 2, 1)) + ".zip";
+    const std::string good =
+        GetRecordFileName(ResultKind::Meas, MakeHeader(ResultKind::Meas, 1, 1)) + ".zip";
+    const std::string hostile =
+        GetRecordFileName(ResultKind::Meas, MakeHeader(ResultKind::Meas, 2, 1)) + ".zip";
     ASSERT_TRUE(ExtractZipEntry(path, good, scratch));
-    WriteHeaderFile(scratch + "TmpHdr.bin", MakeHeader(0, 2, 1));
+    WriteHeaderFile(scratch + "TmpHdr.bin", MakeHeader(ResultKind::Meas, 2, 1));
     ASSERT_TRUE(
         WriteZip(scratch + hostile, {{scratch + "TmpHdr.bin", "TmpHdr.bin", ZipMethod::Store}}));
     std::string bytes = ReadBytes(scratch + hostile);
@@ -206,22 +216,22 @@ TEST_F(ProjectCommandsTest, AHeaderClaimingGigabytesIsRefusedNotRead) {
     EXPECT_NE(list.out.find(good.substr(0, good.size() - 4)), std::string::npos) << list.out;
     EXPECT_EQ(list.out.find(hostile.substr(0, hostile.size() - 4)), std::string::npos) << list.out;
     EXPECT_EQ(list.err,
-              MsgIn(msg::UnpackError, kLangEnglish) + "\"" + path + ": " + hostile + "\"\n");
+              MsgIn(msg::UnpackError, Lang::English) + "\"" + path + ": " + hostile + "\"\n");
 }
 
 TEST_F(ProjectCommandsTest, ListShowsTheTableCellsAndCommentsInJson) {
-    ResultHeader m = Named(MakeHeader(0, 42, 17, 14, 3, 9), "Bridge");
+    ResultHeader m = Named(MakeHeader(ResultKind::Meas, 42, 17, 14, 3, 9), "Bridge");
     const std::string path = store.LastProjectDir + "list.qrvl";
     ASSERT_TRUE(CreateProject(store, path));
-    AddAndCount(0, m);
-    AddAndCount(2, Named(MakeHeader(2, 0, 3), "Tower"));
-    ASSERT_TRUE(WriteResultComment(store, 0, 0, "two\nlines"));
+    AddAndCount(ResultKind::Meas, m);
+    AddAndCount(ResultKind::Reg, Named(MakeHeader(ResultKind::Reg, 0, 3), "Tower"));
+    ASSERT_TRUE(WriteResultComment(store, ResultKind::Meas, 0, "two\nlines"));
     ASSERT_TRUE(WriteProjectComment(store, "about \"this\""));
     ASSERT_TRUE(SaveProject(store, path));
 
     const CommandRun r = Call(RunProjectList, {path, "--json", "--kind", "meas"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const RowCells cells = CellTexts(0, m, kLangEnglish);
+    const RowCells cells = CellTexts(ResultKind::Meas, m, Lang::English);
     std::string expectedCells;
     for (const std::string& cell : cells)
         expectedCells += "\n        \"" + cell + "\",";
@@ -246,13 +256,16 @@ TEST_F(ProjectCommandsTest, ListShowsTheTableCellsAndCommentsInJson) {
     const CommandRun ru = Call(RunProjectList, {path, "--kind", "reg", "--lang", "ru"});
     ASSERT_EQ(ru.status, 0);
     EXPECT_NE(ru.out.find("Объект"), std::string::npos);
-    EXPECT_NE(ru.out.find(MsgIn(msg::Duration, kLangRussian)), std::string::npos);
+    EXPECT_NE(ru.out.find(MsgIn(msg::Duration, Lang::Russian)), std::string::npos);
 }
 
 TEST_F(ProjectCommandsTest, DeleteRemovesRowsAndSaves) {
-    const std::string path = MakeProject(
-        "del.qrvl", {{0, MakeHeader(0, 1, 1)}, {0, MakeHeader(0, 2, 2)}, {0, MakeHeader(0, 3, 3)}});
-    const std::string kept = GetRecordFileName(0, MakeHeader(0, 3, 3));
+    const std::string path =
+        MakeProject("del.qrvl", {{ResultKind::Meas, MakeHeader(ResultKind::Meas, 1, 1)},
+                                 {ResultKind::Meas, MakeHeader(ResultKind::Meas, 2, 2)},
+                                 {ResultKind::Meas, MakeHeader(ResultKind::Meas, 3, 3)}});
+    const std::string kept =
+        GetRecordFileName(ResultKind::Meas, MakeHeader(ResultKind::Meas, 3, 3));
     const CommandRun r = Call(RunProjectDelete, {path, "--kind", "meas", "--rows", "1:2"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(SortedEntries(path), (std::vector<std::string>{kept + ".zip", kCommentsFileName}));
@@ -272,9 +285,10 @@ TEST_F(ProjectCommandsTest, DeleteRemovesRowsAndSaves) {
 }
 
 TEST_F(ProjectCommandsTest, SortReordersByTheTableComparisonsAndSaves) {
-    const std::string path = MakeProject(
-        "sort.qrvl",
-        {{0, MakeHeader(0, 10, 1)}, {0, MakeHeader(0, 9, 2)}, {0, MakeHeader(0, 100, 3)}});
+    const std::string path =
+        MakeProject("sort.qrvl", {{ResultKind::Meas, MakeHeader(ResultKind::Meas, 10, 1)},
+                                  {ResultKind::Meas, MakeHeader(ResultKind::Meas, 9, 2)},
+                                  {ResultKind::Meas, MakeHeader(ResultKind::Meas, 100, 3)}});
     auto numbers = [&] {
         std::vector<std::string> n;
         const CommandRun list = Call(RunProjectList, {path, "--kind", "meas"});
@@ -302,10 +316,10 @@ TEST_F(ProjectCommandsTest, SortReordersByTheTableComparisonsAndSaves) {
         Call(RunProjectSort, {path, "--kind", "Meas", "--column", "number", "--descending"}).status,
         0);
     EXPECT_EQ(numbers(), (std::vector<std::string>{"100", "10", "9"}));
-    ASSERT_EQ(
-        Call(RunProjectSort, {path, "--kind", "MEAS", "--column", MsgIn(msg::Number, kLangRussian)})
-            .status,
-        0);
+    ASSERT_EQ(Call(RunProjectSort,
+                   {path, "--kind", "MEAS", "--column", MsgIn(msg::Number, Lang::Russian)})
+                  .status,
+              0);
     EXPECT_EQ(numbers(), (std::vector<std::string>{"9", "10", "100"}));
 }
 
@@ -323,7 +337,8 @@ TEST_F(ProjectCommandsTest, SortSavesEvenWhenTheOrderStays) {
 }
 
 TEST_F(ProjectCommandsTest, TheExecutableRunsTheCommands) {
-    const std::string path = MakeProject("exe.qrvl", {{2, MakeHeader(2, 0, 4)}});
+    const std::string path =
+        MakeProject("exe.qrvl", {{ResultKind::Reg, MakeHeader(ResultKind::Reg, 0, 4)}});
     const std::string outFile = base.path + "out.txt", errFile = base.path + "err.txt";
     auto run = [&](const std::string& args) {
         const std::string command = std::string("'") + QUORVEL_CLI_PATH + "' " + args + " >'" +
@@ -335,7 +350,7 @@ TEST_F(ProjectCommandsTest, TheExecutableRunsTheCommands) {
     EXPECT_EQ(ReadBytes(outFile),
               "Project: " + path + "\nMeas: 0\nDecr: 0\nReg: 1\nOpened cleanly: yes\n");
     EXPECT_EQ(run("list '" + base.path + "none.qrvl' --json"), 2);
-    EXPECT_EQ(ReadBytes(errFile), MsgIn(msg::ProjectFileNotFound, kLangEnglish) + "\n");
+    EXPECT_EQ(ReadBytes(errFile), MsgIn(msg::ProjectFileNotFound, Lang::English) + "\n");
     EXPECT_TRUE(ReadBytes(outFile).empty());
     EXPECT_EQ(run("sort '" + path + "' --kind reg --column 0"), 0);
     EXPECT_EQ(run("delete '" + path + "' --kind reg --rows 1:1"), 0);
@@ -349,27 +364,32 @@ TEST(RowComparisonTest, ComparisonsOfTheTables) {
     };
     struct Case {
         const char* name;
-        int kind, column;
+        ResultKind kind;
+        int column;
         RowCells current, later;
         int expected;
     };
     const std::vector<Case> cases = {
-        {"integers, not text", 0, 0, meas("10", "", "", ""), meas("9", "", "", ""), 2},
-        {"equal integers", 0, 0, meas("9", "", "", ""), meas("9", "", "", ""), 0},
-        {"not an integer", 0, 0, meas("x", "", "", ""), meas("9", "", "", ""), 0},
-        {"year before month", 0, 1, meas("1", "31.12.2022", "10:00:00", ""),
+        {"integers, not text", ResultKind::Meas, 0, meas("10", "", "", ""), meas("9", "", "", ""),
+         2},
+        {"equal integers", ResultKind::Meas, 0, meas("9", "", "", ""), meas("9", "", "", ""), 0},
+        {"not an integer", ResultKind::Meas, 0, meas("x", "", "", ""), meas("9", "", "", ""), 0},
+        {"year before month", ResultKind::Meas, 1, meas("1", "31.12.2022", "10:00:00", ""),
          meas("1", "01.01.2023", "09:00:00", ""), 1},
-        {"same date: time", 1, 2, meas("1", "01.01.2023", "10:00:01", ""),
+        {"same date: time", ResultKind::Decr, 2, meas("1", "01.01.2023", "10:00:01", ""),
          meas("1", "01.01.2023", "10:00:00", ""), 2},
-        {"real numbers", 0, 5, meas("1", "", "", "9.5"), meas("1", "", "", "10.25"), 1},
-        {"not a number is equal", 0, 5, meas("1", "", "", "abc"), meas("1", "", "", "1.0"), 0},
-        {"composite key", 0, kCompositeKeyColumn, meas("2", "01.01.2023", "10:00:00", ""),
-         meas("10", "01.01.2023", "10:00:00", ""), 2},
-        {"reg duration is text", 2, 5, RowCells{"", "", "", "", "", "9.000 sec"},
+        {"real numbers", ResultKind::Meas, 5, meas("1", "", "", "9.5"), meas("1", "", "", "10.25"),
+         1},
+        {"not a number is equal", ResultKind::Meas, 5, meas("1", "", "", "abc"),
+         meas("1", "", "", "1.0"), 0},
+        {"composite key", ResultKind::Meas, kCompositeKeyColumn,
+         meas("2", "01.01.2023", "10:00:00", ""), meas("10", "01.01.2023", "10:00:00", ""), 2},
+        {"reg duration is text", ResultKind::Reg, 5, RowCells{"", "", "", "", "", "9.000 sec"},
          RowCells{"", "", "", "", "", "10.000 sec"}, 2},
-        {"reg date in column 0", 2, 0, RowCells{"01.02.2023", "00:00:00", "", "", "", ""},
+        {"reg date in column 0", ResultKind::Reg, 0,
+         RowCells{"01.02.2023", "00:00:00", "", "", "", ""},
          RowCells{"01.01.2023", "23:00:00", "", "", "", ""}, 2},
-        {"text by code units", 2, 2, RowCells{"", "", "Б", "", "", ""},
+        {"text by code units", ResultKind::Reg, 2, RowCells{"", "", "Б", "", "", ""},
          RowCells{"", "", "Z", "", "", ""}, 2},
     };
     for (const Case& c : cases) {
@@ -382,9 +402,11 @@ TEST(RowComparisonTest, BlockSortLeavesOtherRowsAlone) {
     std::vector<RowCells> rows;
     for (const char* n : {"5", "4", "3", "2", "1", "0"})
         rows.push_back({n, "", "", "", "", ""});
-    EXPECT_EQ(SortOrder(0, 0, false, rows, 2, 4), (std::vector<int>{0, 1, 4, 3, 2, 5}));
+    EXPECT_EQ(SortOrder(ResultKind::Meas, 0, false, rows, 2, 4),
+              (std::vector<int>{0, 1, 4, 3, 2, 5}));
     // Descending on a descending table swaps nothing.
-    EXPECT_EQ(SortOrder(0, 0, true, rows, 0, 5), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(SortOrder(ResultKind::Meas, 0, true, rows, 0, 5),
+              (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
 } // namespace

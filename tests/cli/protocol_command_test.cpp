@@ -139,7 +139,7 @@ TEST(ProtocolCommandResolved, NarrowPeaksAreMarkedAndGetTheirDecayDecrement) {
 
 TEST_F(ProtocolCommand, ThePdfHasOnePagePerRowInBothLanguages) {
     for (const auto& [lang, flag] :
-         {std::pair{"en", kLangEnglish}, std::pair{"ru", kLangRussian}}) {
+         {std::pair{"en", Lang::English}, std::pair{"ru", Lang::Russian}}) {
         const std::string pdf = scratch + "protocols-" + lang + ".pdf";
         const CliResult r = Run("protocol '" + path + "' --rows 3:5 " + kAllFields + " --lang " +
                                 lang + " -o '" + pdf + "'");
@@ -186,7 +186,7 @@ TEST_F(ProtocolCommand, TheExtensionChoosesTheFormat) {
         const std::string text = testing::SlurpFile(out);
         EXPECT_NE(text.find(v.MeasDateTime), std::string::npos) << ext;
         EXPECT_NE(text.find(v.Decrement[0]), std::string::npos) << ext;
-        EXPECT_NE(text.find(ProtocolTextIn(10, kLangEnglish)), std::string::npos) << ext;
+        EXPECT_NE(text.find(ProtocolTextIn(10, Lang::English)), std::string::npos) << ext;
     }
     const CliResult r =
         Run("protocol '" + path + "' --rows 1:2 " + kAllFields + " -o '" + scratch + "page.bmp'");
@@ -213,7 +213,7 @@ TEST_F(ProtocolCommand, AMissingFieldIsRefusedWithTheWindowsMessage) {
                                      "--field FirmName=F --field Customer=C --field Post1=P "
                                      "--field Initials1=A --field Initials2=B";
     for (const auto& [lang, flag] :
-         {std::pair{"en", kLangEnglish}, std::pair{"ru", kLangRussian}}) {
+         {std::pair{"en", Lang::English}, std::pair{"ru", Lang::Russian}}) {
         const CliResult r =
             Run("protocol '" + path + "' --rows 1:1 " + withoutPost2 + " --json --lang " + lang);
         EXPECT_EQ(r.status, 2);
@@ -224,7 +224,7 @@ TEST_F(ProtocolCommand, AMissingFieldIsRefusedWithTheWindowsMessage) {
     const CliResult r =
         Run("protocol '" + path + "' --rows 1 " + kAllFields + " --field Customer=... --json");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "quorvel-cli protocol: " + ProtocolTextIn(19, kLangEnglish) + "\n");
+    EXPECT_EQ(r.err, "quorvel-cli protocol: " + ProtocolTextIn(19, Lang::English) + "\n");
 }
 
 TEST_F(ProtocolCommand, BadInputIsOneLineExitTwoAndNoOutput) {

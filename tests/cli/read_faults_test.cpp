@@ -86,8 +86,8 @@ protected:
         EXPECT_TRUE(CreateTempDir(store.Folder, dir + "tmp"));
         std::vector<std::vector<std::string>> rows(kResultKindCount);
         if (OpenProject(store, project)) {
-            for (int kind = 0; kind < kResultKindCount; ++kind)
-                rows[kind] = ListedRecordNames(store, kind);
+            for (ResultKind kind : kResultKinds)
+                rows[KindIndex(kind)] = ListedRecordNames(store, kind);
         }
         RemoveWorkingFolder(store.Folder);
         return rows;

@@ -20,14 +20,15 @@ protected:
         const std::string path = store.LastProjectDir + "site 4.qrvl";
         EXPECT_TRUE(CreateProject(store, path));
         for (int i = 1; i <= 10; ++i) {
-            ResultHeader h = MakeHeader(0, i, i);
+            ResultHeader h = MakeHeader(ResultKind::Meas, i, i);
             SetObjectNameText(h.ObjectName[1], "Bridge");
             SetObjectNameText(h.ObjectName[0], "Мост");
-            AddAndCount(0, h);
+            AddAndCount(ResultKind::Meas, h);
         }
-        AddAndCount(2, MakeHeader(2, 0, 3));
+        AddAndCount(ResultKind::Reg, MakeHeader(ResultKind::Reg, 0, 3));
         for (int i = 0; i < 10; ++i)
-            EXPECT_TRUE(WriteResultComment(store, 0, i, "note " + std::to_string(i + 1)));
+            EXPECT_TRUE(
+                WriteResultComment(store, ResultKind::Meas, i, "note " + std::to_string(i + 1)));
         EXPECT_TRUE(WriteProjectComment(store, "Пролёт [3] north"));
         EXPECT_TRUE(SaveProject(store, path));
         return path;
@@ -88,7 +89,7 @@ TEST_F(ReportCommandTest, ACommentLongerThanAPageIsPrintedWhole) {
     std::string comment;
     for (int i = 1; i <= 80; ++i)
         comment += (i > 1 ? "\r\n" : "") + std::string("typed line ") + std::to_string(100 + i);
-    ASSERT_TRUE(WriteResultComment(store, 0, 1, comment));
+    ASSERT_TRUE(WriteResultComment(store, ResultKind::Meas, 1, comment));
     ASSERT_TRUE(SaveProject(store, project));
     const std::string pdf = base.path + "long.pdf";
     ASSERT_EQ(Run("'" + project + "' --kind meas --comments -o '" + pdf + "'"), 0) << Err();

@@ -89,7 +89,7 @@ protected:
         decr = project.Add(testing::DecrResultSpec{});
         AddRegistration();
         path = project.Save();
-        reg = ContainerPathOf(project.store, 2, 0);
+        reg = ContainerPathOf(project.store, ResultKind::Reg, 0);
         scratch = project.base + "cli/";
         fs::create_directories(scratch);
         // A copy of the container beside the project, as a user would pass it.
@@ -124,7 +124,7 @@ protected:
         WriteSignalWav(wf + "TmpSignal1.wav", 2560, c1.data(), kPoints);
         WriteSignalWav(wf + "TmpSignal2.wav", 2560, c2.data(), kPoints);
         WriteSignalWav(wf + "TmpSignal4.wav", 2560, c4.data(), kPoints);
-        ASSERT_TRUE(AddResult(project.store, 2, h));
+        ASSERT_TRUE(AddResult(project.store, ResultKind::Reg, h));
         project.store.Record.RegCount += 1;
         for (int k : {1, 2, 4})
             fs::remove(wf + "TmpSignal" + std::to_string(k) + ".wav");

@@ -35,21 +35,21 @@ protected:
     void SetUp() override {
         ResultTablesFixture::SetUp();
         OpenEmptyProject();
-        AddWithSignals(0, MakeResultHeader(0, 1, 1, 0b0011), 50.0f);
-        ResultHeader voltage = MakeResultHeader(0, 2, 2);
+        AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 1, 1, 0b0011), 50.0f);
+        ResultHeader voltage = MakeResultHeader(ResultKind::Meas, 2, 2);
         voltage.Quantity = kVoltage;
-        AddWithSignals(0, voltage, 70.0f);
-        AddWithSignals(1, MakeResultHeader(1, 1, 3), 1.0f, 0.3f);
-        AddWithSignals(1, MakeResultHeader(1, 2, 4), 2.0f, 0.01f);
+        AddWithSignals(ResultKind::Meas, voltage, 70.0f);
+        AddWithSignals(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, 1, 3), 1.0f, 0.3f);
+        AddWithSignals(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, 2, 4), 2.0f, 0.01f);
         // Decr row 2 keeps its container, but its signal is cut short.
         ResultHeader h;
-        ASSERT_EQ(HeaderRead(store, 1, 1, h), 0);
+        ASSERT_EQ(HeaderRead(store, ResultKind::Decr, 1, h), 0);
         const std::string scratch = base + "scratch/";
         std::filesystem::create_directories(scratch);
         ASSERT_TRUE(WriteHeaderFile(scratch + "TmpHdr.bin", h));
         std::vector<std::int16_t> samples(100, 5);
         ASSERT_TRUE(WriteSignalWav(scratch + "TmpSignal1.wav", 20480, samples.data(), 100));
-        ASSERT_TRUE(WriteZip(wf() + GetRecordFileName(1, h) + ".zip",
+        ASSERT_TRUE(WriteZip(wf() + GetRecordFileName(ResultKind::Decr, h) + ".zip",
                              {{scratch + "TmpHdr.bin", "TmpHdr.bin", ZipMethod::Deflate},
                               {scratch + "TmpSignal1.wav", "TmpSignal1.wav", ZipMethod::Deflate}}));
         project = base + "Test.qrvl";
@@ -71,7 +71,7 @@ TEST_F(SummaryCommandTest, JsonHoldsExactlyTheKeysOfTheTable) {
     ASSERT_EQ(meas.status, 0) << meas.err;
     EXPECT_TRUE(meas.err.empty());
     SummaryRequest r;
-    r.Kind = 0;
+    r.Kind = ResultKind::Meas;
     const ResultSummary s = ComputeResultSummary(store, r);
     const ChannelValues& v = s.Rows[0].Channels[1];
     // Row 1 (channels 1 and 2), then the voltage row without vibration values.
@@ -111,11 +111,11 @@ TEST_F(SummaryCommandTest, CsvGoesToStandardOutputOrToAFileWithItsMark) {
     const CommandRun out = Call({project, "--kind", "decr", "--lang", "ru"});
     ASSERT_EQ(out.status, 0) << out.err;
     SummaryRequest r;
-    r.Kind = 1;
-    r.Lang = kLangRussian;
-    SetLanguageFlag(kLangRussian);
-    const std::string expected = SummaryCsvText(ComputeResultSummary(store, r), kLangRussian);
-    SetLanguageFlag(kLangEnglish);
+    r.Kind = ResultKind::Decr;
+    r.Lang = Lang::Russian;
+    SetLanguageFlag(Lang::Russian);
+    const std::string expected = SummaryCsvText(ComputeResultSummary(store, r), Lang::Russian);
+    SetLanguageFlag(Lang::English);
     EXPECT_EQ(out.out, expected.substr(3));
     EXPECT_EQ(out.out.rfind("Row;RecordFileName;Номер;Дата;", 0), 0u);
 
@@ -166,7 +166,7 @@ TEST_F(SummaryCommandTest, QuantityAndRangeReachTheValues) {
         return fields.size() > 10 ? fields[10] : std::string();
     };
     SummaryRequest r;
-    r.Kind = 0;
+    r.Kind = ResultKind::Meas;
     r.LastRow = 1;
     r.UnitItem = kUnitItemS;
     r.Range = {true, 60, 500};

@@ -15,7 +15,7 @@ protected:
     void TearDown() override { SetLanguageFlag(saved_); }
 
 private:
-    int saved_ = kLangRussian;
+    Lang saved_ = Lang::Russian;
 };
 
 struct Expected {
@@ -49,8 +49,8 @@ TEST_F(MessagesTest, QuotedEntriesMatchExactly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
-        EXPECT_EQ(MsgIn(c.entry, kLangRussian), c.russian);
-        EXPECT_EQ(MsgIn(c.entry, kLangEnglish), c.english);
+        EXPECT_EQ(MsgIn(c.entry, Lang::Russian), c.russian);
+        EXPECT_EQ(MsgIn(c.entry, Lang::English), c.english);
     }
 }
 
@@ -71,8 +71,8 @@ TEST_F(MessagesTest, QuotedMainWindowTextsMatchExactly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
-        EXPECT_EQ(MainWindowTextIn(c.entry, kLangRussian), c.russian);
-        EXPECT_EQ(MainWindowTextIn(c.entry, kLangEnglish), c.english);
+        EXPECT_EQ(MainWindowTextIn(c.entry, Lang::Russian), c.russian);
+        EXPECT_EQ(MainWindowTextIn(c.entry, Lang::English), c.english);
     }
 }
 
@@ -96,16 +96,16 @@ void ExpectSameShape(const std::string& ru, const std::string& en) {
 TEST_F(MessagesTest, EveryEntryHasBothLanguagesOfTheSameShape) {
     for (int m = 0; m < kMessageCount; ++m) {
         SCOPED_TRACE(m);
-        ExpectSameShape(MsgIn(m, kLangRussian), MsgIn(m, kLangEnglish));
+        ExpectSameShape(MsgIn(m, Lang::Russian), MsgIn(m, Lang::English));
     }
     for (int w = 0; w < kMainWindowTextCount; ++w) {
         SCOPED_TRACE(w);
-        ExpectSameShape(MainWindowTextIn(w, kLangRussian), MainWindowTextIn(w, kLangEnglish));
+        ExpectSameShape(MainWindowTextIn(w, Lang::Russian), MainWindowTextIn(w, Lang::English));
     }
 }
 
 TEST_F(MessagesTest, OutOfRangeGivesEmpty) {
-    for (int lang : {kLangRussian, kLangEnglish}) {
+    for (Lang lang : {Lang::Russian, Lang::English}) {
         EXPECT_TRUE(MsgIn(-1, lang).empty());
         EXPECT_TRUE(MsgIn(kMessageCount, lang).empty());
         EXPECT_TRUE(MainWindowTextIn(-1, lang).empty());
@@ -116,23 +116,23 @@ TEST_F(MessagesTest, OutOfRangeGivesEmpty) {
 }
 
 TEST_F(MessagesTest, CurrentLanguageSelectsColumn) {
-    SetLanguageFlag(kLangEnglish);
-    EXPECT_EQ(LanguageFlag(), kLangEnglish);
+    SetLanguageFlag(Lang::English);
+    EXPECT_EQ(LanguageFlag(), Lang::English);
     EXPECT_EQ(Msg(35), "Date");
     EXPECT_EQ(MainWindowText(15), "Sorting canceled");
     EXPECT_STREQ(Tr("да", "yes"), "yes");
 
-    SetLanguageFlag(kLangRussian);
-    EXPECT_EQ(LanguageFlag(), kLangRussian);
+    SetLanguageFlag(Lang::Russian);
+    EXPECT_EQ(LanguageFlag(), Lang::Russian);
     EXPECT_EQ(Msg(35), "Дата");
     EXPECT_EQ(MainWindowText(15), "Сортировка отменена");
     EXPECT_STREQ(Tr("да", "yes"), "да");
 }
 
 TEST_F(MessagesTest, UnknownFlagFallsBackToEnglish) {
-    SetLanguageFlag(7);
-    EXPECT_EQ(LanguageFlag(), kLangEnglish);
-    EXPECT_EQ(MsgIn(36, 5), "Time");
+    SetLanguageFlag(LangOfFlag(7));
+    EXPECT_EQ(LanguageFlag(), Lang::English);
+    EXPECT_EQ(MsgIn(36, LangOfFlag(5)), "Time");
 }
 
 } // namespace

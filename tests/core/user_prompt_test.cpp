@@ -34,7 +34,7 @@ protected:
     RecordingPrompt prompt_;
 
 private:
-    int savedFlag_ = kLangRussian;
+    Lang savedFlag_ = Lang::Russian;
     UserPrompt* savedPrompt_ = nullptr;
 };
 
@@ -48,9 +48,9 @@ TEST_F(ExceptionReport, NamesOwnerAndOperationAsAnError) {
 }
 
 TEST_F(ExceptionReport, ChartCommandReportFollowsTheLanguage) {
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     ReportExceptionInLanguage("ChartsPanel", "PrintChart");
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     ReportExceptionInLanguage("ChartsPanel", "PrintChart");
     ASSERT_EQ(prompt_.texts.size(), 2u);
     EXPECT_EQ(prompt_.texts[0], "Исключение в ChartsPanel::PrintChart()");

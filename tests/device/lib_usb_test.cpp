@@ -196,12 +196,12 @@ TEST(UsbErrorText, BothLanguagesAndTheFallback) {
         {7, "LibUsb: Error 7", "LibUsb: Error 7"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(UsbErrorText(c.code, kLangEnglish), c.english) << c.code;
-        EXPECT_EQ(UsbErrorText(c.code, kLangRussian), c.russian) << c.code;
+        EXPECT_EQ(UsbErrorText(c.code, Lang::English), c.english) << c.code;
+        EXPECT_EQ(UsbErrorText(c.code, Lang::Russian), c.russian) << c.code;
     }
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     EXPECT_EQ(LibUSB::ErrorText(-19), "LibUsb: Нет такого устройства");
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     EXPECT_EQ(LibUSB::ErrorText(-19), "LibUsb: No such device");
 }
 

@@ -124,7 +124,7 @@ protected:
         std::filesystem::create_directories(work_);
         setenv("QUORVEL_SIM_DIR", archive_.c_str(), 1);
         setenv("QUORVEL_SIM_LOG", simLog_.c_str(), 1);
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         log_.SetDataFolder(data_.string());
         log_.LogBegin("Y");
         usb_ = std::make_unique<LibUSB>(kSimLibrary, &log_, &status_);

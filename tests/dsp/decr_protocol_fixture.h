@@ -84,7 +84,7 @@ inline std::vector<std::int16_t> DampedSine(std::uint32_t count, float interval,
 class DecrProject {
 public:
     DecrProject() {
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         oldPrompt_ = SetPrompt(&prompt);
         oldStatus_ = SetStatus(&status);
         std::string pattern =
@@ -110,7 +110,7 @@ public:
         const ResultHeader h = DecrHeader(s, ++number_);
         const std::string wf = store.Folder.Path();
         WriteHeaderFile(wf + kHeaderFileName, h);
-        const std::uint32_t rate = WavRateField(static_cast<int>(ResultKind::Decr), h);
+        const std::uint32_t rate = WavRateField(ResultKind::Decr, h);
         const float interval = SampleIntervalForRateField(rate);
         for (int k = 1; k <= 4; ++k) {
             if (!h.HasChannel(k)) continue;
@@ -118,8 +118,7 @@ public:
             WriteSignalWav(wf + "TmpSignal" + std::to_string(k) + ".wav", rate, samples.data(),
                            h.SampleCount);
         }
-        if (!AddResult(store, static_cast<int>(ResultKind::Decr), h))
-            throw std::runtime_error("result not added");
+        if (!AddResult(store, ResultKind::Decr, h)) throw std::runtime_error("result not added");
         store.Record.DecrCount += 1;
         SetModified(store);
         for (int k = 1; k <= 4; ++k)
@@ -140,8 +139,7 @@ public:
         WriteHeaderFile(wf + kHeaderFileName, h);
         const auto samples = DampedSine(h.SampleCount, 1.0f / 2560.0f, 100.0f, 0.0f);
         WriteSignalWav(wf + "TmpSignal1.wav", 2560, samples.data(), h.SampleCount);
-        if (!AddResult(store, static_cast<int>(ResultKind::Meas), h))
-            throw std::runtime_error("result not added");
+        if (!AddResult(store, ResultKind::Meas, h)) throw std::runtime_error("result not added");
         store.Record.MeasCount += 1;
         std::filesystem::remove(wf + "TmpSignal1.wav");
         return h;
@@ -153,7 +151,7 @@ public:
         return store.ProjectPath;
     }
 
-    std::string ContainerPath(const ResultHeader& h, int kind = 1) const {
+    std::string ContainerPath(const ResultHeader& h, ResultKind kind = ResultKind::Decr) const {
         return store.Folder.Path() + GetRecordFileName(kind, h) + ".zip";
     }
 

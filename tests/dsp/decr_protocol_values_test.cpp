@@ -27,11 +27,12 @@ using testing::DecrResultSpec;
 std::unique_ptr<DecrTabState> TabOf(const DecrProject& p, int index, const BandRange& range = {}) {
     auto tab = std::make_unique<DecrTabState>();
     ResultHeader h;
-    EXPECT_EQ(HeaderRead(p.store, 1, index, h), 0);
+    EXPECT_EQ(HeaderRead(p.store, ResultKind::Decr, index, h), 0);
     SetupDecrTab(*tab, h);
     const std::string folder = p.base + "tab/";
     fs::create_directories(folder);
-    const std::string container = p.store.Folder.Path() + GetRecordFileName(1, h) + ".zip";
+    const std::string container =
+        p.store.Folder.Path() + GetRecordFileName(ResultKind::Decr, h) + ".zip";
     EXPECT_EQ(ExtractAllFromZip(container, folder), 0);
     for (int k = 1; k <= 4; ++k) {
         if (!h.HasChannel(k)) continue;

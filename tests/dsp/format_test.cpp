@@ -139,18 +139,18 @@ TEST(IntegerFormat, GroupsByMagnitude) {
 
 TEST(ElapsedText, BothLanguages) {
     const std::int64_t twoDays = 2 * 86400 + 3 * 3600 + 4 * 60 + 5;
-    EXPECT_EQ(ElapsedText(twoDays, 1), "2 days3:04:05");
-    EXPECT_EQ(ElapsedText(twoDays, 0), "2 дн.3:04:05");
-    EXPECT_EQ(ElapsedText(3 * 3600 + 4 * 60 + 5, 1), "3:04:05");
-    EXPECT_EQ(ElapsedText(4 * 60 + 5, 1), "04:05");
-    EXPECT_EQ(ElapsedText(5, 1), "5 sec");
-    EXPECT_EQ(ElapsedText(5, 0), "5 сек");
-    EXPECT_EQ(ElapsedText(0, 1), "0 sec");
+    EXPECT_EQ(ElapsedText(twoDays, Lang::English), "2 days3:04:05");
+    EXPECT_EQ(ElapsedText(twoDays, Lang::Russian), "2 дн.3:04:05");
+    EXPECT_EQ(ElapsedText(3 * 3600 + 4 * 60 + 5, Lang::English), "3:04:05");
+    EXPECT_EQ(ElapsedText(4 * 60 + 5, Lang::English), "04:05");
+    EXPECT_EQ(ElapsedText(5, Lang::English), "5 sec");
+    EXPECT_EQ(ElapsedText(5, Lang::Russian), "5 сек");
+    EXPECT_EQ(ElapsedText(0, Lang::English), "0 sec");
 }
 
 TEST(RecordCountText, RussianPluralForms) {
-    EXPECT_EQ(RecordCountText(1, 1), "1 records");
-    EXPECT_EQ(RecordCountText(12, 1), "12 records");
+    EXPECT_EQ(RecordCountText(1, Lang::English), "1 records");
+    EXPECT_EQ(RecordCountText(12, Lang::English), "12 records");
     const struct {
         int n;
         const char* text;
@@ -158,7 +158,7 @@ TEST(RecordCountText, RussianPluralForms) {
               {5, "5 записей"},     {11, "11 записей"},  {12, "12 записей"}, {20, "20 записей"},
               {111, "111 записей"}, {101, "101 запись"}, {0, "0 записей"}};
     for (const auto& c : ru)
-        EXPECT_EQ(RecordCountText(c.n, 0), c.text);
+        EXPECT_EQ(RecordCountText(c.n, Lang::Russian), c.text);
 }
 
 TEST(Strip, AmpersandsAndSpaces) {
@@ -189,10 +189,10 @@ TEST(CellText, ObjectNameTrimming) {
     ResultHeader h = Header();
     SetObjectNameText(h.ObjectName[1], "Bridge pier no.7"); // 16 characters, no padding
     SetObjectNameText(h.ObjectName[0], "ab              ");
-    EXPECT_EQ(ObjectText(h, 1), "Bridge pier no.7");
-    EXPECT_EQ(ObjectText(h, 0), "ab ");
+    EXPECT_EQ(ObjectText(h, Lang::English), "Bridge pier no.7");
+    EXPECT_EQ(ObjectText(h, Lang::Russian), "ab ");
     SetObjectNameText(h.ObjectName[0], "Мост  ");
-    EXPECT_EQ(ObjectText(h, 0), "Мост");
+    EXPECT_EQ(ObjectText(h, Lang::Russian), "Мост");
 }
 
 TEST(CellText, SignalAndRange) {
@@ -206,8 +206,8 @@ TEST(CellText, SignalAndRange) {
                  {4, "Acceleration", "Виброускорение"},   {5, "-", "-"}};
     for (const auto& c : cases) {
         h.Quantity = static_cast<std::uint8_t>(c.quantity);
-        EXPECT_EQ(SignalText(h, 1), c.en);
-        EXPECT_EQ(SignalText(h, 0), c.ru);
+        EXPECT_EQ(SignalText(h, Lang::English), c.en);
+        EXPECT_EQ(SignalText(h, Lang::Russian), c.ru);
     }
     h.Quantity = 2;
     h.SampleRate = 256;
@@ -237,14 +237,14 @@ TEST(CellText, Durations) {
     h.Quantity = 1;
     h.SampleRate = 256;
     h.SampleCount = 1382529; // 5400.5 s
-    EXPECT_EQ(RegDurationText(h, 1), "1:30:00.50");
-    EXPECT_EQ(RegDurationSecondsText(59.9994, 1), "59.999 sec");
-    EXPECT_EQ(RegDurationSecondsText(59.9994, 0), "59.999 сек");
-    EXPECT_EQ(RegDurationSecondsText(3723.25, 1), "1:02:03.25");
-    EXPECT_EQ(RegDurationSecondsText(3723.29, 1), "1:02:03.29");
+    EXPECT_EQ(RegDurationText(h, Lang::English), "1:30:00.50");
+    EXPECT_EQ(RegDurationSecondsText(59.9994, Lang::English), "59.999 sec");
+    EXPECT_EQ(RegDurationSecondsText(59.9994, Lang::Russian), "59.999 сек");
+    EXPECT_EQ(RegDurationSecondsText(3723.25, Lang::English), "1:02:03.25");
+    EXPECT_EQ(RegDurationSecondsText(3723.29, Lang::English), "1:02:03.29");
     // One hour at 256 Hz lasts (921600 - 1) / 256 s: never a sixtieth second.
     h.SampleCount = 921600;
-    EXPECT_EQ(RegDurationText(h, 1), "0:59:59.99");
+    EXPECT_EQ(RegDurationText(h, Lang::English), "0:59:59.99");
 }
 
 } // namespace

@@ -18,9 +18,9 @@ namespace {
 TEST(MeasReadouts, TitlesUnitsAndRowsAsTheTablesShowThem) {
     std::vector<std::string> english, russian, keys;
     for (const MeasReadout& r : kMeasReadouts) {
-        english.push_back(MeasReadoutTitle(r, kLangEnglish));
-        russian.push_back(MeasReadoutTitle(r, kLangRussian));
-        keys.push_back(MeasReadoutKeyTitle(r, kLangEnglish));
+        english.push_back(MeasReadoutTitle(r, Lang::English));
+        russian.push_back(MeasReadoutTitle(r, Lang::Russian));
+        keys.push_back(MeasReadoutKeyTitle(r, Lang::English));
     }
     EXPECT_EQ(english, (std::vector<std::string>{"Fmax, Hz", "Vrms, mm/s", "Srms, um"}));
     EXPECT_EQ(russian, (std::vector<std::string>{"Fmax, Гц", "Vrms, мм/с", "Srms, мкм"}));
@@ -44,12 +44,12 @@ TEST(MeasReadouts, ValuesReadFromTheTabAndFormattedAsTheTable) {
 }
 
 TEST(MeasReadouts, EveryReadoutIsAColumnOfTheMeasValuesTable) {
-    const std::vector<std::string> titles = SummaryCsvTitles(0, kLangEnglish);
+    const std::vector<std::string> titles = SummaryCsvTitles(ResultKind::Meas, Lang::English);
     const auto channel = std::find(titles.begin(), titles.end(), "Channel");
     ASSERT_NE(channel, titles.end());
     std::size_t at = static_cast<std::size_t>(channel - titles.begin()) + 1;
     for (const MeasReadout& r : kMeasReadouts)
-        EXPECT_EQ(titles.at(at++), MeasReadoutKeyTitle(r, kLangEnglish));
+        EXPECT_EQ(titles.at(at++), MeasReadoutKeyTitle(r, Lang::English));
     EXPECT_EQ(titles.at(at), "Error");
 }
 

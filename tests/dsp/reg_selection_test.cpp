@@ -183,7 +183,7 @@ TEST(RegSelection, SpectrumOfTheStretchAtItsStart) {
 }
 
 TEST(RegSelection, AllShowsTheEnvelopeAndTheLargestPeakFrequency) {
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     auto sel = std::make_unique<RegSelection>();
     sel->Setup(RegHeader(4096, 2560, 4, 0b0011));
     const auto a = Sine(4096, 2.0, 100.0, 2560.0);
@@ -279,7 +279,7 @@ TEST(RegSelection, SeismicDecrementOfADampedOscillation) {
     EXPECT_NEAR(sel->Decrement[0], 2 * M_PI * 0.04, 0.05 * 2 * M_PI * 0.04);
     EXPECT_EQ(sel->InfoText(0, 3), "0.066 68"); // ValueFormat (4), not the Decr tab's "0.0000"
     EXPECT_EQ(sel->CellText(0, sel->PeakBin[0]), "1.0000");
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     EXPECT_EQ(sel->SpectrAxisTitle(), "Seismic signal");
 }
 

@@ -34,13 +34,13 @@ using testing::MakeResultHeader;
 
 class ResultSummaryTest : public testing::ResultTablesFixture {
 protected:
-    ResultSummary Summary(int kind, int lang = kLangEnglish) {
+    ResultSummary Summary(ResultKind kind, Lang lang = Lang::English) {
         SummaryRequest r;
         r.Kind = kind;
         r.Lang = lang;
         return ComputeResultSummary(store, r);
     }
-    std::string Container(int kind, int row) const {
+    std::string Container(ResultKind kind, int row) const {
         ResultHeader h;
         EXPECT_EQ(HeaderRead(store, kind, row - 1, h), 0);
         return wf() + GetRecordFileName(kind, h) + ".zip";
@@ -52,10 +52,13 @@ protected:
 // lines, widened by about one line by the 100 s record.
 TEST_F(ResultSummaryTest, HalfPowerWidthOfDampedOscillationsSetsResolved) {
     OpenEmptyProject();
-    AddWithSignals(1, MakeResultHeader(1, 1, 1), 2.0f, 0.5f);   // about 16 lines wide
-    AddWithSignals(1, MakeResultHeader(1, 2, 2), 2.0f, 0.003f); // narrower than the lines
-    AddWithSignals(1, MakeResultHeader(1, 3, 3), 2.0f, 0.09f);  // just under 4 lines
-    const ResultSummary s = Summary(1);
+    AddWithSignals(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, 1, 1), 2.0f,
+                   0.5f); // about 16 lines wide
+    AddWithSignals(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, 2, 2), 2.0f,
+                   0.003f); // narrower than the lines
+    AddWithSignals(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, 3, 3), 2.0f,
+                   0.09f); // just under 4 lines
+    const ResultSummary s = Summary(ResultKind::Decr);
     ASSERT_EQ(s.Rows.size(), 3u);
     struct Expect {
         float minWidth, maxWidth;
@@ -93,40 +96,45 @@ TEST_F(ResultSummaryTest, HalfPowerWidthOfDampedOscillationsSetsResolved) {
 TEST_F(ResultSummaryTest, RowsThatCannotBeComputedKeepTheirPlaceWithAReason) {
     OpenEmptyProject();
     for (int n = 1; n <= 6; ++n)
-        AddWithSignals(1, MakeResultHeader(1, n, n, 0b0011), 1.0f, 0.1f);
+        AddWithSignals(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, n, n, 0b0011), 1.0f,
+                       0.1f);
     // 2: container gone; 3: not a zip; 4: an entry whose data is damaged;
     // 5: channel 2 missing; 6: channel 1 shorter than the header says.
-    fs::remove(Container(1, 2));
-    WriteBytes(Container(1, 3), "no zip here");
+    fs::remove(Container(ResultKind::Decr, 2));
+    WriteBytes(Container(ResultKind::Decr, 3), "no zip here");
     {
-        std::string bytes = ReadBytes(Container(1, 4));
+        std::string bytes = ReadBytes(Container(ResultKind::Decr, 4));
         // Flip bytes inside the first entry's (TmpHdr.bin) compressed data,
         // past its 30-byte local header and name: the tab could not
         // extract this container either.
         for (std::size_t i = 60; i < 70; ++i)
             bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
-        WriteBytes(Container(1, 4), bytes);
+        WriteBytes(Container(ResultKind::Decr, 4), bytes);
     }
     const std::string scratch = base + "scratch/";
     fs::create_directories(scratch);
     ResultHeader h5, h6;
-    ASSERT_EQ(HeaderRead(store, 1, 4, h5), 0);
-    ASSERT_EQ(HeaderRead(store, 1, 5, h6), 0);
+    ASSERT_EQ(HeaderRead(store, ResultKind::Decr, 4, h5), 0);
+    ASSERT_EQ(HeaderRead(store, ResultKind::Decr, 5, h6), 0);
     std::vector<std::int16_t> samples(2048, 100);
     ASSERT_TRUE(WriteSignalWav(scratch + "TmpSignal1.wav", 20480, samples.data(), 2048));
     ASSERT_TRUE(WriteSignalWav(scratch + "short.wav", 20480, samples.data(), 1000));
-    ASSERT_TRUE(WriteZip(Container(1, 5),
+    ASSERT_TRUE(WriteZip(Container(ResultKind::Decr, 5),
                          {{scratch + "TmpSignal1.wav", "TmpSignal1.wav", ZipMethod::Deflate}}));
-    ASSERT_TRUE(WriteZip(Container(1, 6),
+    ASSERT_TRUE(WriteZip(Container(ResultKind::Decr, 6),
                          {{scratch + "short.wav", "TmpSignal1.wav", ZipMethod::Deflate},
                           {scratch + "TmpSignal1.wav", "TmpSignal2.wav", ZipMethod::Deflate}}));
 
-    const ResultSummary s = Summary(1);
+    const ResultSummary s = Summary(ResultKind::Decr);
     ASSERT_EQ(s.Rows.size(), 6u);
     EXPECT_TRUE(s.Rows[0].Error.empty()) << s.Rows[0].Error;
     EXPECT_EQ(s.Rows[0].Channels.size(), 2u);
-    const std::string name2 = GetRecordFileName(1, MakeResultHeader(1, 2, 2, 0b0011)) + ".zip";
-    const std::string name3 = GetRecordFileName(1, MakeResultHeader(1, 3, 3, 0b0011)) + ".zip";
+    const std::string name2 =
+        GetRecordFileName(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, 2, 2, 0b0011)) +
+        ".zip";
+    const std::string name3 =
+        GetRecordFileName(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, 3, 3, 0b0011)) +
+        ".zip";
     const std::vector<std::string> reasons = {
         "The result file is missing: \"" + name2 + "\"",
         "File is not readable or damaged: \"" + name3 + "\"",
@@ -144,17 +152,17 @@ TEST_F(ResultSummaryTest, RowsThatCannotBeComputedKeepTheirPlaceWithAReason) {
         EXPECT_FALSE(row.RecordFileName.empty());
     }
     // The same reasons in Russian.
-    const ResultSummary ru = Summary(1, kLangRussian);
+    const ResultSummary ru = Summary(ResultKind::Decr, Lang::Russian);
     EXPECT_EQ(ru.Rows[1].Error, "Нет файла результата \"" + name2 + "\"");
 }
 
 TEST_F(ResultSummaryTest, HeaderTheTabCannotTransformGivesAReason) {
     OpenEmptyProject();
-    ResultHeader h = MakeResultHeader(0, 7, 1);
+    ResultHeader h = MakeResultHeader(ResultKind::Meas, 7, 1);
     h.LineCount = 1000; // 2560 points: no transform size
-    AddWithSignals(0, h);
-    AddWithSignals(0, MakeResultHeader(0, 8, 2));
-    const ResultSummary s = Summary(0);
+    AddWithSignals(ResultKind::Meas, h);
+    AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 8, 2));
+    const ResultSummary s = Summary(ResultKind::Meas);
     ASSERT_EQ(s.Rows.size(), 2u);
     EXPECT_EQ(s.Rows[0].Error, "The result cannot be shown: spectrum line count 1000");
     EXPECT_TRUE(s.Rows[1].Error.empty());
@@ -165,10 +173,10 @@ TEST_F(ResultSummaryTest, HeaderTheTabCannotTransformGivesAReason) {
 TEST_F(ResultSummaryTest, RowsStayInTableOrderWhateverTheThreadsAndCanBeStopped) {
     OpenEmptyProject();
     for (int n = 1; n <= 12; ++n)
-        AddWithSignals(0, MakeResultHeader(0, n, n % 28 + 1, 0b0101),
+        AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, n, n % 28 + 1, 0b0101),
                        20.0f * static_cast<float>(n));
     SummaryRequest one;
-    one.Kind = 0;
+    one.Kind = ResultKind::Meas;
     one.Threads = 1;
     one.FirstRow = 3;
     one.LastRow = 11;
@@ -236,19 +244,20 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& text) {
 
 TEST_F(ResultSummaryTest, CsvOpensAsItsHeaderLineSays) {
     OpenEmptyProject();
-    AddWithSignals(1, MakeResultHeader(1, 1, 1, 0b0011), 2.0f, 0.5f);
-    AddWithSignals(1, MakeResultHeader(1, 2, 2), 3.0f, 0.5f);
-    ASSERT_TRUE(WriteResultComment(store, 1, 0, "north; \"top\" beam\r\nsecond line"));
-    fs::remove(Container(1, 2));
-    const ResultSummary s = Summary(1, kLangRussian);
+    AddWithSignals(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, 1, 1, 0b0011), 2.0f, 0.5f);
+    AddWithSignals(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, 2, 2), 3.0f, 0.5f);
+    ASSERT_TRUE(
+        WriteResultComment(store, ResultKind::Decr, 0, "north; \"top\" beam\r\nsecond line"));
+    fs::remove(Container(ResultKind::Decr, 2));
+    const ResultSummary s = Summary(ResultKind::Decr, Lang::Russian);
     const std::string path = base + "values.csv";
-    ASSERT_TRUE(WriteSummaryCsv(path, s, kLangRussian));
+    ASSERT_TRUE(WriteSummaryCsv(path, s, Lang::Russian));
     const std::string text = ReadBytes(path);
     ASSERT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
     const auto records = ReadCsv(text.substr(3));
     ASSERT_EQ(records.size(), 4u); // header, row 1 twice (two channels), row 2 once
     const std::vector<std::string>& titles = records[0];
-    EXPECT_EQ(titles, SummaryCsvTitles(1, kLangRussian));
+    EXPECT_EQ(titles, SummaryCsvTitles(ResultKind::Decr, Lang::Russian));
     std::vector<std::map<std::string, std::string>> lines;
     for (std::size_t r = 1; r < records.size(); ++r) {
         ASSERT_EQ(records[r].size(), titles.size()) << "line " << r;
@@ -260,7 +269,7 @@ TEST_F(ResultSummaryTest, CsvOpensAsItsHeaderLineSays) {
     EXPECT_EQ(lines[0]["Row"], "1");
     EXPECT_EQ(lines[0]["Объект"], "Мост");
     EXPECT_EQ(lines[0]["Дата"], "01.05.2023");
-    EXPECT_EQ(lines[0][MsgIn(msg::Comment, kLangRussian)], "north; \"top\" beam\r\nsecond line");
+    EXPECT_EQ(lines[0][MsgIn(msg::Comment, Lang::Russian)], "north; \"top\" beam\r\nsecond line");
     EXPECT_EQ(lines[0]["Channel"], "1");
     EXPECT_EQ(lines[1]["Channel"], "2");
     for (int k = 0; k < 2; ++k) {

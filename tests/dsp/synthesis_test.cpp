@@ -162,7 +162,7 @@ public:
 };
 
 TEST(CreateChartTitle, DateTimeAndObject) {
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     RecordingPrompt prompt;
     UserPrompt* old = SetPrompt(&prompt);
     struct Case {
@@ -181,9 +181,9 @@ TEST(CreateChartTitle, DateTimeAndObject) {
         EXPECT_EQ(CreateChartTitle(c.stamp, "Pump 1"), c.title);
     ASSERT_EQ(prompt.asked.size(), 3u);
     EXPECT_EQ(prompt.asked[0], "exception in CreateChartTitle()");
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     EXPECT_EQ(CreateChartTitle({9, 3, 14, 5, 3, 23}, "Насос"), "05.03.23, 14:03:09. Объект: Насос");
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     SetPrompt(old);
 }
 

@@ -214,25 +214,25 @@ TEST(MeasReadouts, ALineCountBeyondTheBuffersLeavesThemEmpty) {
 
 TEST(ViewHeaderProblem, NamesWhatTheViewCannotServe) {
     struct Case {
-        int kind;
+        ResultKind kind;
         void (*spoil)(ResultHeader&);
         const char* expected; // empty: the view serves it
     };
     const Case cases[] = {
-        {0, [](ResultHeader&) {}, ""},
-        {0, [](ResultHeader& h) { h.LineCount = 400; }, ""},
-        {0, [](ResultHeader& h) { h.LineCount = 801; }, "spectrum line count 801"},
-        {0, [](ResultHeader& h) { h.LineCount = 1600; }, "spectrum line count 1600"},
-        {0, [](ResultHeader& h) { h.SampleCount = 0; }, "no samples"},
-        {0, [](ResultHeader& h) { h.ChannelMask = 0xF0; }, "no channels"},
-        {0, [](ResultHeader& h) { h.Quantity = 5; }, "unknown quantity 5"},
-        {0, [](ResultHeader& h) { h.Window = 3; }, "unknown window 3"},
-        {0, [](ResultHeader& h) { h.SampleRate = 0; }, "sample rate 0"},
+        {ResultKind::Meas, [](ResultHeader&) {}, ""},
+        {ResultKind::Meas, [](ResultHeader& h) { h.LineCount = 400; }, ""},
+        {ResultKind::Meas, [](ResultHeader& h) { h.LineCount = 801; }, "spectrum line count 801"},
+        {ResultKind::Meas, [](ResultHeader& h) { h.LineCount = 1600; }, "spectrum line count 1600"},
+        {ResultKind::Meas, [](ResultHeader& h) { h.SampleCount = 0; }, "no samples"},
+        {ResultKind::Meas, [](ResultHeader& h) { h.ChannelMask = 0xF0; }, "no channels"},
+        {ResultKind::Meas, [](ResultHeader& h) { h.Quantity = 5; }, "unknown quantity 5"},
+        {ResultKind::Meas, [](ResultHeader& h) { h.Window = 3; }, "unknown window 3"},
+        {ResultKind::Meas, [](ResultHeader& h) { h.SampleRate = 0; }, "sample rate 0"},
         // A decrement record has 1000 lines whatever its header says.
-        {1, [](ResultHeader& h) { h.LineCount = 65535; }, ""},
-        {1, [](ResultHeader& h) { h.SampleCount = 0; }, "no samples"},
+        {ResultKind::Decr, [](ResultHeader& h) { h.LineCount = 65535; }, ""},
+        {ResultKind::Decr, [](ResultHeader& h) { h.SampleCount = 0; }, "no samples"},
     };
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     for (const Case& c : cases) {
         ResultHeader h = MeasHeader(4, 800, 0);
         c.spoil(h);
@@ -243,11 +243,11 @@ TEST(ViewHeaderProblem, NamesWhatTheViewCannotServe) {
             EXPECT_EQ(why, std::string("The result cannot be shown: ") + c.expected);
         }
     }
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     ResultHeader h = MeasHeader(4, 800, 0);
     h.SampleCount = 0;
-    EXPECT_EQ(ViewHeaderProblem(0, h), "Результат нельзя показать: нет отсчётов");
-    SetLanguageFlag(kLangEnglish);
+    EXPECT_EQ(ViewHeaderProblem(ResultKind::Meas, h), "Результат нельзя показать: нет отсчётов");
+    SetLanguageFlag(Lang::English);
 }
 
 } // namespace

@@ -18,7 +18,7 @@ const char* const kContainerNames[] = {
     "R00001_2023_05_17_14_03_09_800.zip",
 };
 
-bool WriteProject(const std::string& path, int kind, const std::uint8_t* container,
+bool WriteProject(const std::string& path, ResultKind kind, const std::uint8_t* container,
                   std::size_t size) {
     int error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -39,7 +39,7 @@ bool WriteProject(const std::string& path, int kind, const std::uint8_t* contain
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    const int kind = data[0] % 3;
+    const ResultKind kind = kResultKinds[data[0] % 3];
     const std::string path = fuzz::ScratchFolder() + "container.qrvl";
     if (!WriteProject(path, kind, data + 1, size - 1)) return 0;
     fuzz::OpenAndReadProject(path);

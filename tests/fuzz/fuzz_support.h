@@ -104,7 +104,7 @@ inline void ComputeRegView(const ResultHeader& h, const std::string& folder) {
     }
 }
 
-inline void ComputeView(int kind, const ResultHeader& h, const std::string& folder,
+inline void ComputeView(ResultKind kind, const ResultHeader& h, const std::string& folder,
                         int unitItem = 0) {
     switch (kind) {
     case 0:

@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ArchiveReading reading(commands, decoder, store, observer, [] { return false; });
         commands.RdVersionCmd();
         reading.DataRdCmd();
-        for (int kind = 0; kind < kResultKindCount; ++kind) {
+        for (ResultKind kind : kResultKinds) {
             const std::uint32_t rows = std::min(store.Record.Count(kind), fuzz::kRowsReadPerKind);
             for (std::uint32_t row = 0; row < rows; ++row) {
                 ResultHeader h;

@@ -36,7 +36,7 @@ inline void OpenAndReadProject(const std::string& projectPath) {
     ProjectStore& store = FuzzStore();
     if (!OpenProject(store, projectPath)) return;
     ReadProjectComment(store);
-    for (int kind = 0; kind < kResultKindCount; ++kind) {
+    for (ResultKind kind : kResultKinds) {
         GetAllResultComments(store, kind);
         const std::uint32_t rows = std::min(store.Record.Count(kind), kRowsReadPerKind);
         for (std::uint32_t row = 0; row < rows; ++row) {

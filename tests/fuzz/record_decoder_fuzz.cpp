@@ -66,7 +66,7 @@ void DecodeReg(RecordDecoder& decoder, FuzzedDataProvider& in, const std::string
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    const int kind = in.ConsumeIntegral<std::uint8_t>() % 3;
+    const ResultKind kind = kResultKinds[in.ConsumeIntegral<std::uint8_t>() % 3];
     ObjectTableBytes objects{};
     const auto objectBytes = in.ConsumeBytes<std::uint8_t>(objects.size());
     std::copy(objectBytes.begin(), objectBytes.end(), objects.begin());

@@ -16,7 +16,7 @@ using namespace quorvel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 + kResultHeaderSize) return 0;
-    const int kind = data[0] % 3;
+    const ResultKind kind = kResultKinds[data[0] % 3];
     const int unitItem = (data[0] / 3) % 3;
     const ResultHeader h = DecodeResultHeader(data + 1);
     const std::uint8_t* wav = data + 1 + kResultHeaderSize;
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (h.HasChannel(k)) fuzz::WriteFileBytes(fuzz::SignalWavPath(folder, k), wav, wavSize);
     // Names and texts derived from the header.
     GetRecordFileName(kind, h);
-    QuantityText(h.Quantity, 1);
+    QuantityText(h.Quantity, Lang::English);
     GetFftSize(h);
     fuzz::ComputeView(kind, h, folder, unitItem);
     // The signal charts load whole channels by the header's sample count,

@@ -21,7 +21,7 @@ ProtocolValues ValuesOf(int record) {
                                {"0.031 41" + n, "-", "0.015 70" + n});
 }
 
-DecrProtocolDocument Document(int count, int lang) {
+DecrProtocolDocument Document(int count, Lang lang) {
     DecrProtocolDocument doc;
     doc.Fields = {"Lenina street 1", "School", "Survey Ltd", "City hall",
                   "Engineer",        "Chief",  "A. Ivanov",  "B. Petrov"};
@@ -45,7 +45,7 @@ QString PdfText(const QString& path) {
 }
 
 TEST(DecrProtocolReport, OnePagePerProtocolWithTheCellsInPlace) {
-    DecrProtocolReport protocol(Document(3, kLangEnglish));
+    DecrProtocolReport protocol(Document(3, Lang::English));
     const PreparedReport r = PrepareReport(protocol.Model());
     ASSERT_EQ(r.TotalPages(), 3);
     for (int p = 0; p < 3; ++p) {
@@ -63,14 +63,15 @@ TEST(DecrProtocolReport, OnePagePerProtocolWithTheCellsInPlace) {
     }
     const PreparedPage& first = r.Pages[0];
     const PreparedText* title =
-        Find(first, QString::fromStdString(ProtocolTextIn(20, kLangEnglish)));
+        Find(first, QString::fromStdString(ProtocolTextIn(20, Lang::English)));
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->Font.Bold);
     EXPECT_EQ(title->Horizontal, HAlign::Center);
     EXPECT_NEAR(UnitsToMm(title->Rect.left()), 35.0, 0.01);
 
     // The table's outer edges and the top of its first row are thick.
-    const PreparedText* addrTitle = Find(first, QString::fromStdString(ProtocolTextIn(6, 1)));
+    const PreparedText* addrTitle =
+        Find(first, QString::fromStdString(ProtocolTextIn(6, Lang::English)));
     const PreparedText* addr = Find(first, "Lenina street 1");
     const PreparedText* periodY = Find(first, "-");
     ASSERT_TRUE(addrTitle && addr && periodY);
@@ -96,7 +97,7 @@ TEST(DecrProtocolReport, OnePagePerProtocolWithTheCellsInPlace) {
 }
 
 TEST(DecrProtocolReport, ALongAddressGrowsItsRowAndMovesTheRestDown) {
-    DecrProtocolDocument doc = Document(1, kLangEnglish);
+    DecrProtocolDocument doc = Document(1, Lang::English);
     doc.Fields[kFieldObjectAddr] =
         "Russian Federation, Moscow region, the city of Podolsk, Lenina avenue, building 107/49, "
         "block 2, the northern wing of the school, the gymnasium and the two-storey annex built "
@@ -128,12 +129,12 @@ TEST(DecrProtocolReport, ALongAddressGrowsItsRowAndMovesTheRestDown) {
 // after the longest title, not beyond the signature cells' columns; each
 // protocol's page after the first begins with a form feed.
 TEST(DecrProtocolReport, PlainTextPutsEachValueBesideItsTitle) {
-    for (int lang : {kLangEnglish, kLangRussian}) {
+    for (Lang lang : {Lang::English, Lang::Russian}) {
         DecrProtocolReport protocol(Document(2, lang));
         const PreparedReport prepared = PrepareReport(protocol.Model());
         const QString text = PlainText(prepared);
         const QStringList pages = text.split('\f');
-        ASSERT_EQ(pages.size(), 2) << lang;
+        ASSERT_EQ(pages.size(), 2) << LangIndex(lang);
         // The titles' column is as wide as their longest printed line.
         int longestTitle = 0;
         for (const PreparedText& t : prepared.Pages[0].Texts)
@@ -179,7 +180,7 @@ TEST(DecrProtocolReport, PlainTextPutsEachValueBesideItsTitle) {
 // once, centred on its edge, so touching cells share one line and the thick
 // outline stays twice as wide as the inner lines.
 TEST(DecrProtocolReport, HtmlDrawsEachEdgeOnceAndBreaksBetweenProtocols) {
-    DecrProtocolReport protocol(Document(2, kLangEnglish));
+    DecrProtocolReport protocol(Document(2, Lang::English));
     const PreparedReport r = PrepareReport(protocol.Model());
     const QString html = QString::fromUtf8(HtmlDocument(r));
     EXPECT_EQ(html.count("class=\"page\""), 2);
@@ -230,7 +231,7 @@ TEST(DecrProtocolReport, HtmlDrawsEachEdgeOnceAndBreaksBetweenProtocols) {
 }
 
 TEST(DecrProtocolReport, ThePdfReadsBackInBothLanguages) {
-    for (int lang : {kLangEnglish, kLangRussian}) {
+    for (Lang lang : {Lang::English, Lang::Russian}) {
         DecrProtocolReport protocol(Document(2, lang));
         const PreparedReport r = PrepareReport(protocol.Model());
         QTemporaryDir dir;
@@ -247,7 +248,7 @@ TEST(DecrProtocolReport, ThePdfReadsBackInBothLanguages) {
             for (const QString& word : wanted.split(' ')) {
                 from = flat.indexOf(word, from);
                 ASSERT_GE(from, 0)
-                    << "P" << p << " lang " << lang << ": " << word.toStdString() << "\n"
+                    << "P" << p << " lang " << LangIndex(lang) << ": " << word.toStdString() << "\n"
                     << text.toStdString();
             }
         }

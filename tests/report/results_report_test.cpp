@@ -31,7 +31,7 @@ ResultsTable MeasTable(int rows) {
     return t;
 }
 
-ResultsReportOptions Options(int lang, bool comments, bool projectComment) {
+ResultsReportOptions Options(Lang lang, bool comments, bool projectComment) {
     ResultsReportOptions o;
     o.Lang = lang;
     o.AddComments = comments;
@@ -105,7 +105,7 @@ TEST(ResultsReportColumns, WidthsFollowTheTableAndScaleToThePage) {
 }
 
 TEST(ResultsReportLayout, SelectedBlockPrintsItsLinesWithTheirOwnComments) {
-    ResultsReport rep(MeasTable(11), Options(1, true, false), RowRange{5, 5});
+    ResultsReport rep(MeasTable(11), Options(Lang::English, true, false), RowRange{5, 5});
     const PreparedReport r = PrepareReport(rep.Model());
     const std::vector<QStringList> lines = DataLines(r);
     ASSERT_EQ(lines.size(), 5u);
@@ -131,7 +131,7 @@ TEST(ResultsReportLayout, SelectedBlockPrintsItsLinesWithTheirOwnComments) {
 }
 
 TEST(ResultsReportLayout, EmptyTablePrintsOneEmptyLine) {
-    ResultsReport rep(MeasTable(0), Options(1, false, true), RowRange{1, 1});
+    ResultsReport rep(MeasTable(0), Options(Lang::English, false, true), RowRange{1, 1});
     const PreparedReport r = PrepareReport(rep.Model());
     const std::vector<QStringList> lines = DataLines(r);
     ASSERT_EQ(lines.size(), 1u);
@@ -141,7 +141,7 @@ TEST(ResultsReportLayout, EmptyTablePrintsOneEmptyLine) {
 
 TEST(ResultsReportLayout, TitleShowsTheProjectCommentOnlyWhenAsked) {
     for (bool withComment : {false, true}) {
-        ResultsReport rep(MeasTable(2), Options(1, false, withComment), RowRange{1, 2});
+        ResultsReport rep(MeasTable(2), Options(Lang::English, false, withComment), RowRange{1, 2});
         const PreparedReport r = PrepareReport(rep.Model());
         QStringList title;
         for (const PreparedText& t : r.Pages[0].Texts)
@@ -154,7 +154,7 @@ TEST(ResultsReportLayout, TitleShowsTheProjectCommentOnlyWhenAsked) {
 }
 
 TEST(ResultsReportLayout, LongReportRepeatsTheHeaderAndNumbersThePages) {
-    ResultsReport rep(MeasTable(150), Options(0, false, false), RowRange{1, 150});
+    ResultsReport rep(MeasTable(150), Options(Lang::Russian, false, false), RowRange{1, 150});
     const PreparedReport r = PrepareReport(rep.Model());
     ASSERT_GE(r.TotalPages(), 3);
     int printed = 0;
@@ -184,20 +184,21 @@ QString PdfText(const PreparedReport& r) {
 
 TEST(ResultsReportPdf, ReadsBackInBothLanguages) {
     struct Case {
-        int kind, lang;
+        ResultKind kind;
+        Lang lang;
         QStringList expected;
     } cases[] = {
-        {kReportKindMeas,
-         0,
+        {ResultKind::Meas,
+         Lang::Russian,
          {"QUORVEL. Виброизмерения", "(отчет создан 17.05.2023, 9:05)", "Комментарий", "comment 3",
           "1 / 1", "Bridge [north] pier"}},
-        {kReportKindReg,
-         1,
+        {ResultKind::Reg,
+         Lang::English,
          {"QUORVEL. Vibration Recorder", "(report created on 2023.05.17, 9:05)", "Comment", "3.5",
           "1 / 1"}},
     };
     for (const Case& c : cases) {
-        ResultsReportOptions o = Options(c.lang, true, c.lang == 0);
+        ResultsReportOptions o = Options(c.lang, true, c.lang == Lang::Russian);
         o.Kind = c.kind;
         ResultsReport rep(MeasTable(3), o, RowRange{1, 3});
         const QString text = PdfText(PrepareReport(rep.Model()));
@@ -255,7 +256,7 @@ TEST(ResultsReportLayout, ARowTallerThanAPageRunsOnOverThePages) {
     table.CommentText = [&typed](int i) {
         return i == 1 ? typed.join('\n') : QStringLiteral("comment %1").arg(i + 1);
     };
-    ResultsReport rep(table, Options(1, true, false), RowRange{1, 3});
+    ResultsReport rep(table, Options(Lang::English, true, false), RowRange{1, 3});
     const PreparedReport r = PrepareReport(rep.Model());
     ASSERT_GE(r.TotalPages(), 2);
     ExpectEveryTextOnThePaperAboveTheFooter(r);
@@ -311,8 +312,8 @@ TEST(ResultsReportLayout, SignalWordsAreNotCutInANarrowColumn) {
         if (c != 3) return QStringLiteral("%1.%2").arg(r).arg(c);
         return r == 1 ? QStringLiteral("Velocity") : QStringLiteral("Seismic signal");
     };
-    ResultsReportOptions o = Options(1, true, false);
-    o.Kind = kReportKindReg;
+    ResultsReportOptions o = Options(Lang::English, true, false);
+    o.Kind = ResultKind::Reg;
     ResultsReport rep(table, o, RowRange{1, 2});
     const PreparedReport r = PrepareReport(rep.Model());
     QList<QStringList> signal;
@@ -328,7 +329,7 @@ TEST(ResultsReportLayout, SignalWordsAreNotCutInANarrowColumn) {
 
 // A project comment longer than a page runs on before the table begins.
 TEST(ResultsReportLayout, ATitleTallerThanAPageRunsOnBeforeTheTable) {
-    ResultsReportOptions o = Options(1, false, true);
+    ResultsReportOptions o = Options(Lang::English, false, true);
     const QStringList typed = CommentLines("project", 120);
     o.ProjectComment = typed.join('\n');
     ResultsReport rep(MeasTable(2), o, RowRange{1, 2});
@@ -346,10 +347,10 @@ TEST(ResultsReportLayout, ATitleTallerThanAPageRunsOnBeforeTheTable) {
 }
 
 TEST(ResultsReportTexts, StatusLineNamesProjectAndTab) {
-    EXPECT_EQ(ReportStatusText("site 4", "Vibro measurements", 1),
+    EXPECT_EQ(ReportStatusText("site 4", "Vibro measurements", Lang::English),
               QStringLiteral("Generated a report on the project \"site 4\". Tab \"Vibro "
                              "measurements\""));
-    EXPECT_EQ(ReportStatusText("объект", "Регистрация", 0),
+    EXPECT_EQ(ReportStatusText("объект", "Регистрация", Lang::Russian),
               QStringLiteral("Сформирован отчет по проекту \"объект\". Вкладка \"Регистрация\""));
 }
 

@@ -63,20 +63,20 @@ public:
     std::string path; // ends in "/"
 };
 
-inline ResultHeader MakeHeader(int kind, int number, int day, int hour = 10, int minute = 0,
+inline ResultHeader MakeHeader(ResultKind kind, int number, int day, int hour = 10, int minute = 0,
                                int second = 0) {
     ResultHeader h;
-    h.Number = static_cast<std::uint16_t>(kind == 2 ? 0 : number);
+    h.Number = static_cast<std::uint16_t>(kind == ResultKind::Reg ? 0 : number);
     h.Second = static_cast<std::uint8_t>(second);
     h.Minute = static_cast<std::uint8_t>(minute);
     h.Hour = static_cast<std::uint8_t>(hour);
     h.Day = static_cast<std::uint8_t>(day);
     h.Month = 5;
     h.Year = 23;
-    h.SampleCount = kind == 1 ? 2048 : 64;
+    h.SampleCount = kind == ResultKind::Decr ? 2048 : 64;
     h.SampleRate = 2560;
-    h.LineCount = kind == 0 ? 800 : (kind == 1 ? 1000 : 0);
-    h.Quantity = kind == 1 ? 2 : 1;
+    h.LineCount = kind == ResultKind::Meas ? 800 : (kind == ResultKind::Decr ? 1000 : 0);
+    h.Quantity = kind == ResultKind::Decr ? 2 : 1;
     h.ChannelMask = 1;
     h.ChannelScale[0] = 0.5f;
     return h;
@@ -101,7 +101,7 @@ inline void StageResultFiles(const std::string& folder, const ResultHeader& h) {
 }
 
 // A result container as any writer of the format would make it.
-inline void WriteContainer(const std::string& folder, int kind, const ResultHeader& h,
+inline void WriteContainer(const std::string& folder, ResultKind kind, const ResultHeader& h,
                            const std::string& scratch) {
     fs::create_directories(scratch);
     StageResultFiles(scratch, h);
@@ -113,7 +113,7 @@ inline void WriteContainer(const std::string& folder, int kind, const ResultHead
 class ProjectFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         previousPrompt = SetPrompt(&prompt);
         previousStatus = SetStatus(&status);
         ASSERT_TRUE(CreateTempDir(store.Folder, base.path));
@@ -129,14 +129,14 @@ protected:
     const std::string& wf() const { return store.Folder.Path(); }
 
     // Adds a result the way a reading does, with the count the caller keeps.
-    void AddAndCount(int kind, const ResultHeader& h) {
+    void AddAndCount(ResultKind kind, const ResultHeader& h) {
         StageResultFiles(wf(), h);
         ASSERT_TRUE(AddResult(store, kind, h));
         store.Record.SetCount(kind, store.Record.Count(kind) + 1);
         SetModified(store);
     }
 
-    std::vector<std::string> RowNames(int kind) const {
+    std::vector<std::string> RowNames(ResultKind kind) const {
         std::vector<std::string> names;
         for (int i = 0; i < static_cast<int>(store.Record.Count(kind)); ++i) {
             names.push_back(GetCommentName(store, kind, i));

@@ -27,7 +27,7 @@ protected:
 
     // A project file as another writer of the format would produce it.
     std::string WriteProjectFile(const std::string& name,
-                                 const std::vector<std::pair<int, ResultHeader>>& results,
+                                 const std::vector<std::pair<ResultKind, ResultHeader>>& results,
                                  const std::string& comments,
                                  const std::vector<std::string>& extra = {}) {
         const std::string folder = base.path + "build-" + name + "/";
@@ -62,8 +62,8 @@ TEST(ProjectRecordTest, SixteenLittleEndianBytes) {
     const ProjectRecordBytes expected = {4, 3, 2, 1, 5, 0, 0, 0, 0x0B, 0x0A, 0, 0, 1, 0, 0, 0};
     EXPECT_EQ(bytes, expected);
     EXPECT_EQ(DecodeProjectRecord(bytes.data()), r);
-    EXPECT_EQ(r.Count(2), 0x0A0Bu);
-    EXPECT_EQ(r.Count(3), 0u);
+    EXPECT_EQ(r.Count(ResultKind::Reg), 0x0A0Bu);
+    EXPECT_EQ(r.Count(static_cast<ResultKind>(3)), 0u);
 }
 
 TEST_F(ProjectTest, NewProjectNameTakesTheFirstFreeNumber) {
@@ -79,7 +79,7 @@ TEST_F(ProjectTest, CreateWritesThePlaceholderAndEmptyFiles) {
     EXPECT_EQ(ReadBytes(path), std::string(16, '\0'));
     EXPECT_EQ(store.ProjectPath, path);
     EXPECT_EQ(store.Record, ProjectRecord{});
-    for (int kind = 0; kind < 3; ++kind) {
+    for (ResultKind kind : kResultKinds) {
         EXPECT_TRUE(fs::exists(store.Folder.HeadersFile(kind)));
         EXPECT_EQ(FileSizeOf(store.Folder.HeadersFile(kind)), 0u);
     }
@@ -106,10 +106,12 @@ TEST_F(ProjectTest, CreateOverAFileAsksAndNoKeepsIt) {
 }
 
 TEST_F(ProjectTest, OpeningRebuildsRowsInNameOrderWithCounts) {
-    const std::string path = WriteProjectFile(
-        "order.qrvl",
-        {{0, MakeHeader(0, 2, 1)}, {1, MakeHeader(1, 1, 2)}, {0, MakeHeader(0, 1, 3)}},
-        "[Note]\r\nComment=project note\r\n", {"X_unknown.zip"});
+    const std::string path =
+        WriteProjectFile("order.qrvl",
+                         {{ResultKind::Meas, MakeHeader(ResultKind::Meas, 2, 1)},
+                          {ResultKind::Decr, MakeHeader(ResultKind::Decr, 1, 2)},
+                          {ResultKind::Meas, MakeHeader(ResultKind::Meas, 1, 3)}},
+                         "[Note]\r\nComment=project note\r\n", {"X_unknown.zip"});
     ASSERT_TRUE(OpenProject(store, path));
     EXPECT_TRUE(store.OpenedCleanly);
     EXPECT_EQ(store.ProjectPath, path);
@@ -117,11 +119,11 @@ TEST_F(ProjectTest, OpeningRebuildsRowsInNameOrderWithCounts) {
     EXPECT_EQ(store.Record.DecrCount, 1u);
     EXPECT_EQ(store.Record.RegCount, 0u);
     EXPECT_EQ(store.Record.Modified, 0);
-    ASSERT_EQ(RowNames(0).size(), 2u);
-    EXPECT_EQ(RowNames(0)[0].substr(0, 6), "M00001");
-    EXPECT_EQ(RowNames(0)[1].substr(0, 6), "M00002");
-    EXPECT_EQ(FileSizeOf(store.Folder.HeadersFile(0)), 2 * kResultHeaderSize);
-    EXPECT_EQ(FileSizeOf(store.Folder.HeadersFile(2)), 0u);
+    ASSERT_EQ(RowNames(ResultKind::Meas).size(), 2u);
+    EXPECT_EQ(RowNames(ResultKind::Meas)[0].substr(0, 6), "M00001");
+    EXPECT_EQ(RowNames(ResultKind::Meas)[1].substr(0, 6), "M00002");
+    EXPECT_EQ(FileSizeOf(store.Folder.HeadersFile(ResultKind::Meas)), 2 * kResultHeaderSize);
+    EXPECT_EQ(FileSizeOf(store.Folder.HeadersFile(ResultKind::Reg)), 0u);
     EXPECT_EQ(store.Counts.Checked, (std::array<std::uint32_t, 3>{2, 1, 0}));
     EXPECT_EQ(store.Counts.Added, (std::array<std::uint32_t, 3>{2, 1, 0}));
     EXPECT_EQ(store.Counts.Matched, (std::array<std::uint32_t, 3>{0, 0, 0}));
@@ -140,9 +142,9 @@ TEST_F(ProjectTest, OpeningRebuildsRowsInNameOrderWithCounts) {
 TEST_F(ProjectTest, UnsafeEntriesOfAProjectFileAreSkippedAndReported) {
     const std::string folder = base.path + "hostile/";
     fs::create_directories(folder);
-    const ResultHeader h = MakeHeader(0, 1, 1);
-    WriteContainer(folder, 0, h, folder + "s/");
-    const std::string name = GetRecordFileName(0, h) + ".zip";
+    const ResultHeader h = MakeHeader(ResultKind::Meas, 1, 1);
+    WriteContainer(folder, ResultKind::Meas, h, folder + "s/");
+    const std::string name = GetRecordFileName(ResultKind::Meas, h) + ".zip";
     const std::string path = ProjectFile("hostile.qrvl");
     {
         // WriteZip refuses unsafe names, so the entry is renamed in place.
@@ -185,7 +187,8 @@ TEST_F(ProjectTest, MissingFileShowsMessage83AndKeepsTheOpenProject) {
 }
 
 TEST_F(ProjectTest, DamagedFileOpensEmptyAndIsNotChanged) {
-    const std::string good = WriteProjectFile("damaged.qrvl", {{0, MakeHeader(0, 1, 1)}}, "");
+    const std::string good = WriteProjectFile(
+        "damaged.qrvl", {{ResultKind::Meas, MakeHeader(ResultKind::Meas, 1, 1)}}, "");
     std::string bytes = ReadBytes(good);
     bytes.resize(bytes.size() / 2); // cut off the central directory
     WriteBytes(good, bytes);
@@ -198,13 +201,13 @@ TEST_F(ProjectTest, DamagedFileOpensEmptyAndIsNotChanged) {
 TEST_F(ProjectTest, SaveAndReopenIsLossless) {
     const std::string path = ProjectFile("round.qrvl");
     ASSERT_TRUE(CreateProject(store, path));
-    AddAndCount(0, MakeHeader(0, 7, 4));
-    AddAndCount(0, MakeHeader(0, 3, 5));
-    AddAndCount(2, MakeHeader(2, 0, 6));
-    ASSERT_TRUE(
-        WriteProfileString(store.Folder.CommentsFile(), "CommentMeas", RowNames(0)[0], "first"));
+    AddAndCount(ResultKind::Meas, MakeHeader(ResultKind::Meas, 7, 4));
+    AddAndCount(ResultKind::Meas, MakeHeader(ResultKind::Meas, 3, 5));
+    AddAndCount(ResultKind::Reg, MakeHeader(ResultKind::Reg, 0, 6));
+    ASSERT_TRUE(WriteProfileString(store.Folder.CommentsFile(), "CommentMeas",
+                                   RowNames(ResultKind::Meas)[0], "first"));
     ASSERT_TRUE(WriteProfileString(store.Folder.CommentsFile(), "Note", "Comment", "whole"));
-    const std::string headersBefore = ReadBytes(store.Folder.HeadersFile(0));
+    const std::string headersBefore = ReadBytes(store.Folder.HeadersFile(ResultKind::Meas));
     const std::string commentsBefore = ReadBytes(store.Folder.CommentsFile());
     ASSERT_TRUE(SaveProject(store, path));
     EXPECT_EQ(store.Record.Modified, 0);
@@ -218,7 +221,7 @@ TEST_F(ProjectTest, SaveAndReopenIsLossless) {
     ASSERT_TRUE(OpenProject(other, path));
     EXPECT_EQ(other.Record.MeasCount, 2u);
     EXPECT_EQ(other.Record.RegCount, 1u);
-    EXPECT_EQ(ReadBytes(other.Folder.HeadersFile(0)), headersBefore);
+    EXPECT_EQ(ReadBytes(other.Folder.HeadersFile(ResultKind::Meas)), headersBefore);
     EXPECT_EQ(ReadBytes(other.Folder.CommentsFile()), commentsBefore);
     for (const std::string& name : SortedEntries(path)) {
         EXPECT_EQ(ReadBytes(other.Folder.Path() + name), ReadBytes(wf() + name)) << name;
@@ -227,8 +230,9 @@ TEST_F(ProjectTest, SaveAndReopenIsLossless) {
 }
 
 TEST_F(ProjectTest, ACarriedHeadersFileThatDisagreesWithTheContainersIsRebuilt) {
-    const ResultHeader a = MakeHeader(0, 1, 1), b = MakeHeader(0, 2, 2),
-                       ghost = MakeHeader(0, 3, 3);
+    const ResultHeader a = MakeHeader(ResultKind::Meas, 1, 1),
+                       b = MakeHeader(ResultKind::Meas, 2, 2),
+                       ghost = MakeHeader(ResultKind::Meas, 3, 3);
     const std::string scratch = base.path + "carried/";
     fs::create_directories(scratch);
     const std::string headers = scratch + "TmpArchMeas.arch";
@@ -238,10 +242,10 @@ TEST_F(ProjectTest, ACarriedHeadersFileThatDisagreesWithTheContainersIsRebuilt) 
         bytes.append(reinterpret_cast<const char*>(r.data()), r.size());
     }
     WriteBytes(headers, bytes);
-    WriteContainer(scratch, 0, a, scratch + "s/");
-    WriteContainer(scratch, 0, b, scratch + "s/");
-    const std::string nameA = GetRecordFileName(0, a) + ".zip",
-                      nameB = GetRecordFileName(0, b) + ".zip";
+    WriteContainer(scratch, ResultKind::Meas, a, scratch + "s/");
+    WriteContainer(scratch, ResultKind::Meas, b, scratch + "s/");
+    const std::string nameA = GetRecordFileName(ResultKind::Meas, a) + ".zip",
+                      nameB = GetRecordFileName(ResultKind::Meas, b) + ".zip";
     const std::string path = ProjectFile("carried.qrvl");
     ASSERT_TRUE(WriteZip(path, {{scratch + nameA, nameA, ZipMethod::Store},
                                 {scratch + nameB, nameB, ZipMethod::Store},
@@ -249,8 +253,9 @@ TEST_F(ProjectTest, ACarriedHeadersFileThatDisagreesWithTheContainersIsRebuilt) 
     ASSERT_TRUE(OpenProject(store, path));
     // The ghost row has no container: the rows come from the containers.
     EXPECT_EQ(store.Record.MeasCount, 2u);
-    EXPECT_EQ(RowNames(0),
-              (std::vector<std::string>{GetRecordFileName(0, a), GetRecordFileName(0, b)}));
+    EXPECT_EQ(RowNames(ResultKind::Meas),
+              (std::vector<std::string>{GetRecordFileName(ResultKind::Meas, a),
+                                        GetRecordFileName(ResultKind::Meas, b)}));
 
     // Without the ghost the carried order (b before a) stands.
     bytes.erase(104, 104);
@@ -259,8 +264,9 @@ TEST_F(ProjectTest, ACarriedHeadersFileThatDisagreesWithTheContainersIsRebuilt) 
                                 {scratch + nameB, nameB, ZipMethod::Store},
                                 {headers, "TmpArchMeas.arch", ZipMethod::Deflate}}));
     ASSERT_TRUE(OpenProject(store, path));
-    EXPECT_EQ(RowNames(0),
-              (std::vector<std::string>{GetRecordFileName(0, b), GetRecordFileName(0, a)}));
+    EXPECT_EQ(RowNames(ResultKind::Meas),
+              (std::vector<std::string>{GetRecordFileName(ResultKind::Meas, b),
+                                        GetRecordFileName(ResultKind::Meas, a)}));
 }
 
 TEST_F(ProjectTest, SavingWithoutResultsWritesOnlyTheCommentsFile) {
@@ -277,10 +283,10 @@ TEST_F(ProjectTest, SavingWithoutResultsWritesOnlyTheCommentsFile) {
 TEST_F(ProjectTest, AFailedSaveKeepsTheOldFileAndTheModifiedMark) {
     const std::string path = ProjectFile("safe.qrvl");
     ASSERT_TRUE(CreateProject(store, path));
-    AddAndCount(0, MakeHeader(0, 1, 1));
+    AddAndCount(ResultKind::Meas, MakeHeader(ResultKind::Meas, 1, 1));
     ASSERT_TRUE(SaveProject(store, path));
     const std::string saved = ReadBytes(path);
-    AddAndCount(0, MakeHeader(0, 2, 1));
+    AddAndCount(ResultKind::Meas, MakeHeader(ResultKind::Meas, 2, 1));
     // The new archive cannot be put in place: its temporary name is blocked.
     fs::create_directories(path + ".part/blocker");
     prompt.asked.clear();
@@ -303,13 +309,14 @@ TEST_F(ProjectTest, AFailedSaveKeepsTheOldFileAndTheModifiedMark) {
 
 TEST_F(ProjectTest, ANewProjectNeverCarriesTheContainersOfThePreviousOne) {
     ASSERT_TRUE(CreateProject(store, ProjectFile("first.qrvl")));
-    AddAndCount(0, MakeHeader(0, 1, 1));
-    const std::string oldContainer = RowNames(0)[0] + ".zip";
+    AddAndCount(ResultKind::Meas, MakeHeader(ResultKind::Meas, 1, 1));
+    const std::string oldContainer = RowNames(ResultKind::Meas)[0] + ".zip";
     ASSERT_TRUE(CreateProject(store, ProjectFile("second.qrvl")));
-    AddAndCount(1, MakeHeader(1, 9, 2));
+    AddAndCount(ResultKind::Decr, MakeHeader(ResultKind::Decr, 9, 2));
     ASSERT_TRUE(SaveProject(store, ProjectFile("second.qrvl")));
-    EXPECT_EQ(SortedEntries(ProjectFile("second.qrvl")),
-              (std::vector<std::string>{RowNames(1)[0] + ".zip", kCommentsFileName}));
+    EXPECT_EQ(
+        SortedEntries(ProjectFile("second.qrvl")),
+        (std::vector<std::string>{RowNames(ResultKind::Decr)[0] + ".zip", kCommentsFileName}));
     // The earlier container waits aside for an undo of the creation.
     EXPECT_TRUE(fs::exists(store.Folder.AsideFolder() + oldContainer));
 }
@@ -356,8 +363,8 @@ TEST_F(ProjectTest, CheckModifyProjectAnswers) {
 
 TEST_F(ProjectTest, CloseKeepsSignalsAndHistoryAndSetsContainersAside) {
     ASSERT_TRUE(CreateProject(store, ProjectFile("close.qrvl")));
-    AddAndCount(0, MakeHeader(0, 1, 1));
-    const std::string container = RowNames(0)[0] + ".zip";
+    AddAndCount(ResultKind::Meas, MakeHeader(ResultKind::Meas, 1, 1));
+    const std::string container = RowNames(ResultKind::Meas)[0] + ".zip";
     WriteBytes(wf() + "TmpSignal1.wav", "interrupted reading");
     WriteBytes(wf() + "TmpHdr.bin", std::string(104, '\0'));
     WriteBytes(wf() + "Undo01", "snapshot");
@@ -374,7 +381,7 @@ TEST_F(ProjectTest, CloseKeepsSignalsAndHistoryAndSetsContainersAside) {
 TEST_F(ProjectTest, DeleteProjectRemovesTheFileAndTheWorkingFiles) {
     const std::string path = ProjectFile("gone.qrvl");
     ASSERT_TRUE(CreateProject(store, path));
-    AddAndCount(0, MakeHeader(0, 1, 1));
+    AddAndCount(ResultKind::Meas, MakeHeader(ResultKind::Meas, 1, 1));
     WriteBytes(wf() + "Undo01", "snapshot");
     DeleteProject(store);
     EXPECT_FALSE(fs::exists(path));
@@ -395,15 +402,15 @@ TEST_F(ProjectTest, SetModifiedRefreshesTheTitleOnlyOnChange) {
 TEST_F(ProjectTest, ReconcileBringsBackListedContainersAndSetsAsideTheRest) {
     const std::string path = ProjectFile("r.qrvl");
     ASSERT_TRUE(CreateProject(store, path));
-    AddAndCount(0, MakeHeader(0, 1, 1));
-    AddAndCount(0, MakeHeader(0, 2, 1));
-    const std::vector<std::string> names = RowNames(0);
-    const std::string headers = ReadBytes(store.Folder.HeadersFile(0));
-    ASSERT_EQ(DeleteResults(store, 0, 0, 0), 0);
+    AddAndCount(ResultKind::Meas, MakeHeader(ResultKind::Meas, 1, 1));
+    AddAndCount(ResultKind::Meas, MakeHeader(ResultKind::Meas, 2, 1));
+    const std::vector<std::string> names = RowNames(ResultKind::Meas);
+    const std::string headers = ReadBytes(store.Folder.HeadersFile(ResultKind::Meas));
+    ASSERT_EQ(DeleteResults(store, ResultKind::Meas, 0, 0), 0);
     EXPECT_FALSE(fs::exists(wf() + names[0] + ".zip"));
 
     // What an undo does: the headers file comes back, then the containers.
-    WriteBytes(store.Folder.HeadersFile(0), headers);
+    WriteBytes(store.Folder.HeadersFile(ResultKind::Meas), headers);
     store.Record.MeasCount = 2;
     ReconcileContainers(store);
     EXPECT_TRUE(fs::exists(wf() + names[0] + ".zip"));
@@ -411,11 +418,13 @@ TEST_F(ProjectTest, ReconcileBringsBackListedContainersAndSetsAsideTheRest) {
     EXPECT_EQ(SortedEntries(path).size(), 3u);
 
     // And a redo of the deletion.
-    WriteBytes(store.Folder.HeadersFile(0), headers.substr(104));
+    WriteBytes(store.Folder.HeadersFile(ResultKind::Meas), headers.substr(104));
     ReconcileContainers(store);
     EXPECT_FALSE(fs::exists(wf() + names[0] + ".zip"));
     EXPECT_TRUE(fs::exists(store.Folder.AsideFolder() + names[0] + ".zip"));
-    EXPECT_EQ(CheckNewResult(store, 0, MakeHeader(0, 1, 1).TimeStamp(), 1), 1);
+    EXPECT_EQ(
+        CheckNewResult(store, ResultKind::Meas, MakeHeader(ResultKind::Meas, 1, 1).TimeStamp(), 1),
+        1);
     DropAsideContainers(store);
     EXPECT_TRUE(ListFilesInFolder(store.Folder.AsideFolder()).empty());
 }

@@ -83,15 +83,15 @@ TEST(ResultHeader, RoundTripsThroughBytesAndFile) {
 
 TEST(ResultHeader, RecordFileNames) {
     ResultHeader h = SampleHeader();
-    EXPECT_EQ(GetRecordFileName(0, h), "M00042_2023_05_17_14_03_09_800");
+    EXPECT_EQ(GetRecordFileName(ResultKind::Meas, h), "M00042_2023_05_17_14_03_09_800");
     h.LineCount = 1000;
-    EXPECT_EQ(GetRecordFileName(1, h), "D00042_2023_05_17_14_03_09_1000");
+    EXPECT_EQ(GetRecordFileName(ResultKind::Decr, h), "D00042_2023_05_17_14_03_09_1000");
     h.SampleCount = 1228800;
-    EXPECT_EQ(GetRecordFileName(2, h), "R_2023_05_17_14_03_09_001228800");
+    EXPECT_EQ(GetRecordFileName(ResultKind::Reg, h), "R_2023_05_17_14_03_09_001228800");
     h.Number = 65535;
-    EXPECT_EQ(GetRecordFileName(0, h).substr(0, 6), "M65535");
-    EXPECT_EQ(GetRecordFileName(3, h), "");
-    EXPECT_EQ(GetRecordFileName(-1, h), "");
+    EXPECT_EQ(GetRecordFileName(ResultKind::Meas, h).substr(0, 6), "M65535");
+    EXPECT_EQ(GetRecordFileName(static_cast<ResultKind>(3), h), "");
+    EXPECT_EQ(GetRecordFileName(static_cast<ResultKind>(-1), h), "");
 }
 
 TEST(ResultHeader, FftSize) {
@@ -108,13 +108,13 @@ TEST(ResultHeader, FftSize) {
 }
 
 TEST(ResultHeader, KindAndQuantityNames) {
-    EXPECT_EQ(KindLetter(0), "M");
-    EXPECT_EQ(HeadersFileName(1), "TmpArchDecr.arch");
-    EXPECT_EQ(CommentSectionName(2), "CommentReg");
-    EXPECT_EQ(HeadersFileName(3), "");
-    EXPECT_EQ(QuantityText(2, 0), "Декремент");
-    EXPECT_EQ(QuantityText(2, 1), "Seismic signal");
-    EXPECT_EQ(QuantityText(5, 1), "");
+    EXPECT_EQ(KindLetter(ResultKind::Meas), "M");
+    EXPECT_EQ(HeadersFileName(ResultKind::Decr), "TmpArchDecr.arch");
+    EXPECT_EQ(CommentSectionName(ResultKind::Reg), "CommentReg");
+    EXPECT_EQ(HeadersFileName(static_cast<ResultKind>(3)), "");
+    EXPECT_EQ(QuantityText(2, Lang::Russian), "Декремент");
+    EXPECT_EQ(QuantityText(2, Lang::English), "Seismic signal");
+    EXPECT_EQ(QuantityText(5, Lang::English), "");
     EXPECT_EQ(QuantityFileLetter(0), "V");
     EXPECT_EQ(QuantityFileLetter(1), "V");
     EXPECT_EQ(QuantityFileLetter(3), "U");

@@ -51,7 +51,7 @@ protected:
     }
 
     // kind 0/1/2; rate in the header; count samples per channel.
-    SignalExportSource Make(int kind, std::uint16_t sampleRate, std::uint8_t quantity,
+    SignalExportSource Make(ResultKind kind, std::uint16_t sampleRate, std::uint8_t quantity,
                             std::uint32_t count, std::uint8_t mask = 0b1111) {
         ResultHeader h;
         h.Number = 7;
@@ -63,7 +63,7 @@ protected:
         h.Second = 58;
         h.SampleCount = count;
         h.SampleRate = sampleRate;
-        h.LineCount = kind == 2 ? 0 : kind == 1 ? 1000 : 800;
+        h.LineCount = kind == ResultKind::Reg ? 0 : kind == ResultKind::Decr ? 1000 : 800;
         h.Quantity = quantity;
         h.ChannelMask = mask;
         h.ChannelScale = {0.001f, 0.0025f, 0.37f, 3.0517578e-5f};
@@ -157,7 +157,7 @@ hptime_t Utc(int y, unsigned m, unsigned d, int hh, int mm, int ss) {
 
 TEST_F(ExportFixture, MiniSeedReadsBackWithItsExactRateTimeAndEverySample) {
     struct Case {
-        int kind;
+        ResultKind kind;
         std::uint16_t headerRate;
         std::uint8_t quantity;
         std::uint32_t count;
@@ -165,12 +165,12 @@ TEST_F(ExportFixture, MiniSeedReadsBackWithItsExactRateTimeAndEverySample) {
         std::vector<std::string> channelCodes; // defaults for channels 1..4
     };
     const Case cases[] = {
-        {1, 256, kSeismicSignal, 2048, 20.48, {"SH1", "SH2", "SHZ", "SH3"}},
-        {1, 2560, kSeismicSignal, 2048, 204.8, {"EH1", "EH2", "EHZ", "EH3"}},
-        {2, 2560, kAcceleration, 250001, 2560.0, {"GN1", "GN2", "GNZ", "GN3"}},
-        {2, 256, kSeismicSignal, 5000, 20.48, {"SH1", "SH2", "SHZ", "SH3"}},
-        {0, 25600, kVoltage, 10240, 25600.0, {"JY1", "JY2", "JYZ", "JY3"}},
-        {0, 256, kVelocity, 2048, 256.0, {"DH1", "DH2", "DHZ", "DH3"}},
+        {ResultKind::Decr, 256, kSeismicSignal, 2048, 20.48, {"SH1", "SH2", "SHZ", "SH3"}},
+        {ResultKind::Decr, 2560, kSeismicSignal, 2048, 204.8, {"EH1", "EH2", "EHZ", "EH3"}},
+        {ResultKind::Reg, 2560, kAcceleration, 250001, 2560.0, {"GN1", "GN2", "GNZ", "GN3"}},
+        {ResultKind::Reg, 256, kSeismicSignal, 5000, 20.48, {"SH1", "SH2", "SHZ", "SH3"}},
+        {ResultKind::Meas, 25600, kVoltage, 10240, 25600.0, {"JY1", "JY2", "JYZ", "JY3"}},
+        {ResultKind::Meas, 256, kVelocity, 2048, 256.0, {"DH1", "DH2", "DHZ", "DH3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
@@ -207,7 +207,7 @@ TEST_F(ExportFixture, MiniSeedReadsBackWithItsExactRateTimeAndEverySample) {
 }
 
 TEST_F(ExportFixture, MiniSeedCarriesTheCodesAskedForAndOnlyTheExportedChannels) {
-    SignalExportSource s = Make(2, 2560, kAcceleration, 3000, 0b1010);
+    SignalExportSource s = Make(ResultKind::Reg, 2560, kAcceleration, 3000, 0b1010);
     MseedCodes codes;
     codes.Network = "QV";
     codes.Station = "ST01";
@@ -284,7 +284,7 @@ TEST(MseedCodes, CodesSeedDoesNotAllowAreRefused) {
 }
 
 TEST_F(ExportFixture, AnImpossibleDateOrCodeGivesNoMiniSeedFile) {
-    SignalExportSource s = Make(0, 2560, kAcceleration, 100);
+    SignalExportSource s = Make(ResultKind::Meas, 2560, kAcceleration, 100);
     const std::string out = folder + "x.mseed";
     s.header.Month = 13;
     EXPECT_EQ(Export(s, SignalFormat::Mseed, out).error, SignalExportError::BadDate);
@@ -366,7 +366,7 @@ std::vector<UffDataset> ParseUff(const std::string& text) {
 }
 
 TEST_F(ExportFixture, UffDataset58ParsesBackFieldByField) {
-    const SignalExportSource s = Make(0, 2560, kAcceleration, 2048, 0b1101);
+    const SignalExportSource s = Make(ResultKind::Meas, 2560, kAcceleration, 2048, 0b1101);
     const std::string out = folder + "meas.uff";
     ASSERT_TRUE(Export(s, SignalFormat::Uff, out).ok());
     const std::string text = Slurp(out);
@@ -418,14 +418,16 @@ TEST_F(ExportFixture, UffDataset58ParsesBackFieldByField) {
 
 TEST_F(ExportFixture, UffOrdinateFollowsWhatTheSamplesAre) {
     struct Case {
-        int kind;
+        ResultKind kind;
         std::uint8_t quantity;
         long dataType;
         const char* unit;
     };
-    for (const Case& c : {Case{0, kAcceleration, 12, "m/s2"}, Case{0, kVelocity, 11, "mm/s"},
-                          Case{0, kDisplacement, 11, "mm/s"}, Case{2, kVoltage, 0, "mV"},
-                          Case{1, kSeismicSignal, 0, "NONE"}}) {
+    for (const Case& c : {Case{ResultKind::Meas, kAcceleration, 12, "m/s2"},
+                          Case{ResultKind::Meas, kVelocity, 11, "mm/s"},
+                          Case{ResultKind::Meas, kDisplacement, 11, "mm/s"},
+                          Case{ResultKind::Reg, kVoltage, 0, "mV"},
+                          Case{ResultKind::Decr, kSeismicSignal, 0, "NONE"}}) {
         const SignalExportSource s = Make(c.kind, 256, c.quantity, 10, 0b0001);
         const std::string out = folder + "q.uff";
         ASSERT_TRUE(Export(s, SignalFormat::Uff, out).ok());
@@ -436,7 +438,7 @@ TEST_F(ExportFixture, UffOrdinateFollowsWhatTheSamplesAre) {
     }
     // A decrement record at 20.48 Hz: the increment to the format's precision,
     // the exact rate in ID line 5.
-    const SignalExportSource s = Make(1, 256, kSeismicSignal, 10, 0b0001);
+    const SignalExportSource s = Make(ResultKind::Decr, 256, kSeismicSignal, 10, 0b0001);
     ASSERT_TRUE(Export(s, SignalFormat::Uff, folder + "d.uff").ok());
     const auto sets = ParseUff(Slurp(folder + "d.uff"));
     EXPECT_EQ(Field(sets.at(0).record7, 43, 13), "  4.88281E-02");
@@ -470,7 +472,7 @@ TEST(UffNumbers, AreThoseOfPrintfE13Point5) {
 // ---------------------------------------------------------------- failures
 
 TEST_F(ExportFixture, AFailedOrStoppedExportLeavesTheTargetAsItWas) {
-    const SignalExportSource s = Make(2, 2560, kAcceleration, 300000);
+    const SignalExportSource s = Make(ResultKind::Reg, 2560, kAcceleration, 300000);
     const std::string out = folder + "keep.csv";
     { std::ofstream(out) << "old"; }
     for (const SignalFormatInfo& f : SignalFormats()) {
@@ -498,8 +500,8 @@ TEST_F(ExportFixture, AFailedOrStoppedExportLeavesTheTargetAsItWas) {
     EXPECT_EQ(Slurp(out), "old");
 
     // An output folder that does not exist.
-    const auto nowhere =
-        Export(Make(0, 2560, kAcceleration, 10), SignalFormat::Uff, folder + "no/such.uff");
+    const auto nowhere = Export(Make(ResultKind::Meas, 2560, kAcceleration, 10), SignalFormat::Uff,
+                                folder + "no/such.uff");
     EXPECT_EQ(nowhere.error, SignalExportError::CannotWrite);
     EXPECT_EQ(SignalExportErrorText(nowhere, "F"), "cannot write F");
 }

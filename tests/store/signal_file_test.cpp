@@ -68,18 +68,19 @@ TEST(WavHeader, CanonicalLayout) {
 TEST(WavHeader, RateFieldRules) {
     ResultHeader h;
     struct Case {
-        int kind;
+        ResultKind kind;
         std::uint16_t rate;
         bool seismic;
         std::uint32_t field;
     } cases[] = {
-        {0, 25600, false, 25600}, {0, 256, false, 256},   {1, 256, false, 20480},
-        {1, 2560, false, 204800}, {2, 2560, false, 2560}, {2, 256, true, 20480},
-        {2, 2560, true, 204800},
+        {ResultKind::Meas, 25600, false, 25600}, {ResultKind::Meas, 256, false, 256},
+        {ResultKind::Decr, 256, false, 20480},   {ResultKind::Decr, 2560, false, 204800},
+        {ResultKind::Reg, 2560, false, 2560},    {ResultKind::Reg, 256, true, 20480},
+        {ResultKind::Reg, 2560, true, 204800},
     };
     for (const Case& c : cases) {
         h.SampleRate = c.rate;
-        EXPECT_EQ(WavRateField(c.kind, h, c.seismic), c.field) << c.kind << " " << c.rate;
+        EXPECT_EQ(WavRateField(c.kind, h, c.seismic), c.field) << KindName(c.kind) << " " << c.rate;
     }
 }
 

@@ -115,8 +115,8 @@ protected:
                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(base_);
         fs::create_directories(base_);
-        SetLanguageFlag(kLangEnglish);
-        client_.settings.Language = kLangEnglish;
+        SetLanguageFlag(Lang::English);
+        client_.settings.Language = LangIndex(Lang::English);
         oldStatus_ = SetStatus(&status_);
         oldPrompt_ = SetPrompt(&prompt_);
         ASSERT_TRUE(CreateTempDir(store_.Folder, base_.string()));
@@ -152,12 +152,12 @@ protected:
         SetModified(store_);
     }
     std::string Container(std::uint16_t number) const {
-        return GetRecordFileName(0, MeasHeader(number)) + ".zip";
+        return GetRecordFileName(ResultKind::Meas, MeasHeader(number)) + ".zip";
     }
     std::vector<std::uint16_t> MeasRows() const {
         std::vector<std::uint16_t> rows;
         ResultHeader h;
-        for (int i = 0; HeaderRead(store_, 0, i, h) == 0; ++i)
+        for (int i = 0; HeaderRead(store_, ResultKind::Meas, i, h) == 0; ++i)
             rows.push_back(h.Number);
         return rows;
     }
@@ -211,7 +211,7 @@ TEST_F(History, SnapshotFileLayoutIsByteExact) {
     client_.view.Selection = {TableSelection{1, 2, 5, 3}, TableSelection{0, 1, 5, 1},
                               TableSelection{0, 0, 0, 0}};
     client_.view.ActiveTab = kTabMeas;
-    client_.settings = {kLangEnglish, true, false, true, false, 3, true};
+    client_.settings = {LangIndex(Lang::English), true, false, true, false, 3, true};
 
     history_.UndoSave("Отмена", "b", "", "dd");
     const std::string s = FileBytes(Snapshot("Undo", 1));
@@ -251,7 +251,7 @@ TEST_F(History, SnapshotFileLayoutIsByteExact) {
     EXPECT_EQ(s.substr(108, 16), std::string(record.begin(), record.end()));
     EXPECT_EQ(s.substr(124, comments.size()), comments);
     const std::size_t headersAt = 124 + comments.size();
-    EXPECT_EQ(s.substr(headersAt, 312), FileBytes(store_.Folder.HeadersFile(0)));
+    EXPECT_EQ(s.substr(headersAt, 312), FileBytes(store_.Folder.HeadersFile(ResultKind::Meas)));
     const std::size_t textsAt = headersAt + 312;
     EXPECT_EQ(s.substr(textsAt, 12),
               std::string("\x1E\x04\x42\x04\x3C\x04\x35\x04\x3D\x04\x30\x04", 12));
@@ -339,7 +339,7 @@ TEST_F(History, NewChangeAfterUndoEmptiesRedo) {
 TEST_F(History, KeepsNinetyNineSteps) {
     ASSERT_TRUE(CreateProject(store_, projectPath_));
     for (int i = 1; i <= 100; ++i) {
-        history_.UndoSave(CommentUndoTexts(-1));
+        history_.UndoSave(CommentUndoTexts(std::nullopt));
         ASSERT_TRUE(WriteProjectComment(store_, "c" + std::to_string(i)));
     }
     EXPECT_TRUE(HasSnapshot("Undo", 99));
@@ -395,7 +395,7 @@ TEST_F(History, UndoingCreationWithoutProjectReturnsToNoProject) {
     EXPECT_EQ(store_.ProjectPath, "");
     EXPECT_EQ(store_.Record, ProjectRecord{});
     EXPECT_FALSE(fs::exists(store_.Folder.CommentsFile()));
-    for (int kind = 0; kind < 3; ++kind)
+    for (ResultKind kind : kResultKinds)
         EXPECT_FALSE(fs::exists(store_.Folder.HeadersFile(kind)));
     EXPECT_FALSE(client_.undoEnabled);
     EXPECT_EQ(history_.GetUndoHint(), "Undo the last action");
@@ -409,7 +409,7 @@ TEST_F(History, UndoingCreationWithoutProjectReturnsToNoProject) {
 TEST_F(History, UndoingCreationBringsThePreviousProjectBack) {
     ASSERT_TRUE(CreateProject(store_, projectPath_));
     ReadMeas({7, 8});
-    ASSERT_TRUE(WriteResultComment(store_, 0, 1, "old"));
+    ASSERT_TRUE(WriteResultComment(store_, ResultKind::Meas, 1, "old"));
     const std::string second = (base_ / "second.qrvl").string();
     ASSERT_TRUE(CreateProject(store_, second));
     EXPECT_TRUE(MeasRows().empty());
@@ -459,17 +459,18 @@ TEST_F(History, UndoingADeleteBringsRowsBackWithResultsAndComments) {
     ASSERT_TRUE(CreateProject(store_, projectPath_));
     ReadMeas({1, 2, 3});
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(WriteResultComment(store_, 0, i, "комментарий " + std::to_string(i)));
+        ASSERT_TRUE(
+            WriteResultComment(store_, ResultKind::Meas, i, "комментарий " + std::to_string(i)));
 
     history_.UndoSave(kDeleteTexts);
-    ASSERT_EQ(DeleteResults(store_, 0, 0, 1), kDeleteDone);
+    ASSERT_EQ(DeleteResults(store_, ResultKind::Meas, 0, 1), kDeleteDone);
     EXPECT_EQ(MeasRows(), (std::vector<std::uint16_t>{3}));
     ExpectRowsMatchContainers();
 
     ASSERT_TRUE(history_.Undo());
     EXPECT_EQ(status_.lines.back(), "Delete rows canceled");
     EXPECT_EQ(MeasRows(), (std::vector<std::uint16_t>{1, 2, 3}));
-    EXPECT_EQ(FileSizeOf(store_.Folder.HeadersFile(0)), 312u);
+    EXPECT_EQ(FileSizeOf(store_.Folder.HeadersFile(ResultKind::Meas)), 312u);
     ExpectRowsMatchContainers();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(GetCommentMeas(store_, i), "комментарий " + std::to_string(i));
@@ -498,7 +499,7 @@ TEST_F(History, DroppingTheHistoryDropsContainersKeptAside) {
     ASSERT_TRUE(CreateProject(store_, projectPath_));
     ReadMeas({1, 2});
     history_.UndoSave(kDeleteTexts);
-    ASSERT_EQ(DeleteResults(store_, 0, 0, 0), kDeleteDone);
+    ASSERT_EQ(DeleteResults(store_, ResultKind::Meas, 0, 0), kDeleteDone);
     EXPECT_FALSE(ListFilesInFolder(store_.Folder.AsideFolder()).empty());
     history_.DeleteUndoRedo();
     EXPECT_TRUE(ListFilesInFolder(store_.Folder.AsideFolder()).empty());
@@ -516,7 +517,7 @@ TEST_F(History, FailedCommentsCopyDropsTheHistory) {
     fs::remove(store_.Folder.CommentsFile());
     fs::create_directory(store_.Folder.CommentsFile());
 
-    history_.UndoSave(CommentUndoTexts(-1));
+    history_.UndoSave(CommentUndoTexts(std::nullopt));
     for (int slot = 1; slot <= 3; ++slot)
         EXPECT_FALSE(HasSnapshot("Undo", slot));
     EXPECT_FALSE(client_.undoEnabled);
@@ -530,7 +531,7 @@ TEST_F(History, OpeningAProjectStartsANewHistory) {
     ReadMeas({1, 2});
     ASSERT_TRUE(SaveProject(store_, projectPath_));
     history_.UndoSave(kDeleteTexts);
-    ASSERT_EQ(DeleteResults(store_, 0, 0, 0), kDeleteDone);
+    ASSERT_EQ(DeleteResults(store_, ResultKind::Meas, 0, 0), kDeleteDone);
     ASSERT_TRUE(client_.undoEnabled);
 
     ASSERT_TRUE(OpenProject(store_, projectPath_));
@@ -548,9 +549,9 @@ TEST_F(History, DamagedSnapshotChangesNothing) {
     ReadMeas({1});
     ReadMeas({2});
     fs::resize_file(Snapshot("Undo", 1), FileSizeOf(Snapshot("Undo", 1)) - 3);
-    const std::string before = FileBytes(store_.Folder.HeadersFile(0));
+    const std::string before = FileBytes(store_.Folder.HeadersFile(ResultKind::Meas));
     EXPECT_FALSE(history_.Undo());
-    EXPECT_EQ(FileBytes(store_.Folder.HeadersFile(0)), before);
+    EXPECT_EQ(FileBytes(store_.Folder.HeadersFile(ResultKind::Meas)), before);
     EXPECT_EQ(store_.Record.MeasCount, 2u);
     EXPECT_TRUE(HasSnapshot("Undo", 1)); // the history stays where it was
 }
@@ -577,7 +578,7 @@ TEST_F(History, RestoresOptionsAndView) {
 TEST_F(History, HintsInBothLanguages) {
     EXPECT_EQ(history_.GetUndoHint(), "Undo the last action");
     EXPECT_EQ(history_.GetRedoHint(), "Redo");
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     EXPECT_EQ(history_.GetUndoHint(), "Отменить последнее действие");
     EXPECT_EQ(history_.GetRedoHint(), "Повторить");
     history_.UndoSave("Сортировка отменена", "Сортировка восстановлена", "Отмена сортировки",

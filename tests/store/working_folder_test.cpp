@@ -28,13 +28,13 @@ TEST_F(WorkingFolderTest, CreatesFirstFreeSlotWithSubFoldersAndFixedPaths) {
         EXPECT_TRUE(fs::is_directory(folder.Path() + sub)) << sub;
     }
     EXPECT_EQ(folder.PackFolder(), folder.Path() + "Pack/");
-    EXPECT_EQ(folder.UnpackFolder(2), folder.Path() + "R/");
-    EXPECT_EQ(folder.UnpackFolder(3), "");
+    EXPECT_EQ(folder.UnpackFolder(ResultKind::Reg), folder.Path() + "R/");
+    EXPECT_EQ(folder.UnpackFolder(static_cast<ResultKind>(3)), "");
     EXPECT_EQ(folder.CommentsFile(), folder.Path() + "TmpComment.arch");
-    EXPECT_EQ(folder.HeadersFile(0), folder.Path() + "TmpArchMeas.arch");
-    EXPECT_EQ(folder.HeadersFile(1), folder.Path() + "TmpArchDecr.arch");
-    EXPECT_EQ(folder.HeadersFile(2), folder.Path() + "TmpArchReg.arch");
-    EXPECT_EQ(folder.HeadersFile(5), "");
+    EXPECT_EQ(folder.HeadersFile(ResultKind::Meas), folder.Path() + "TmpArchMeas.arch");
+    EXPECT_EQ(folder.HeadersFile(ResultKind::Decr), folder.Path() + "TmpArchDecr.arch");
+    EXPECT_EQ(folder.HeadersFile(ResultKind::Reg), folder.Path() + "TmpArchReg.arch");
+    EXPECT_EQ(folder.HeadersFile(static_cast<ResultKind>(5)), "");
 
     // A second run in the same temporary folder gets its own slot.
     WorkingFolder second;

@@ -50,7 +50,7 @@ inline std::array<std::uint8_t, kObjectNameBytes> NameBytes(const std::string& b
 }
 
 // A header as the meter writes it, with every channel scale 0.01.
-inline ResultHeader MakeResultHeader(int kind, int number, int day, std::uint8_t mask = 1) {
+inline ResultHeader MakeResultHeader(ResultKind kind, int number, int day, std::uint8_t mask = 1) {
     ResultHeader h;
     h.Number = static_cast<std::uint16_t>(number);
     h.Second = 9;
@@ -64,14 +64,14 @@ inline ResultHeader MakeResultHeader(int kind, int number, int day, std::uint8_t
     h.ObjectName[0] = NameBytes("\xCC\xEE\xF1\xF2"); // "Мост" in Windows-1251
     h.ObjectName[1] = NameBytes("Bridge");
     switch (kind) {
-    case 0: // 800 lines at 2560 Hz: a transform of 2048, 1.25 Hz per line
+    case ResultKind::Meas: // 800 lines at 2560 Hz: a transform of 2048, 1.25 Hz per line
         h.SampleRate = 2560;
         h.LineCount = 800;
         h.SampleCount = 2048;
         h.Quantity = kAcceleration;
         h.Window = 2;
         break;
-    case 1: // seismic decrement record at 20.48 Hz
+    case ResultKind::Decr: // seismic decrement record at 20.48 Hz
         h.SampleRate = 256;
         h.LineCount = 1000;
         h.SampleCount = 2048;
@@ -104,7 +104,7 @@ inline std::vector<std::int16_t> SineSamples(std::uint32_t count, float interval
 class ResultTablesFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         oldPrompt = SetPrompt(&prompt);
         oldStatus = SetStatus(&status);
         std::string pattern = (fs::temp_directory_path() / "quorvel-tables-XXXXXX").string();
@@ -129,14 +129,14 @@ protected:
 
     // Signal file of channel k of a result, also kept under copies/ so a test
     // can compute what the program should.
-    std::string CopyPath(int kind, const ResultHeader& h, int channel) const {
+    std::string CopyPath(ResultKind kind, const ResultHeader& h, int channel) const {
         return base + "copies/" + GetRecordFileName(kind, h) + "_" + std::to_string(channel) +
                ".wav";
     }
 
     // Adds a result as a reading does: header and signal files in the working
     // folder, packed by AddResult, count raised, project modified.
-    void AddWithSignals(int kind, const ResultHeader& h, float freqHz = 100.0f,
+    void AddWithSignals(ResultKind kind, const ResultHeader& h, float freqHz = 100.0f,
                         float decay = 0.0f) {
         ASSERT_TRUE(WriteHeaderFile(wf() + kHeaderFileName, h));
         const std::uint32_t rate = WavRateField(kind, h);

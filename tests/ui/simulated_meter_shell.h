@@ -46,7 +46,7 @@ class SimulatedMeterShell : public ::testing::Test {
 protected:
     void SetUp() override {
         SetDeviceConnected(false);
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         root_ = std::filesystem::temp_directory_path() /
                 ("quorvel-ui-utility-" + std::to_string(std::random_device{}()));
         for (const char* sub : {"prog", "docs", "home", "tmp", "meter"})
@@ -60,7 +60,7 @@ protected:
         ShellPlaces places{(root_ / "prog").string() + "/", (root_ / "docs").string() + "/",
                            (root_ / "home").string() + "/", (root_ / "tmp").string() + "/"};
         shell_ = std::make_unique<ProgramShell>(
-            places, [] { return std::optional<int>(kLangEnglish); }, false);
+            places, [] { return std::optional<Lang>(Lang::English); }, false);
         ASSERT_TRUE(shell_->Start({}, true, QUORVEL_METER_SIM_LIBRARY));
         ASSERT_TRUE(PumpUntil([] { return DeviceConnected(); }));
     }

@@ -46,9 +46,9 @@ protected:
     // A registration with signals (40 Hz on channel 1, its multiples on the
     // others) added to the project.
     ResultHeader AddRegistration(int day, std::uint32_t samples, std::uint8_t mask) {
-        ResultHeader h = MakeResultHeader(2, 0, day, mask);
+        ResultHeader h = MakeResultHeader(ResultKind::Reg, 0, day, mask);
         h.SampleCount = samples;
-        AddWithSignals(2, h, 40.0f);
+        AddWithSignals(ResultKind::Reg, h, 40.0f);
         return h;
     }
 

@@ -37,7 +37,7 @@ QString T(const char* russian, const char* english) {
 
 // Units in the interface language.
 QString UnitText(const std::string& unit) {
-    if (LanguageFlag() != kLangRussian) return Q(unit);
+    if (LanguageFlag() != Lang::Russian) return Q(unit);
     QString u = Q(unit);
     u.replace("mm/s", QString::fromUtf8("мм/с"));
     u.replace("m/s2", QString::fromUtf8("м/с2"));

@@ -129,8 +129,8 @@ StatusPanels DecrCursorPanels(const DecrTabState& tab, const SeriesPoints& lines
     return p;
 }
 
-std::string SpectrStatusCaption(int kind, int panel, int lang) {
-    const bool ru = lang == kLangRussian;
+std::string SpectrStatusCaption(int kind, int panel, Lang lang) {
+    const bool ru = lang == Lang::Russian;
     switch (panel) {
     case 0:
         return ru ? "Частота, Гц" : "Frequency, Hz";
@@ -148,8 +148,8 @@ std::string SpectrStatusCaption(int kind, int panel, int lang) {
     }
 }
 
-std::string SpectrStatusHint(int kind, int panel, int lang) {
-    const bool ru = lang == kLangRussian;
+std::string SpectrStatusHint(int kind, int panel, Lang lang) {
+    const bool ru = lang == Lang::Russian;
     switch (panel) {
     case 0:
         return ru ? "Частота линии под курсором, Гц"

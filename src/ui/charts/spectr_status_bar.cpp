@@ -47,7 +47,7 @@ QString SpectrStatusBar::PanelHint(int panel) const {
 
 void SpectrStatusBar::ShowCaptions(int x) {
     const int kind = kind_();
-    const int lang = LanguageFlag();
+    const Lang lang = LanguageFlag();
     // Panels 2 and 3 without partial RMS values keep what they show.
     const bool rms = kind == 1 || rmsPanels_();
     for (int i = 0; i < 4; ++i) {

@@ -45,7 +45,7 @@ std::array<int, kResultColumnCount> ResultColumnMessages(int kind) {
 }
 
 std::array<std::string, kResultColumnCount> ResultRowTexts(int kind, const ResultHeader& h,
-                                                           int lang) {
+                                                           Lang lang) {
     if (kind == 2)
         return {DateText(h),         TimeText(h),  ObjectText(h, lang),
                 SignalText(h, lang), RangeText(h), RegDurationText(h, lang)};

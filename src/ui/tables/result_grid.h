@@ -33,7 +33,7 @@ inline constexpr int kResultColumnCount = 6;
 std::array<int, kResultColumnCount> ResultColumnMessages(int kind);
 // The six cell texts of a result in the given language (0 Russian, 1 English).
 std::array<std::string, kResultColumnCount> ResultRowTexts(int kind, const ResultHeader& h,
-                                                           int lang);
+                                                           Lang lang);
 
 class ResultGrid : public QTableWidget {
     Q_OBJECT

@@ -42,7 +42,7 @@ QPixmap EnglishFlag() {
 } // namespace
 
 QIcon LanguageFlagIcon(int language) {
-    return QIcon(language == kLangRussian ? RussianFlag() : EnglishFlag());
+    return QIcon(language == Lang::Russian ? RussianFlag() : EnglishFlag());
 }
 
 } // namespace quorvel

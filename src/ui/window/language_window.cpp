@@ -24,7 +24,7 @@ LanguageWindow::LanguageWindow(QWidget* parent, std::function<void()> help)
         const char* name;
         const char* text;
         int language;
-    } choices[] = {{"btnRus", "Русский", kLangRussian}, {"btnEng", "English", kLangEnglish}};
+    } choices[] = {{"btnRus", "Русский", Lang::Russian}, {"btnEng", "English", Lang::English}};
     for (const auto& c : choices) {
         auto* b = new QPushButton(LanguageFlagIcon(c.language), QString::fromUtf8(c.text), this);
         b->setObjectName(c.name);

@@ -261,8 +261,8 @@ void MainWindow::CreateActions() {
         Action(name)->setEnabled(false);
 
     // Parameters.
-    NewAction("ALangRus", "itmLangRus")->setIcon(LanguageFlagIcon(kLangRussian));
-    NewAction("ALangEng", "itmLangEng")->setIcon(LanguageFlagIcon(kLangEnglish));
+    NewAction("ALangRus", "itmLangRus")->setIcon(LanguageFlagIcon(Lang::Russian));
+    NewAction("ALangEng", "itmLangEng")->setIcon(LanguageFlagIcon(Lang::English));
     connect(actions_.russian, &QAction::triggered, this, [this] { setRussian(true); });
     connect(actions_.english, &QAction::triggered, this, [this] { setEnglish(true); });
 
@@ -627,7 +627,7 @@ QString MainWindow::HelpFilePath() const {
 QString MainWindow::ManualPath() const {
     const QString page = QStringLiteral("/index.html");
     const QString language =
-        LanguageFlag() == kLangRussian ? QStringLiteral("ru") : QStringLiteral("en");
+        LanguageFlag() == Lang::Russian ? QStringLiteral("ru") : QStringLiteral("en");
     // Installed in the program's share folder (or with its documents), or
     // copied beside the program in the build tree.
     for (const QString& folder :

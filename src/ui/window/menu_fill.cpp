@@ -200,7 +200,7 @@ void MainWindow::ApplyCaptionTable() {
 
 void MainWindow::setRussian(bool byUser) {
     try {
-        ApplyLanguage(kLangRussian, byUser);
+        ApplyLanguage(Lang::Russian, byUser);
     } catch (...) {
         ReportException("MainWindow", "setRussian");
     }
@@ -208,7 +208,7 @@ void MainWindow::setRussian(bool byUser) {
 
 void MainWindow::setEnglish(bool byUser) {
     try {
-        ApplyLanguage(kLangEnglish, byUser);
+        ApplyLanguage(Lang::English, byUser);
     } catch (...) {
         ReportException("MainWindow", "setEnglish");
     }
@@ -223,7 +223,7 @@ void MainWindow::ApplyLanguage(int language, bool byUser) {
                              MainWindowText(wtext::UndoLanguageChange),
                              MainWindowText(wtext::RedoLanguageChange)});
         PrintStatusBarGeneral(
-            language == kLangRussian
+            language == Lang::Russian
                 ? QString::fromUtf8("Выбран русский язык. Перезапустите программу")
                 : QStringLiteral("English is selected. Restart the program"));
     }
@@ -233,8 +233,8 @@ void MainWindow::ApplyLanguage(int language, bool byUser) {
     if (QMenu* m = Menu("itmLanguage")) m->setIcon(LanguageFlagIcon(language));
     if (hooks_.languageApplied) hooks_.languageApplied(language);
     MenuFill();
-    helpFileName_ = language == kLangRussian ? QStringLiteral("Quorvel_Rus.chm")
-                                             : QStringLiteral("Quorvel_Eng.chm");
+    helpFileName_ = language == Lang::Russian ? QStringLiteral("Quorvel_Rus.chm")
+                                              : QStringLiteral("Quorvel_Eng.chm");
 }
 
 } // namespace quorvel

@@ -129,7 +129,7 @@ PromptAnswer MessageBoxPrompt::Ask(const PromptRequest& request) {
 PromptAnswer MessageBoxPrompt::AskHere(const PromptRequest& request) {
     const QString fallback = parent_ && !parent_->windowTitle().isEmpty()
                                  ? parent_->windowTitle()
-                                 : QString::fromStdString(MsgIn(msg::ProgramName, kLangEnglish));
+                                 : QString::fromStdString(MsgIn(msg::ProgramName, Lang::English));
     auto box = BuildMessageBox(request, parent_, fallback);
     box->setWindowModality(Qt::ApplicationModal);
     box->exec();

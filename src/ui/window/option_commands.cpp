@@ -81,8 +81,8 @@ const ToggleTexts kClockSynchro{
 // The rim's texts live in the main window's own table.
 ToggleTexts RimTexts() {
     auto w = [](int n) {
-        return Pair{MainWindowTextIn(n, kLangRussian).c_str(),
-                    MainWindowTextIn(n, kLangEnglish).c_str()};
+        return Pair{MainWindowTextIn(n, Lang::Russian).c_str(),
+                    MainWindowTextIn(n, Lang::English).c_str()};
     };
     return {w(wtext::BorderOn),      w(wtext::BorderOff),    w(wtext::UndoBorderOff),
             w(wtext::RedoBorderOff), w(wtext::UndoBorderOn), w(wtext::RedoBorderOn)};

@@ -232,7 +232,8 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             if (regChart_) regChart_->Retranslate();
             if (regSpectr_) regSpectr_->Retranslate();
             if (regAnalysis_) regAnalysis_->Retranslate();
-            if (regSpectrButton_) regSpectrButton_->setText(QString::fromStdString(Msg(msg::CalculateSpectrum)));
+            if (regSpectrButton_)
+                regSpectrButton_->setText(QString::fromStdString(Msg(msg::CalculateSpectrum)));
         };
         hooks.closing = [this] { Closing(); };
         // Print Report on the Decr tab: the protocols of the selected rows.
@@ -256,7 +257,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
         form.ActivateSkin(loaded_.window.skinNumber);
 
         // The language the settings chose, applied silently; it captions everything.
-        if (LanguageFlagFor(loaded_.config.language) == kLangRussian)
+        if (LanguageFlagFor(loaded_.config.language) == Lang::Russian)
             form.setRussian(false);
         else
             form.setEnglish(false);

@@ -24,7 +24,7 @@ bool ApplyQtTranslations(int language, const QString& folder) {
         QCoreApplication::removeTranslator(installed.get());
         installed.reset();
     }
-    if (language != kLangRussian) return true;
+    if (language != Lang::Russian) return true;
     const QString from =
         folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
     auto translator = std::make_unique<QTranslator>();

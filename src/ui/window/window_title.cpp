@@ -23,7 +23,7 @@ std::string ProjectNameOf(const std::string& projectPath) {
 WindowTitle MakeWindowTitle(const std::string& projectPath, bool modified,
                             const std::string& versionText) {
     WindowTitle t;
-    const std::string prefix = MsgIn(msg::ProgramName, kLangEnglish);
+    const std::string prefix = MsgIn(msg::ProgramName, Lang::English);
     const char* mark = modified ? " *" : "";
     if (projectPath.empty()) {
         t.caption = prefix + mark + " (" + versionText + ")";
@@ -50,7 +50,7 @@ std::string VersionText(const std::string& version, const std::string& buildDate
     const std::string mm = (month < 10 ? "0" : "") + std::to_string(month);
     std::string dd = parts[1].size() == 1 ? "0" + parts[1] : parts[1];
     const std::string& yyyy = parts[2];
-    if (language == kLangRussian) return version + " от " + dd + "." + mm + "." + yyyy;
+    if (language == Lang::Russian) return version + " от " + dd + "." + mm + "." + yyyy;
     return version + " from " + yyyy + "/" + mm + "/" + dd;
 }
 

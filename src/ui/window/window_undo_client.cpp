@@ -48,7 +48,7 @@ void WindowUndoClient::ApplyOption(UndoOption option, const UndoSettings& stored
     // Each option switches through its own command, without a new step.
     switch (option) {
     case UndoOption::Language:
-        if (stored.Language == kLangRussian)
+        if (stored.Language == Lang::Russian)
             form_.setRussian(false);
         else
             form_.setEnglish(false);

@@ -231,9 +231,9 @@ TEST_F(ReadingTest, MeterUnpluggedInTheMiddleKeepsWhatWasRead) {
     EXPECT_EQ(store.Record.MeasCount, 1u);
     EXPECT_EQ(ContainerCount(), 1u);
     ResultHeader h;
-    EXPECT_EQ(HeaderRead(store, 0, 0, h), 0);
+    EXPECT_EQ(HeaderRead(store, ResultKind::Meas, 0, h), 0);
     EXPECT_EQ(h.Number, 12); // the last cell comes first
-    EXPECT_EQ(fs::file_size(store.Folder.HeadersFile(0)), 104u);
+    EXPECT_EQ(fs::file_size(store.Folder.HeadersFile(ResultKind::Meas)), 104u);
 }
 
 TEST_F(ReadingTest, AShortPartEndsTheReadingWithItsCode) {

@@ -101,9 +101,9 @@ TEST_F(USBThreadTest, AFailedTransferShowsTheErrorWithTheCommandName) {
 }
 
 TEST(CellCountsText, LeavesOutAnEmptyDecrementArchive) {
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     EXPECT_EQ(CellCountsText(12, 3, 5), "Total records in the device: 12-3-5");
     EXPECT_EQ(CellCountsText(12, 0, 5), "Total records in the device: 12-5");
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     EXPECT_EQ(CellCountsText(1, 0, 0), "Всего записей в приборе: 1-0");
 }

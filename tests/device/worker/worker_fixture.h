@@ -70,7 +70,7 @@ template <class Pred> bool Eventually(Pred pred, double seconds = 10.0) {
 class WorkerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         SetDeviceConnected(false);
         std::string pattern = (fs::temp_directory_path() / "quorvel-worker-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

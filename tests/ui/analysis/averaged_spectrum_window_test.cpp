@@ -79,7 +79,7 @@ struct Registration {
         }
         d->Finish();
         data = d;
-        name = GetRecordFileName(2, header);
+        name = GetRecordFileName(ResultKind::Reg, header);
         container = (folder / (name + ".zip")).string();
         WriteZip(container, sources);
     }
@@ -118,8 +118,8 @@ struct Registration {
 
 class AveragedSpectrumWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetLanguageFlag(kLangEnglish); }
-    void TearDown() override { SetLanguageFlag(kLangEnglish); }
+    void SetUp() override { SetLanguageFlag(Lang::English); }
+    void TearDown() override { SetLanguageFlag(Lang::English); }
 
     // Opens a window and waits for its first result.
     std::unique_ptr<AveragedSpectrumWindow> Open(const AveragedSpectrumOpening& o) {
@@ -210,7 +210,7 @@ TEST_F(AveragedSpectrumWindowTest, ChannelButtonsChooseTheLinesDrawn) {
 }
 
 TEST_F(AveragedSpectrumWindowTest, RussianTexts) {
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     auto w = Open(reg.Opening());
     EXPECT_EQ(w->windowTitle(),
               QString::fromUtf8("Усреднённый спектр — ") + QString::fromStdString(reg.name));

@@ -33,7 +33,7 @@ class RegAnalysisTest : public testing::TablesControllerFixture {
 protected:
     void SetUp() override {
         TablesControllerFixture::SetUp();
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         activeTab = kTabReg;
         form = std::make_unique<QMainWindow>();
         form->menuBar()->addMenu("File");
@@ -56,7 +56,7 @@ protected:
         commands.reset();
         panel.reset();
         form.reset();
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         TablesControllerFixture::TearDown();
     }
     // Selects the only registration and waits for the chart to hold it.
@@ -87,7 +87,7 @@ TEST_F(RegAnalysisTest, TheCommandIsInTheMenuToolBarAndChartMenu) {
     EXPECT_TRUE(panel->Chart()->PopupMenu()->actions().contains(a));
     EXPECT_EQ(form->findChild<QPushButton*>("btnAveragedSpectrum")->text(), "Averaged spectrum...");
 
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     commands->Retranslate();
     EXPECT_EQ(a->text(), QString::fromUtf8("Усреднённый спектр..."));
     EXPECT_EQ(menus[1]->text(), QString::fromUtf8("Анализ"));
@@ -109,7 +109,8 @@ TEST_F(RegAnalysisTest, OpensAWindowOnTheRegistrationThatKeepsIt) {
     EXPECT_EQ(r.Plan.Start, 0u);
     EXPECT_EQ(r.Plan.Length, 100'000u);
     EXPECT_EQ(r.Channels, (std::vector<int>{1, 2}));
-    EXPECT_TRUE(w->windowTitle().contains(QString::fromStdString(GetRecordFileName(2, header))));
+    EXPECT_TRUE(w->windowTitle().contains(
+        QString::fromStdString(GetRecordFileName(ResultKind::Reg, header))));
     // Channel 1 holds 40 Hz: the peak is there.
     EXPECT_NEAR(PeakFrequency(r.Plan, r.Psd[0]), 40.0, r.Plan.FreqStep());
 

@@ -59,7 +59,7 @@ int Brightness(const QImage& image, int x, int y) {
 }
 
 TEST(SpectrogramPane, ShortBurstIsVisibleAtFullViewAndTheCursorReadsIt) {
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     const auto x = Signal();
     SpectrogramPane pane;
     pane.resize(1300, 300);
@@ -104,10 +104,10 @@ TEST(SpectrogramPane, ShortBurstIsVisibleAtFullViewAndTheCursorReadsIt) {
     QApplication::sendEvent(&pane, &move);
     EXPECT_TRUE(pane.ShownCursorText() == text) << pane.ShownCursorText().toStdString();
 
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     pane.Retranslate();
     EXPECT_TRUE(pane.CursorText(QPoint(column, by)).contains(QString::fromUtf8(" Гц, уровень ")));
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
 }
 
 TEST(SpectrogramPane, FillsAsTheRegistrationIsRead) {

@@ -106,7 +106,7 @@ TEST(ChartNavigation, SignalExtentFromHeader) {
 class ChartSeriesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         meas->LineCount = 8;
         meas->FreqStep = 1.25f;
         meas->ChannelMask = 0b1010; // channels 2 and 4
@@ -119,7 +119,7 @@ protected:
         meas->PeakFreq = {0.0f, 10.0f, 0.0f, 1.3f};
         meas->MaxPeakChannel = 3;
     }
-    void TearDown() override { SetLanguageFlag(kLangEnglish); }
+    void TearDown() override { SetLanguageFlag(Lang::English); }
 
     std::unique_ptr<MeasTabState> meas = std::make_unique<MeasTabState>();
 };
@@ -175,22 +175,22 @@ TEST_F(ChartSeriesTest, SignalSeriesNeverReadPastTheBuffers) {
 }
 
 TEST(ChartSeriesTitles, AxisTitlesInBothLanguages) {
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     EXPECT_EQ(MeasSpectrumAxisTitle(kShowDisplacement), "Vibration displacement, um");
     EXPECT_EQ(MeasSpectrumAxisTitle(kShowVelocity), "Vibration velocity, mm/s");
     EXPECT_EQ(MeasSpectrumAxisTitle(kShowVoltage), "Voltage, mV");
     EXPECT_EQ(MeasSpectrumAxisTitle(kShowAcceleration), "Vibration acceleration, m/s2");
     EXPECT_EQ(DecrSpectrumAxisTitle(), "Power");
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     EXPECT_EQ(MeasSpectrumAxisTitle(kShowVelocity), "Виброскорость, мм/с");
     EXPECT_EQ(DecrSignalAxisTitle(), "Сейсмосигнал");
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
 }
 
 // ---- Copy texts --------------------------------------------------------------
 
 TEST(ChartDataText, SignalHeaderAndTabSeparatedRows) {
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     SeriesPoints one{{0.0, 0.0005, 0.001}, {1.234, -2.5, 3.0}};
     SeriesPoints three{{0.0, 0.0005, 0.001}, {10.0, 20.004, -0.006}};
     const std::string text = SignalDataText({{1, &one}, {3, &three}});
@@ -198,10 +198,10 @@ TEST(ChartDataText, SignalHeaderAndTabSeparatedRows) {
                     "0.000\t1.23\t10.00\r\n"
                     "0.001\t-2.50\t20.00\r\n"
                     "0.001\t3.00\t-0.01\r\n");
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     EXPECT_EQ(SignalDataText({{2, &one}}).substr(0, std::string("Время\tКанал 2\r\n").size()),
               "Время\tКанал 2\r\n");
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
 }
 
 TEST(ChartDataText, NothingWithoutPointsAndShortestSeriesBounds) {
@@ -308,17 +308,17 @@ TEST_F(ReadoutTextTest, CursorPanelsByQuantity) {
 }
 
 TEST(ReadoutTexts, StatusCaptionsAndHintsInBothLanguages) {
-    EXPECT_EQ(SpectrStatusCaption(0, 2, kLangEnglish), "Vrms ± 10 lines");
-    EXPECT_EQ(SpectrStatusCaption(0, 2, kLangRussian), "Vскз ±10 линий");
-    EXPECT_EQ(SpectrStatusCaption(1, 1, kLangEnglish), "Normalized amplitude");
-    EXPECT_EQ(SpectrStatusCaption(1, 1, kLangRussian), "Норм. амплитуда");
-    EXPECT_EQ(SpectrStatusCaption(1, 2, kLangEnglish), "");
-    EXPECT_EQ(SpectrStatusHint(0, 0, kLangRussian), "Частота линии под курсором, Гц");
-    EXPECT_EQ(SpectrStatusHint(1, 3, kLangEnglish), "");
+    EXPECT_EQ(SpectrStatusCaption(0, 2, Lang::English), "Vrms ± 10 lines");
+    EXPECT_EQ(SpectrStatusCaption(0, 2, Lang::Russian), "Vскз ±10 линий");
+    EXPECT_EQ(SpectrStatusCaption(1, 1, Lang::English), "Normalized amplitude");
+    EXPECT_EQ(SpectrStatusCaption(1, 1, Lang::Russian), "Норм. амплитуда");
+    EXPECT_EQ(SpectrStatusCaption(1, 2, Lang::English), "");
+    EXPECT_EQ(SpectrStatusHint(0, 0, Lang::Russian), "Частота линии под курсором, Гц");
+    EXPECT_EQ(SpectrStatusHint(1, 3, Lang::English), "");
     // The partial-RMS panel's hint says RMS in both languages.
-    EXPECT_EQ(SpectrStatusHint(0, 2, kLangEnglish),
+    EXPECT_EQ(SpectrStatusHint(0, 2, Lang::English),
               "Vibration velocity RMS in the range of ±10 lines from the cursor");
-    EXPECT_EQ(SpectrStatusHint(0, 2, kLangRussian),
+    EXPECT_EQ(SpectrStatusHint(0, 2, Lang::Russian),
               "СКЗ виброскорости в диапазоне ±10 линий от курсора");
     EXPECT_TRUE(MeasRmsPanelsApply(false, kShowVoltage));
     EXPECT_FALSE(MeasRmsPanelsApply(true, kShowVoltage));
@@ -326,16 +326,16 @@ TEST(ReadoutTexts, StatusCaptionsAndHintsInBothLanguages) {
 }
 
 TEST(ReadoutTexts, TableHints) {
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     EXPECT_EQ(MeasSpectrCellHint("2", "12.50", kShowVelocity, 2.0f),
               "Channel 2\nF=12.50\nVam=2.000\nVrms=1.414");
     EXPECT_EQ(DecrSpectrCellHint("4", "1.50", "0.5000"), "Channel 4\nF=1.50\nP=0.5000");
     EXPECT_EQ(InfoCellHint("1", {"", "Fmax, Hz", "Decr"}, {"", "1.234", "0.056 700"}),
               "Channel 1\nFmax, Hz: 1.234\nDecr: 0.056 700");
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     EXPECT_EQ(DecrSpectrCellHint("4", "1.50", "0.5000"), "Канал 4\nF=1.50\nP=0.5000");
     EXPECT_EQ(MeasInfoRowTitles()[2], "Vrms, мм/с");
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     EXPECT_EQ(DecrInfoRowTitles()[3], "T, sec");
 }
 

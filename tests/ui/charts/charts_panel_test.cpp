@@ -63,7 +63,7 @@ QString Q(const std::string& s) {
 class ChartsPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         oldPrompt = SetPrompt(&prompt);
         oldStatus = SetStatus(&status);
         controller = std::make_unique<ResultTablesController>(store, EventSet::Create(), nullptr,
@@ -72,14 +72,14 @@ protected:
     void TearDown() override {
         SetPrompt(oldPrompt);
         SetStatus(oldStatus);
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
     }
 
     // A Meas result of channels 2 and 4, channel `channel` selected (100 Hz and 200 Hz sines of the
     // given quantity) computed by the spectrum engine, then announced.
     void LoadMeas(ChartsPanel& panel, int channel = 2, std::uint8_t quantity = kAcceleration,
                   int unitItem = 1) {
-        ResultHeader h = MakeResultHeader(0, 1, 1, 0b1010);
+        ResultHeader h = MakeResultHeader(ResultKind::Meas, 1, 1, 0b1010);
         h.Quantity = quantity;
         MeasTabState& tab = controller->MeasTab();
         SetupMeasTab(tab, h, unitItem);
@@ -97,7 +97,7 @@ protected:
     // A decrement result of channel 1: a damped 1.5 Hz oscillation at 20.48 Hz
     // (decaying by exp(-decay t): 0.05 gives a half-power width of 1.6 lines).
     void LoadDecr(double decay = 0.05) {
-        const ResultHeader h = MakeResultHeader(1, 1, 1, 0b0001);
+        const ResultHeader h = MakeResultHeader(ResultKind::Decr, 1, 1, 0b0001);
         DecrTabState& tab = controller->DecrTab();
         SetupDecrTab(tab, h);
         for (std::uint32_t i = 0; i < h.SampleCount; ++i) {
@@ -212,7 +212,7 @@ TEST_F(ChartsPanelTest, MeasChartsShowTheTabState) {
     EXPECT_EQ(spectrum->LeftTitle(), "Vibration velocity, mm/s");
     EXPECT_EQ(spectrum->BottomTitle(), "Frequency, Hz");
     EXPECT_EQ(signal->BottomTitle(), "Time, sec");
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     panel.Retranslate();
     EXPECT_EQ(spectrum->LeftTitle(), "Виброскорость, мм/с");
     EXPECT_EQ(spectrum->BottomTitle(), "Частота, Гц");
@@ -412,7 +412,7 @@ TEST_F(ChartsPanelTest, CursorReadoutsOfAKnownSineAreTheDocumentedTexts) {
     // A sine of 1 m/s2 at 100 Hz on channel 1, 2560 Hz, 800 lines,
     // rectangular window, channel 1 selected.
     ChartsPanel panel(0, *controller);
-    ResultHeader h = MakeResultHeader(0, 1, 1, 0b0001);
+    ResultHeader h = MakeResultHeader(ResultKind::Meas, 1, 1, 0b0001);
     h.Window = 0;
     MeasTabState& tab = controller->MeasTab();
     SetupMeasTab(tab, h, 1);
@@ -504,7 +504,7 @@ TEST_F(ChartsPanelTest, EmptyReadoutTablesNameTheFourChannels) {
     EXPECT_EQ(Heads(panel.Tables()->SpectrTable()), (QStringList{"F, Hz", "2", "4"}));
     emit controller->resultCleared(0);
     EXPECT_EQ(Heads(panel.Tables()->SpectrTable()), (QStringList{"F, Hz", "1", "2", "3", "4"}));
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     panel.Retranslate();
     EXPECT_EQ(Heads(panel.Tables()->SpectrTable()),
               (QStringList{QString::fromUtf8("F, Гц"), "1", "2", "3", "4"}));
@@ -531,7 +531,7 @@ TEST_F(ChartsPanelTest, DecrTablesAndCharts) {
     EXPECT_EQ(panel.SpectrumChartWidget()->Bars()->data()->size(), 1001);
     EXPECT_NEAR(panel.SpectrumChartWidget()->FullExtent(), 10.0, 1e-4);
     EXPECT_NEAR(panel.SignalChartWidget()->FullExtent(), 100.0, 1e-9);
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     panel.Retranslate();
     EXPECT_EQ(panel.SpectrumChartWidget()->LeftTitle(), "Мощность");
     EXPECT_EQ(Cell(info, 3, 0), "T, сек");
@@ -550,7 +550,7 @@ TEST_F(ChartsPanelTest, UnresolvedDecrementIsMarkedWithWidthAndDecayDecrement) {
         const QRect r = info->visualItemRect(info->item(row - 1, column));
         return QColor(shot.pixel(r.center() + QPoint(0, r.height() / 3)));
     };
-    for (int lang : {kLangEnglish, kLangRussian}) {
+    for (Lang lang : {Lang::English, Lang::Russian}) {
         SetLanguageFlag(lang);
         LoadDecr(0.05);
         const DecrResolution* r = panel.Tables()->DecrColumnResolution(1);
@@ -568,10 +568,10 @@ TEST_F(ChartsPanelTest, UnresolvedDecrementIsMarkedWithWidthAndDecayDecrement) {
         EXPECT_TRUE(
             hint.contains(QString::fromStdString(FormatNumber(r->HalfPowerWidthLines, "0.0"))));
         EXPECT_TRUE(
-            hint.contains(lang == kLangRussian ? "Декремент по затуханию" : "Decay decrement"))
+            hint.contains(lang == Lang::Russian ? "Декремент по затуханию" : "Decay decrement"))
             << hint.toStdString();
     }
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     LoadDecr(0.5); // 16 lines wide
     EXPECT_TRUE(panel.Tables()->DecrColumnResolution(1)->Resolved);
     EXPECT_NE(cellColour(2, 1), ReadoutTables::UnresolvedColour());
@@ -937,7 +937,7 @@ TEST_F(ChartsPanelTest, TheStatusBarShowsCaptionsUnderTheMouseAndEmptiesOnLeavin
                Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(panel.Tables()->PanelText(0), "Frequency, Hz");
     EXPECT_EQ(panel.Tables()->PanelText(3), "Sam ± 10 lines");
-    EXPECT_EQ(bar->toolTip(), QString::fromStdString(SpectrStatusHint(0, 3, kLangEnglish)))
+    EXPECT_EQ(bar->toolTip(), QString::fromStdString(SpectrStatusHint(0, 3, Lang::English)))
         << "the hint of the panel under the mouse";
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(bar, &leave);

@@ -55,8 +55,8 @@ std::shared_ptr<const Building> Simulated() {
 
 class ModesWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetLanguageFlag(kLangEnglish); }
-    void TearDown() override { SetLanguageFlag(kLangEnglish); }
+    void SetUp() override { SetLanguageFlag(Lang::English); }
+    void TearDown() override { SetLanguageFlag(Lang::English); }
 
     ModesOpening Opening(std::uint8_t mask = 0x0F) {
         const auto b = Simulated();
@@ -215,7 +215,7 @@ TEST_F(ModesWindowTest, AClickRemovesAPeakAndAnotherAddsItBack) {
 }
 
 TEST_F(ModesWindowTest, RussianTextsAndTooFewChannels) {
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     ModesWindow w(Opening());
     WaitComputed(w);
     EXPECT_EQ(w.windowTitle(), "Формы колебаний - 17.05.2023, 14:03:09");
@@ -223,7 +223,7 @@ TEST_F(ModesWindowTest, RussianTextsAndTooFewChannels) {
     EXPECT_EQ(w.Table()->horizontalHeaderItem(1)->text(), "Частота, Гц");
     EXPECT_EQ(w.Table()->horizontalHeaderItem(6)->text(), "Канал 1");
     EXPECT_EQ(w.SpectraChart()->yAxis->label(), "Сингулярные числа");
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     w.Retranslate();
     EXPECT_EQ(w.ProtocolButton()->text(), "Protocol");
     EXPECT_EQ(w.Table()->horizontalHeaderItem(1)->text(), "Frequency, Hz");

@@ -241,7 +241,8 @@ TEST_F(RegChartPanelTest, SelectingARegistrationReadsItInBlocksAndShowsItWhole) 
     // The samples are the physical values of the signal files.
     for (int k : {1, 3}) {
         std::vector<float> want(3000);
-        ASSERT_EQ(SignalWavToFloat(CopyPath(2, h, k), h, k, want.data(), 3000), kWavToFloatDone);
+        ASSERT_EQ(SignalWavToFloat(CopyPath(ResultKind::Reg, h, k), h, k, want.data(), 3000),
+                  kWavToFloatDone);
         const auto got = tab.Signal->Samples(k);
         ASSERT_EQ(got.size(), 3000u);
         EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin())) << "channel " << k;

@@ -26,7 +26,7 @@ class RegSpectrOpeningTest : public testing::TablesControllerFixture {
 protected:
     void SetUp() override {
         TablesControllerFixture::SetUp();
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         activeTab = kTabReg;
         panel = std::make_unique<RegChartPanel>(*controller, events);
         panel->Area()->resize(900, 420);

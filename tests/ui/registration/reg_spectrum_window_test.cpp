@@ -118,7 +118,7 @@ QStringList Items(const QComboBox* box) {
 
 class RegSpectrWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetLanguageFlag(kLangEnglish); }
+    void SetUp() override { SetLanguageFlag(Lang::English); }
 };
 
 TEST_F(RegSpectrWindowTest, ThreeThousandSamplesOfferUpTo800LinesAndShowTheStretch) {
@@ -443,7 +443,7 @@ TEST_F(RegSpectrWindowTest, StatusBarCaptionsAndGridHintsFollowTheMainWindows) {
     EXPECT_EQ(w.StatusSpectrPanel(2)->text(), "Vrms ± 10 lines");
     EXPECT_FALSE(w.StatusBarSpectr()->toolTip().isEmpty()) << "the hint of panel 2";
     EXPECT_EQ(w.StatusBarSpectr()->PanelHint(2),
-              QString::fromStdString(SpectrStatusHint(0, 2, kLangEnglish)));
+              QString::fromStdString(SpectrStatusHint(0, 2, Lang::English)));
     EXPECT_TRUE(w.SpectrCellHint(80, 1).contains("100.00"))
         << w.SpectrCellHint(80, 1).toStdString();
     EXPECT_TRUE(w.SpectrCellHint(0, 1).isEmpty()) << "none over the header";
@@ -537,7 +537,7 @@ TEST_F(RegSpectrWindowTest, OpenWindowsFollowAChangeOfLanguage) {
     RegSpectrumWindow* w = windows.Open(Opening(rec, 3000, 2560, 4));
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(WaitForResults(*w, 1));
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     windows.Retranslate();
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Вычисление спектра процесса регистрации"));
     EXPECT_TRUE(w->PanelTitle()->text().contains(QString::fromUtf8("Линий спектра: 800")))
@@ -553,7 +553,7 @@ TEST_F(RegSpectrWindowTest, OpenWindowsFollowAChangeOfLanguage) {
               Msg(msg::SynthesisTitle));
     EXPECT_EQ(w->SgSpectr()->actions().at(1)->text().toStdString(), Msg(msg::CopySelected));
     windows.CloseAll();
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
 }
 
 // The signal chart draws the samples of the view at the size it is shown.
@@ -618,7 +618,7 @@ TEST_F(RegSpectrWindowTest, TheInformationGridShowsItsTitlesWholeInBothLanguages
     rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
     RegSpectrumWindow w(Opening(rec, 3000, 2560, 1));
     ASSERT_TRUE(ShowAndWait(w));
-    for (int language : {kLangEnglish, kLangRussian}) {
+    for (int language : {Lang::English, Lang::Russian}) {
         SetLanguageFlag(language);
         w.Retranslate();
         QApplication::processEvents();
@@ -632,7 +632,7 @@ TEST_F(RegSpectrWindowTest, TheInformationGridShowsItsTitlesWholeInBothLanguages
         EXPECT_EQ(w.SgSpectr()->columnWidth(0), info->columnWidth(0));
     }
     EXPECT_EQ(w.SgInfo()->item(2, 0)->text(), QString::fromUtf8("Vrms, мм/с"));
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
 }
 
 TEST_F(RegSpectrWindowTest, CopiesSayWhatTheyDidAndTheSignalCopyFollowsTheLanguageAndTheLineRule) {
@@ -653,7 +653,7 @@ TEST_F(RegSpectrWindowTest, CopiesSayWhatTheyDidAndTheSignalCopyFollowsTheLangua
     EXPECT_TRUE(lines[1].startsWith("1.0000\t")) << lines[1].toStdString();
     EXPECT_EQ(w.StatusSignal()->text(), "Chart data copied to clipboard");
 
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     w.Retranslate();
     w.ChartAllSignal()->SetRange({0.0, 100 / 2560.0});
     EXPECT_TRUE(w.copySignalData());
@@ -662,7 +662,7 @@ TEST_F(RegSpectrWindowTest, CopiesSayWhatTheyDidAndTheSignalCopyFollowsTheLangua
     EXPECT_EQ(lines.size(), 1 + 100 + 1);
     EXPECT_EQ(w.StatusSignal()->text(),
               QString::fromUtf8("Данные графика скопированы в буфер обмена"));
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     w.Retranslate();
 
     // The chart images and the spectrum data say so too, as the main window's do.

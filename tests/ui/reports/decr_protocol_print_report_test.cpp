@@ -60,7 +60,7 @@ TEST(DecrProtocolPrintReport, TheDecrTabOpensTheProtocolOfTheSelectedRows) {
     });
     poll.start(20);
     ProgramShell shell(
-        places, [] { return std::optional<int>(kLangEnglish); }, false);
+        places, [] { return std::optional<Lang>(Lang::English); }, false);
     ASSERT_TRUE(shell.Start({QString::fromStdString(path)}, false));
     ASSERT_EQ(shell.Store().Record.DecrCount, 4u);
     shell.Form().PageControl()->setCurrentIndex(2);

@@ -28,13 +28,13 @@ namespace fs = std::filesystem;
 using testing::DecrProject;
 using testing::DecrResultSpec;
 
-QString P(int p, int lang) {
+QString P(int p, Lang lang) {
     return QString::fromStdString(ProtocolTextIn(p, lang));
 }
 
 class DecrProtocolWindowTest : public ::testing::Test {
 protected:
-    void TearDown() override { SetLanguageFlag(kLangEnglish); }
+    void TearDown() override { SetLanguageFlag(Lang::English); }
 
     DecrProtocolContext Context() {
         DecrProtocolContext c;
@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(DecrProtocolWindowTest, EveryTextInBothLanguages) {
-    for (int lang : {kLangEnglish, kLangRussian}) {
+    for (Lang lang : {Lang::English, Lang::Russian}) {
         SetLanguageFlag(lang);
         DecrProtocolWindow w(Context());
         EXPECT_EQ(w.windowTitle(), P(0, lang));
@@ -78,9 +78,9 @@ TEST_F(DecrProtocolWindowTest, EveryTextInBothLanguages) {
         EXPECT_EQ(w.minimumSize(), w.maximumSize());
         w.reject();
     }
-    EXPECT_EQ(P(1, kLangRussian), "Предпросмотр и печать протокола");
-    EXPECT_EQ(P(20, kLangRussian), "Протокол  измерений  периода и логарифмического декремента\n"
-                                   "основного тона собственных колебаний здания (сооружения)");
+    EXPECT_EQ(P(1, Lang::Russian), "Предпросмотр и печать протокола");
+    EXPECT_EQ(P(20, Lang::Russian), "Протокол  измерений  периода и логарифмического декремента\n"
+                                    "основного тона собственных колебаний здания (сооружения)");
 }
 
 TEST_F(DecrProtocolWindowTest, APlaceholderBlocksThePreviewAndAFullFormShowsIt) {
@@ -90,7 +90,7 @@ TEST_F(DecrProtocolWindowTest, APlaceholderBlocksThePreviewAndAFullFormShowsIt) 
     w.Combo(kFieldInitials2)->setEditText("...");
     EXPECT_FALSE(w.showPreview());
     ASSERT_EQ(project.prompt.asked.size(), 1u);
-    EXPECT_EQ(project.prompt.asked[0], ProtocolTextIn(19, kLangEnglish));
+    EXPECT_EQ(project.prompt.asked[0], ProtocolTextIn(19, Lang::English));
     EXPECT_TRUE(previews.empty());
     EXPECT_TRUE(w.isVisible());
 
@@ -166,11 +166,11 @@ TEST_F(DecrProtocolWindowTest, UnresolvedDecrementsAreNamedAndTheirDecayOffered)
                     0.03f * 0.05f / defaults.frequency[a]);
 
     // The same question in Russian.
-    SetLanguageFlag(kLangRussian);
-    const std::string ru = UnresolvedProtocolQuestion({resolved, narrow}, kLangRussian);
+    SetLanguageFlag(Lang::Russian);
+    const std::string ru = UnresolvedProtocolQuestion({resolved, narrow}, Lang::Russian);
     EXPECT_NE(ru.find("вдоль малой оси"), std::string::npos) << ru;
     EXPECT_NE(ru.find("Напечатать для этих осей декремент по затуханию"), std::string::npos);
-    EXPECT_TRUE(UnresolvedProtocolQuestion({resolved}, kLangEnglish).empty());
+    EXPECT_TRUE(UnresolvedProtocolQuestion({resolved}, Lang::English).empty());
 }
 
 TEST_F(DecrProtocolWindowTest, SaveAndEraseButtonsKeepTheListsAndClosingWritesThem) {
@@ -238,8 +238,8 @@ TEST_F(DecrProtocolWindowTest, ComputedProtocolsFollowTheSelectedRows) {
         EXPECT_EQ(v.Period[1] == "-", r == 1) << r;
         EXPECT_EQ(w.frxReportProtocolGetValue("PeriodX", v), v.Period[0]);
     }
-    EXPECT_EQ(w.frxReportProtocolGetValue("ProtocolTitle", {}), ProtocolTextIn(20, kLangEnglish));
-    EXPECT_EQ(w.frxReportProtocolGetValue("PeriodZTitle", {}), ProtocolTextIn(13, kLangEnglish));
+    EXPECT_EQ(w.frxReportProtocolGetValue("ProtocolTitle", {}), ProtocolTextIn(20, Lang::English));
+    EXPECT_EQ(w.frxReportProtocolGetValue("PeriodZTitle", {}), ProtocolTextIn(13, Lang::English));
     EXPECT_EQ(w.frxReportProtocolGetValue("Post1", {}), "...");
     EXPECT_EQ(w.frxReportProtocolGetValue("Something", {}), "Something");
     w.reject();

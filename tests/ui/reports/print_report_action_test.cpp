@@ -40,7 +40,7 @@ public:
 class PrintReportActionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         root = fs::temp_directory_path() /
                ("quorvel-ui-report-" + std::to_string(std::random_device{}()));
         fs::create_directories(root / "tmp");

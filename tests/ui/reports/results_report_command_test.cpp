@@ -34,9 +34,9 @@ protected:
     // n Meas results numbered 1..n, result i commented "note i", in the table.
     void FillMeas(int n) {
         for (int i = 1; i <= n; ++i) {
-            ResultHeader h = MakeResultHeader(0, i, i);
+            ResultHeader h = MakeResultHeader(ResultKind::Meas, i, i);
             h.SampleCount = 64;
-            AddWithSignals(0, h);
+            AddWithSignals(ResultKind::Meas, h);
             headers.push_back(h);
         }
         for (int i = 0; i < n; ++i)

@@ -66,7 +66,7 @@ std::unique_ptr<SynthesisParam> LargeSpectrum() {
 class SynthesisWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         oldPrompt = SetPrompt(&prompt);
         oldStatus = SetStatus(&status);
     }

@@ -34,12 +34,12 @@ using testing::RecordingPrompt;
 class ResultGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         oldPrompt = SetPrompt(&prompt);
     }
     void TearDown() override {
         SetPrompt(oldPrompt);
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
     }
 
     // A table of kind with the given headers written into rows 1...
@@ -55,19 +55,19 @@ protected:
 
 struct HeadCase {
     int kind;
-    int lang;
+    Lang lang;
     std::array<const char*, 6> heads;
 };
 
 TEST_F(ResultGridTest, ColumnHeadsFollowKindAndLanguage) {
     const HeadCase cases[] = {
-        {0, kLangEnglish, {"Number", "Date", "Time", "Object", "Range, Hz", "Duration, sec"}},
-        {1, kLangEnglish, {"Number", "Date", "Time", "Object", "Range, Hz", "Duration, sec"}},
-        {2, kLangEnglish, {"Date", "Time", "Object", "Signal", "Range, Hz", "Duration"}},
+        {0, Lang::English, {"Number", "Date", "Time", "Object", "Range, Hz", "Duration, sec"}},
+        {1, Lang::English, {"Number", "Date", "Time", "Object", "Range, Hz", "Duration, sec"}},
+        {2, Lang::English, {"Date", "Time", "Object", "Signal", "Range, Hz", "Duration"}},
         {0,
-         kLangRussian,
+         Lang::Russian,
          {"Номер", "Дата", "Время", "Объект", "Диапазон, Гц", "Длительность, сек"}},
-        {2, kLangRussian, {"Дата", "Время", "Объект", "Сигнал", "Диапазон, Гц", "Длительность"}},
+        {2, Lang::Russian, {"Дата", "Время", "Объект", "Сигнал", "Диапазон, Гц", "Длительность"}},
     };
     for (const HeadCase& c : cases) {
         SetLanguageFlag(c.lang);
@@ -80,19 +80,21 @@ TEST_F(ResultGridTest, ColumnHeadsFollowKindAndLanguage) {
 
 struct RowCase {
     int kind;
-    int lang;
+    Lang lang;
     std::array<const char*, 6> cells;
 };
 
 TEST_F(ResultGridTest, CellTextsOfEachKindInBothLanguages) {
     const RowCase cases[] = {
-        {0, kLangEnglish, {"42", "05.05.2023", "14:03:09", "Bridge", "1000", "0.8"}},
-        {0, kLangRussian, {"42", "05.05.2023", "14:03:09", "Мост", "1000", "0.8"}},
+        {0, Lang::English, {"42", "05.05.2023", "14:03:09", "Bridge", "1000", "0.8"}},
+        {0, Lang::Russian, {"42", "05.05.2023", "14:03:09", "Мост", "1000", "0.8"}},
         // Seismic decrement record at rate 256: range 10 Hz, (2048 - 1) / 20.48 s.
-        {1, kLangEnglish, {"42", "05.05.2023", "14:03:09", "Bridge", "10", "100"}},
+        {1, Lang::English, {"42", "05.05.2023", "14:03:09", "Bridge", "10", "100"}},
         // Velocity registration: (5000 - 1) / 2560 s.
-        {2, kLangEnglish, {"05.05.2023", "14:03:09", "Bridge", "Velocity", "1000", "1.953 sec"}},
-        {2, kLangRussian, {"05.05.2023", "14:03:09", "Мост", "Виброскорость", "1000", "1.953 сек"}},
+        {2, Lang::English, {"05.05.2023", "14:03:09", "Bridge", "Velocity", "1000", "1.953 sec"}},
+        {2,
+         Lang::Russian,
+         {"05.05.2023", "14:03:09", "Мост", "Виброскорость", "1000", "1.953 сек"}},
     };
     for (const RowCase& c : cases) {
         SetLanguageFlag(c.lang);
@@ -106,7 +108,8 @@ TEST_F(ResultGridTest, CellTextsOfEachKindInBothLanguages) {
 
 TEST_F(ResultGridTest, EmptyTableHasHeaderAndOneEmptyRow) {
     ResultGrid grid(0);
-    Fill(grid, {MakeResultHeader(0, 1, 1), MakeResultHeader(0, 2, 2)});
+    Fill(grid,
+         {MakeResultHeader(ResultKind::Meas, 1, 1), MakeResultHeader(ResultKind::Meas, 2, 2)});
     ASSERT_TRUE(grid.HasData());
     EXPECT_EQ(grid.DataRowCount(), 2);
     grid.SetResultCount(0);
@@ -120,7 +123,7 @@ TEST_F(ResultGridTest, EmptyTableHasHeaderAndOneEmptyRow) {
 TEST_F(ResultGridTest, CopySelectedRowsGivesTitleHeaderAndRowsWithoutSpaces) {
     std::vector<ResultHeader> rows;
     for (int i = 1; i <= 6; ++i) {
-        ResultHeader h = MakeResultHeader(0, i, i);
+        ResultHeader h = MakeResultHeader(ResultKind::Meas, i, i);
         h.ObjectName[1] = NameBytes("Big Bridge " + std::to_string(i));
         rows.push_back(h);
     }
@@ -139,7 +142,7 @@ TEST_F(ResultGridTest, CopySelectedRowsGivesTitleHeaderAndRowsWithoutSpaces) {
 
 TEST_F(ResultGridTest, CopyAllCopiesEveryRowUnderTheKindsTitle) {
     ResultGrid grid(2);
-    Fill(grid, {MakeResultHeader(2, 0, 1), MakeResultHeader(2, 0, 2)});
+    Fill(grid, {MakeResultHeader(ResultKind::Reg, 0, 1), MakeResultHeader(ResultKind::Reg, 0, 2)});
     ASSERT_TRUE(grid.CopyAll());
     const QStringList lines = QApplication::clipboard()->text().split("\r\n");
     ASSERT_EQ(lines.size(), 6); // title, empty, header, two rows, nothing after the last CR LF
@@ -162,7 +165,8 @@ TEST_F(ResultGridTest, CopyingAnEmptyTableSaysSoAndLeavesTheClipboard) {
 
 TEST_F(ResultGridTest, InformationTableCopyNamesTheCurrentResult) {
     ResultGrid results(0);
-    Fill(results, {MakeResultHeader(0, 1, 1), MakeResultHeader(0, 2, 2)});
+    Fill(results,
+         {MakeResultHeader(ResultKind::Meas, 1, 1), MakeResultHeader(ResultKind::Meas, 2, 2)});
     QTableWidget info(2, 3);
     info.setHorizontalHeaderLabels({"", "Channel 1", "Channel 2"});
     info.setItem(0, 0, new QTableWidgetItem("Peak, Hz"));
@@ -190,7 +194,8 @@ TEST_F(ResultGridTest, InformationTableCopyNamesTheCurrentResult) {
 
 TEST_F(ResultGridTest, SelectionRoundTripAndPendingSelectionAfterRefill) {
     ResultGrid grid(0);
-    Fill(grid, {MakeResultHeader(0, 1, 1), MakeResultHeader(0, 2, 2), MakeResultHeader(0, 3, 3)});
+    Fill(grid, {MakeResultHeader(ResultKind::Meas, 1, 1), MakeResultHeader(ResultKind::Meas, 2, 2),
+                MakeResultHeader(ResultKind::Meas, 3, 3)});
     EXPECT_EQ(grid.Selection(), (TableSelection{-1, -1, -1, -1}));
     grid.SetSelection({0, 2, 5, 3});
     EXPECT_EQ(grid.Selection(), (TableSelection{0, 2, 5, 3}));
@@ -200,14 +205,16 @@ TEST_F(ResultGridTest, SelectionRoundTripAndPendingSelectionAfterRefill) {
     grid.Clear();
     grid.SetSelection({0, 2, 5, 3});
     EXPECT_EQ(grid.Selection(), (TableSelection{-1, -1, -1, -1}));
-    Fill(grid, {MakeResultHeader(0, 1, 1), MakeResultHeader(0, 2, 2), MakeResultHeader(0, 3, 3)});
+    Fill(grid, {MakeResultHeader(ResultKind::Meas, 1, 1), MakeResultHeader(ResultKind::Meas, 2, 2),
+                MakeResultHeader(ResultKind::Meas, 3, 3)});
     grid.ApplyPendingSelection();
     EXPECT_EQ(grid.Selection(), (TableSelection{0, 2, 5, 3}));
 }
 
 TEST_F(ResultGridTest, UserRowChangeIsReportedProgramChangeIsNot) {
     ResultGrid grid(0);
-    Fill(grid, {MakeResultHeader(0, 1, 1), MakeResultHeader(0, 2, 2), MakeResultHeader(0, 3, 3)});
+    Fill(grid, {MakeResultHeader(ResultKind::Meas, 1, 1), MakeResultHeader(ResultKind::Meas, 2, 2),
+                MakeResultHeader(ResultKind::Meas, 3, 3)});
     QSignalSpy spy(&grid, &ResultGrid::rowSelected);
     grid.MakeRowCurrent(2);
     EXPECT_EQ(spy.count(), 0);
@@ -281,7 +288,8 @@ QStringList MenuOnRightPress(QWidget* target, QPoint pos) {
 
 TEST_F(ResultGridTest, ARightPressOnAColumnHeadOpensTheSortMenuForThatColumn) {
     ResultGrid grid(0);
-    Fill(grid, {MakeResultHeader(0, 1, 1), MakeResultHeader(0, 2, 2), MakeResultHeader(0, 3, 3)});
+    Fill(grid, {MakeResultHeader(ResultKind::Meas, 1, 1), MakeResultHeader(ResultKind::Meas, 2, 2),
+                MakeResultHeader(ResultKind::Meas, 3, 3)});
     grid.SetSortDeleteEnabled(true);
     grid.resize(700, 300);
     grid.show();
@@ -302,7 +310,8 @@ TEST_F(ResultGridTest, ARightPressOnAColumnHeadOpensTheSortMenuForThatColumn) {
 
 TEST_F(ResultGridTest, ContextMenuKeepsSortAndDeleteDisabledUntilEnabled) {
     ResultGrid grid(1);
-    Fill(grid, {MakeResultHeader(1, 1, 1), MakeResultHeader(1, 2, 2), MakeResultHeader(1, 3, 3)});
+    Fill(grid, {MakeResultHeader(ResultKind::Decr, 1, 1), MakeResultHeader(ResultKind::Decr, 2, 2),
+                MakeResultHeader(ResultKind::Decr, 3, 3)});
     QStringList names;
     for (QAction* a : grid.ContextActions())
         names << a->objectName();
@@ -327,7 +336,7 @@ TEST_F(ResultGridTest, ContextMenuKeepsSortAndDeleteDisabledUntilEnabled) {
     EXPECT_FALSE(grid.ContextAction(ResultGrid::Entry::SortBlockDn)->isEnabled());
     EXPECT_TRUE(grid.ContextAction(ResultGrid::Entry::SortUp)->isEnabled());
 
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     grid.Retranslate();
     EXPECT_EQ(grid.ContextAction(ResultGrid::Entry::CopyAll)->text(),
               "Копировать таблицу в буфер обмена");
@@ -343,7 +352,8 @@ bool IsRole(const QColor& c, const QPalette& pal, QPalette::ColorRole role) {
 
 TEST_F(ResultGridTest, PaintsSelectedRowsHeaderAndOtherRowsInTheirColours) {
     ResultGrid grid(0);
-    Fill(grid, {MakeResultHeader(0, 1, 1), MakeResultHeader(0, 2, 2)});
+    Fill(grid,
+         {MakeResultHeader(ResultKind::Meas, 1, 1), MakeResultHeader(ResultKind::Meas, 2, 2)});
     grid.resize(400, 120);
     grid.show();
     grid.SetSelection({0, 2, 5, 2});

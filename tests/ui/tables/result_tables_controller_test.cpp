@@ -46,8 +46,8 @@ TEST_F(ResultTablesControllerTest, RequestSetsTheKindsEventsAndStartsTheOneShotT
 TEST_F(ResultTablesControllerTest, FillShowsRowsInArchiveOrderAndClearsTheEvents) {
     OpenEmptyProject();
     for (int number : {5, 2, 9})
-        AddWithSignals(0, MakeResultHeader(0, number, number));
-    AddWithSignals(1, MakeResultHeader(1, 7, 3), 1.5f, 0.05f);
+        AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, number, number));
+    AddWithSignals(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, 7, 3), 1.5f, 0.05f);
     QSignalSpy changed(controller.get(), &ResultTablesController::currentResultChanged);
 
     FillNow(kFillAllTables);
@@ -76,7 +76,7 @@ TEST_F(ResultTablesControllerTest, FillShowsRowsInArchiveOrderAndClearsTheEvents
 
 TEST_F(ResultTablesControllerTest, TheTimerFillsOnItsOwn) {
     OpenEmptyProject();
-    AddWithSignals(0, MakeResultHeader(0, 1, 1));
+    AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 1, 1));
     controller->RequestFill(kFillMeas);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Grid(0).HasData(); }, 5000));
     EXPECT_FALSE(IsEventSet(EventId::FillMeas));
@@ -98,9 +98,9 @@ TEST_F(ResultTablesControllerTest, TheVisibleTabIsFilledFirst) {
 
 TEST_F(ResultTablesControllerTest, SelectingAMeasRowUnpacksItAndComputesLikeTheEngine) {
     OpenEmptyProject();
-    AddWithSignals(0, MakeResultHeader(0, 1, 1));
-    const ResultHeader h = MakeResultHeader(0, 2, 2, 0b0101); // channels 1 and 3
-    AddWithSignals(0, h);
+    AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 1, 1));
+    const ResultHeader h = MakeResultHeader(ResultKind::Meas, 2, 2, 0b0101); // channels 1 and 3
+    AddWithSignals(ResultKind::Meas, h);
     FillNow(kFillMeas);
     // Leftovers of an earlier selection must not survive.
     const std::string folder = store.Folder.MeasFolder();
@@ -143,7 +143,8 @@ TEST_F(ResultTablesControllerTest, SelectingAMeasRowUnpacksItAndComputesLikeTheE
     auto ref = std::make_unique<MeasTabState>();
     SetupMeasTab(*ref, h);
     for (int k : {1, 3}) {
-        ASSERT_EQ(SignalWavToFloat(CopyPath(0, h, k), h, k, ref->Signal[k - 1].data()), 0);
+        ASSERT_EQ(
+            SignalWavToFloat(CopyPath(ResultKind::Meas, h, k), h, k, ref->Signal[k - 1].data()), 0);
         ASSERT_EQ(CalcSpectrMeas(*ref, k), 0);
     }
     ComputeMeasReadouts(*ref);
@@ -162,8 +163,8 @@ TEST_F(ResultTablesControllerTest, SelectingAMeasRowUnpacksItAndComputesLikeTheE
 
 TEST_F(ResultTablesControllerTest, SelectingADecrRowComputesPeakAndDecrement) {
     OpenEmptyProject();
-    const ResultHeader h = MakeResultHeader(1, 3, 4);
-    AddWithSignals(1, h, 1.5f, 0.05f);
+    const ResultHeader h = MakeResultHeader(ResultKind::Decr, 3, 4);
+    AddWithSignals(ResultKind::Decr, h, 1.5f, 0.05f);
     activeTab = kTabDecr;
     FillNow(kFillDecr);
 
@@ -181,7 +182,7 @@ TEST_F(ResultTablesControllerTest, SelectingADecrRowComputesPeakAndDecrement) {
 
     auto ref = std::make_unique<DecrTabState>();
     SetupDecrTab(*ref, h);
-    ASSERT_EQ(SignalWavToFloat(CopyPath(1, h, 1), h, 1, ref->Signal[0].data()), 0);
+    ASSERT_EQ(SignalWavToFloat(CopyPath(ResultKind::Decr, h, 1), h, 1, ref->Signal[0].data()), 0);
     ASSERT_EQ(CalcSpectrDecr(*ref, 1), 0);
     ComputeDecrReadouts(*ref);
     EXPECT_EQ(tab.SpectrP[0], ref->SpectrP[0]);
@@ -194,12 +195,12 @@ TEST_F(ResultTablesControllerTest, SelectingADecrRowComputesPeakAndDecrement) {
 
 TEST_F(ResultTablesControllerTest, SelectingARegRowConvertsItsSignalsForTheChart) {
     OpenEmptyProject();
-    const ResultHeader velocity = MakeResultHeader(2, 0, 1, 0b0011);
-    ResultHeader seismic = MakeResultHeader(2, 0, 2, 0b0001);
+    const ResultHeader velocity = MakeResultHeader(ResultKind::Reg, 0, 1, 0b0011);
+    ResultHeader seismic = MakeResultHeader(ResultKind::Reg, 0, 2, 0b0001);
     seismic.Quantity = kSeismicSignal;
     seismic.SampleRate = 256;
-    AddWithSignals(2, velocity, 50.0f);
-    AddWithSignals(2, seismic, 1.0f);
+    AddWithSignals(ResultKind::Reg, velocity, 50.0f);
+    AddWithSignals(ResultKind::Reg, seismic, 1.0f);
     activeTab = kTabReg;
     FillNow(kFillReg);
 
@@ -236,7 +237,7 @@ TEST_F(ResultTablesControllerTest, SelectingARegRowConvertsItsSignalsForTheChart
 
 TEST_F(ResultTablesControllerTest, RegSelectionStopsARunningChartFillFirst) {
     OpenEmptyProject();
-    AddWithSignals(2, MakeResultHeader(2, 0, 1));
+    AddWithSignals(ResultKind::Reg, MakeResultHeader(ResultKind::Reg, 0, 1));
     events->Get(EventId::GrFillProc)->Set();
     bool abortSeen = false;
     std::thread chartWorker([&] {
@@ -252,9 +253,9 @@ TEST_F(ResultTablesControllerTest, RegSelectionStopsARunningChartFillFirst) {
 
 TEST_F(ResultTablesControllerTest, AMissingContainerStopsTheSelectionQuietly) {
     OpenEmptyProject();
-    const ResultHeader h = MakeResultHeader(0, 4, 4);
-    AddWithSignals(0, h);
-    testing::fs::remove(wf() + GetRecordFileName(0, h) + ".zip");
+    const ResultHeader h = MakeResultHeader(ResultKind::Meas, 4, 4);
+    AddWithSignals(ResultKind::Meas, h);
+    testing::fs::remove(wf() + GetRecordFileName(ResultKind::Meas, h) + ".zip");
     QSignalSpy changed(controller.get(), &ResultTablesController::currentResultChanged);
     QSignalSpy cleared(controller.get(), &ResultTablesController::resultCleared);
     FillNow(kFillMeas);
@@ -283,12 +284,12 @@ TEST_F(ResultTablesControllerTest, RowsWhoseHeaderTheViewCannotServeShowNothingA
         {"rate 0", [](ResultHeader& h) { h.SampleRate = 0; }, "sample rate 0"},
     };
     OpenEmptyProject();
-    AddWithSignals(0, MakeResultHeader(0, 1, 1)); // a good row first
+    AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 1, 1)); // a good row first
     int day = 2;
     for (const Case& c : cases) {
-        ResultHeader h = MakeResultHeader(0, day, day);
+        ResultHeader h = MakeResultHeader(ResultKind::Meas, day, day);
         c.spoil(h);
-        AddWithSignals(0, h);
+        AddWithSignals(ResultKind::Meas, h);
         ++day;
     }
     FillNow(kFillMeas);
@@ -329,9 +330,9 @@ TEST_F(ResultTablesControllerTest, RowsWhoseHeaderTheViewCannotServeShowNothingA
 
 TEST_F(ResultTablesControllerTest, ADecrRowWithoutSamplesIsRefusedWithItsReason) {
     OpenEmptyProject();
-    ResultHeader h = MakeResultHeader(1, 1, 1);
+    ResultHeader h = MakeResultHeader(ResultKind::Decr, 1, 1);
     h.SampleCount = 0;
-    AddWithSignals(1, h);
+    AddWithSignals(ResultKind::Decr, h);
     QSignalSpy changed(controller.get(), &ResultTablesController::currentResultChanged);
     activeTab = kTabDecr;
     FillNow(kFillDecr);
@@ -343,12 +344,12 @@ TEST_F(ResultTablesControllerTest, ADecrRowWithoutSamplesIsRefusedWithItsReason)
 TEST_F(ResultTablesControllerTest, RefillKeepsTheCurrentRowWithinTheTable) {
     OpenEmptyProject();
     for (int n = 1; n <= 3; ++n)
-        AddWithSignals(0, MakeResultHeader(0, n, n));
+        AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, n, n));
     FillNow(kFillMeas);
     Grid(0).setCurrentCell(2, 1);
     ASSERT_EQ(controller->CurrentRow(0), 3);
 
-    AddWithSignals(0, MakeResultHeader(0, 4, 4));
+    AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 4, 4));
     FillNow(kFillMeas);
     EXPECT_EQ(Grid(0).DataRowCount(), 4);
     EXPECT_EQ(controller->CurrentRow(0), 3);
@@ -378,8 +379,8 @@ TEST_F(ResultTablesControllerTest, KindsWithoutResultsAreNeitherSelectedNorCopie
 
 TEST_F(ResultTablesControllerTest, SelectionShowsTheRowsComment) {
     OpenEmptyProject();
-    AddWithSignals(0, MakeResultHeader(0, 1, 1));
-    AddWithSignals(0, MakeResultHeader(0, 2, 2));
+    AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 1, 1));
+    AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 2, 2));
     ASSERT_TRUE(WriteResultComment(store, 0, 1, "first line\nsecond line"));
     FillNow(kFillMeas);
     EXPECT_TRUE(memoBoxes[1]->toPlainText().isEmpty());
@@ -391,9 +392,9 @@ TEST_F(ResultTablesControllerTest, SelectionShowsTheRowsComment) {
 
 TEST_F(ResultTablesControllerTest, ClearAllTablesEmptiesTablesBoxesAndStates) {
     OpenEmptyProject();
-    AddWithSignals(0, MakeResultHeader(0, 1, 1));
-    AddWithSignals(0, MakeResultHeader(0, 2, 2));
-    AddWithSignals(2, MakeResultHeader(2, 0, 1));
+    AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 1, 1));
+    AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 2, 2));
+    AddWithSignals(ResultKind::Reg, MakeResultHeader(ResultKind::Reg, 0, 1));
     ASSERT_TRUE(WriteProjectComment(store, "project"));
     activeTab = kTabOther;
     FillNow(kFillAllTables | kFillMemoComment);
@@ -424,7 +425,7 @@ TEST_F(ResultTablesControllerTest, ClearAllTablesEmptiesTablesBoxesAndStates) {
 TEST_F(ResultTablesControllerTest, RestoredSelectionsSurviveTheRefillThatFollows) {
     OpenEmptyProject();
     for (int n = 1; n <= 4; ++n)
-        AddWithSignals(0, MakeResultHeader(0, n, n));
+        AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, n, n));
     FillNow(kFillMeas);
     Grid(0).SetSelection({0, 2, 5, 3});
     const auto saved = controller->Selections();
@@ -460,7 +461,7 @@ TEST(ChannelAfterMask, PressedButtonGivesWayInPreferenceOrder) {
 }
 
 TEST(OriginTexts, ByQuantityAndTab) {
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     std::string caption = "old", hint = "old", axis = "old";
     EXPECT_TRUE(OriginTexts(0, kVoltage, caption, hint, axis));
     EXPECT_EQ(caption, "Напряжение");
@@ -470,7 +471,7 @@ TEST(OriginTexts, ByQuantityAndTab) {
     EXPECT_FALSE(OriginTexts(0, kSeismicSignal, caption, hint, axis)); // Meas: unchanged
     EXPECT_FALSE(OriginTexts(2, 7, caption, hint, axis));
     EXPECT_EQ(caption, "old");
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     EXPECT_TRUE(OriginTexts(0, kDisplacement, caption, hint, axis));
     EXPECT_EQ(caption, "Vibration displacement");
     EXPECT_EQ(hint, "The vibration velocity signal was initially digitized");

@@ -99,7 +99,7 @@ protected:
         for (int i = 0; i < static_cast<int>(store.Record.Count(kind)); ++i) {
             ResultHeader h;
             EXPECT_EQ(HeaderRead(store, kind, i, h), 0);
-            out.push_back(ResultRowTexts(kind, h, kLangEnglish)[static_cast<std::size_t>(column)]);
+            out.push_back(ResultRowTexts(kind, h, Lang::English)[static_cast<std::size_t>(column)]);
         }
         return out;
     }
@@ -120,7 +120,7 @@ protected:
     void AddMeas(const std::vector<int>& numbers) {
         int day = 1;
         for (int number : numbers)
-            AddWithSignals(0, MakeResultHeader(0, number, day++));
+            AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, number, day++));
         FillNow(0);
     }
     QAction* Entry(int kind, ResultGrid::Entry e) { return Grid(kind).ContextAction(e); }
@@ -193,17 +193,17 @@ TEST_F(SortDeleteCommandsTest, APressOnAColumnHeadSortsByThatColumn) {
 
 TEST_F(SortDeleteCommandsTest, SortByDateUsesYearMonthDayThenTime) {
     OpenEmptyProject();
-    ResultHeader late2022 = MakeResultHeader(0, 1, 31);
+    ResultHeader late2022 = MakeResultHeader(ResultKind::Meas, 1, 31);
     late2022.Month = 12;
     late2022.Year = 22;
-    ResultHeader newYear = MakeResultHeader(0, 2, 1);
+    ResultHeader newYear = MakeResultHeader(ResultKind::Meas, 2, 1);
     newYear.Month = 1;
     newYear.Year = 23;
     ResultHeader newYearEarlier = newYear;
     newYearEarlier.Number = 3;
     newYearEarlier.Hour = 9;
     for (const ResultHeader& h : {newYear, late2022, newYearEarlier})
-        AddWithSignals(0, h);
+        AddWithSignals(ResultKind::Meas, h);
     FillNow(0);
     PressOnCell(0, 2, 2);
     Run(0, ResultGrid::Entry::SortUp);
@@ -322,7 +322,7 @@ TEST_F(SortDeleteCommandsTest, RegDeletionWorksOnTheRegTableOnly) {
     OpenEmptyProject();
     AddMeas({1});
     for (int day : {4, 5})
-        AddWithSignals(2, MakeResultHeader(2, 0, day));
+        AddWithSignals(ResultKind::Reg, MakeResultHeader(ResultKind::Reg, 0, day));
     FillNow(2);
     Select(2, 1, 1);
     Run(2, ResultGrid::Entry::DeleteSelect);
@@ -342,7 +342,7 @@ TEST_F(SortDeleteCommandsTest, EntriesAreEnabledOnlyForTablesWithResults) {
     FillNow(0);
     EXPECT_FALSE(Entry(0, ResultGrid::Entry::SortUp)->isEnabled());
 
-    AddWithSignals(1, MakeResultHeader(1, 1, 1));
+    AddWithSignals(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, 1, 1));
     FillNow(1);
     for (ResultGrid::Entry e : sortDelete) {
         EXPECT_TRUE(Entry(1, e)->isEnabled());
@@ -356,7 +356,7 @@ TEST_F(SortDeleteCommandsTest, EntriesAreEnabledOnlyForTablesWithResults) {
 TEST_F(SortDeleteCommandsTest, UndoTextsFollowTheInterfaceLanguage) {
     OpenEmptyProject();
     AddMeas({2, 1});
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     PressOnCell(0, 1, 0);
     Run(0, ResultGrid::Entry::SortUp);
     EXPECT_EQ(history->GetUndoHint(), "Отмена сортировки");
@@ -366,7 +366,7 @@ TEST_F(SortDeleteCommandsTest, UndoTextsFollowTheInterfaceLanguage) {
     EXPECT_EQ(history->GetUndoHint(), "Отмена удаления строк");
     ASSERT_TRUE(history->Undo());
     EXPECT_EQ(history->GetRedoHint(), "Восстановление удаления строк");
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
 }
 
 } // namespace

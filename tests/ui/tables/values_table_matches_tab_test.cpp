@@ -39,24 +39,25 @@ protected:
         OpenEmptyProject();
         // Meas: acceleration on channels 1 and 3, velocity on 2 and 4, a
         // voltage signal, a slow 256 Hz record.
-        AddWithSignals(0, MakeResultHeader(0, 11, 3, 0b0101), 80.0f);
-        ResultHeader velocity = MakeResultHeader(0, 12, 4, 0b1010);
+        AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 11, 3, 0b0101), 80.0f);
+        ResultHeader velocity = MakeResultHeader(ResultKind::Meas, 12, 4, 0b1010);
         velocity.Quantity = kVelocity;
         velocity.Window = 1;
-        AddWithSignals(0, velocity, 55.0f);
-        ResultHeader voltage = MakeResultHeader(0, 13, 5, 0b0001);
+        AddWithSignals(ResultKind::Meas, velocity, 55.0f);
+        ResultHeader voltage = MakeResultHeader(ResultKind::Meas, 13, 5, 0b0001);
         voltage.Quantity = kVoltage;
-        AddWithSignals(0, voltage, 120.0f);
-        ResultHeader slow = MakeResultHeader(0, 14, 6, 0b0011);
+        AddWithSignals(ResultKind::Meas, voltage, 120.0f);
+        ResultHeader slow = MakeResultHeader(ResultKind::Meas, 14, 6, 0b0011);
         slow.SampleRate = 256;
         slow.LineCount = 400;
         slow.SampleCount = 1024;
-        AddWithSignals(0, slow, 9.0f);
+        AddWithSignals(ResultKind::Meas, slow, 9.0f);
         // Decr: 20.48 Hz and 204.8 Hz records of damped oscillations.
-        AddWithSignals(1, MakeResultHeader(1, 21, 7, 0b0011), 1.5f, 0.08f);
-        ResultHeader fast = MakeResultHeader(1, 22, 8, 0b0001);
+        AddWithSignals(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, 21, 7, 0b0011), 1.5f,
+                       0.08f);
+        ResultHeader fast = MakeResultHeader(ResultKind::Decr, 22, 8, 0b0001);
         fast.SampleRate = 2560;
-        AddWithSignals(1, fast, 12.0f, 0.4f);
+        AddWithSignals(ResultKind::Decr, fast, 12.0f, 0.4f);
         ASSERT_TRUE(WriteResultComment(store, 0, 1, "second row"));
 
         controller =
@@ -99,7 +100,7 @@ TEST_F(ValuesTableMatchesTabTest, MeasRowsEqualTheTabForEveryQuantity) {
             const MeasTabState& tab = controller->MeasTab();
             const SummaryRow s = SummaryOf(0, row, item, {});
             ASSERT_TRUE(s.Error.empty()) << s.Error;
-            EXPECT_EQ(s.RecordFileName, GetRecordFileName(0, tab.Header));
+            EXPECT_EQ(s.RecordFileName, GetRecordFileName(ResultKind::Meas, tab.Header));
             EXPECT_EQ(s.Cells[0], NumberText(tab.Header));
             EXPECT_EQ(s.Comment, row == 2 ? "second row" : "");
             std::vector<int> present;

@@ -178,8 +178,8 @@ TEST_F(CommentMemosTest, ResultBoxWithoutResultsMarksModifiedButWritesNothing) {
 }
 
 TEST_F(CommentMemosTest, SwitchingRowsSavesTheCommentUnderTheOldRow) {
-    AddWithSignals(0, MakeResultHeader(0, 1, 1));
-    AddWithSignals(0, MakeResultHeader(0, 2, 2));
+    AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 1, 1));
+    AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 2, 2));
     tables->RequestFill(kFillMeas);
     tables->onFillTimer();
     ASSERT_EQ(tables->CurrentRow(0), 1);
@@ -199,7 +199,7 @@ TEST_F(CommentMemosTest, SwitchingRowsSavesTheCommentUnderTheOldRow) {
 }
 
 TEST_F(CommentMemosTest, EachChangedBoxIsItsOwnStep) {
-    AddWithSignals(2, MakeResultHeader(2, 0, 1));
+    AddWithSignals(ResultKind::Reg, MakeResultHeader(ResultKind::Reg, 0, 1));
     tables->RequestFill(kFillReg);
     tables->onFillTimer();
     const int before = UndoSteps();

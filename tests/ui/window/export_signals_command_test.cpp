@@ -90,8 +90,9 @@ protected:
         ResultTablesFixture::SetUp();
         OpenEmptyProject();
         for (int n = 1; n <= 3; ++n)
-            AddWithSignals(1, MakeResultHeader(1, n, n, 0b0011), 1.0f, 0.2f);
-        AddWithSignals(0, MakeResultHeader(0, 9, 1, 0b0101), 100.0f);
+            AddWithSignals(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, n, n, 0b0011), 1.0f,
+                           0.2f);
+        AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 9, 1, 0b0101), 100.0f);
         out = base + "out/";
         testing::fs::create_directories(out);
         context.parent = nullptr;
@@ -131,7 +132,7 @@ TEST_F(ExportSignalsCommandTest, FileMenuEntryFollowsTheValuesTableInBothLanguag
     form.setRussian(false);
     EXPECT_EQ(a->text(), QString::fromUtf8("Экспорт сигналов..."));
     EXPECT_EQ(a->statusTip(), QString::fromUtf8("Экспорт сигналов..."));
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
 }
 
 TEST_F(ExportSignalsCommandTest, TheDialogWritesOneMiniSeedFilePerRowAndRemembersItsCodes) {
@@ -152,7 +153,7 @@ TEST_F(ExportSignalsCommandTest, TheDialogWritesOneMiniSeedFilePerRowAndRemember
     EXPECT_EQ(FileNames(out), (std::vector<std::string>{"D00001_2023_05_01_14_03_09_1000.mseed",
                                                         "D00002_2023_05_02_14_03_09_1000.mseed",
                                                         "D00003_2023_05_03_14_03_09_1000.mseed"}));
-    const ResultHeader second = MakeResultHeader(1, 2, 2, 0b0011);
+    const ResultHeader second = MakeResultHeader(ResultKind::Decr, 2, 2, 0b0011);
     const Traces t = ReadMseed(out + "D00002_2023_05_02_14_03_09_1000.mseed");
     ASSERT_EQ(t.names, (std::vector<std::string>{"QV_BRIDG_00_SHN"}));
     EXPECT_EQ(t.rate.at("QV_BRIDG_00_SHN"), 20.48);
@@ -244,10 +245,10 @@ TEST_F(ExportSignalsCommandTest, AMeasRowAsUff) {
 
 TEST_F(ExportSignalsCommandTest, TheAbortButtonStopsAndLeavesNoPartialFile) {
     kind = 2;
-    ResultHeader h = MakeResultHeader(2, 0, 4, 0b1111);
+    ResultHeader h = MakeResultHeader(ResultKind::Reg, 0, 4, 0b1111);
     h.SampleCount = 400000;
-    AddWithSignals(2, h);
-    AddWithSignals(2, MakeResultHeader(2, 0, 5, 0b0001));
+    AddWithSignals(ResultKind::Reg, h);
+    AddWithSignals(ResultKind::Reg, MakeResultHeader(ResultKind::Reg, 0, 5, 0b0001));
     selection = {0, 1, 5, 2};
     context.askChoice = [this](const ExportSignalsChoice& last, std::array<bool, 4>, int) {
         ExportSignalsChoice c = last;
@@ -280,8 +281,8 @@ TEST_F(ExportSignalsCommandTest, TheAbortButtonStopsAndLeavesNoPartialFile) {
 }
 
 TEST_F(ExportSignalsCommandTest, AResultThatCannotBeExportedIsNamedAndTheOthersAreWritten) {
-    const ResultHeader second = MakeResultHeader(1, 2, 2, 0b0011);
-    testing::fs::remove(wf() + GetRecordFileName(1, second) + ".zip");
+    const ResultHeader second = MakeResultHeader(ResultKind::Decr, 2, 2, 0b0011);
+    testing::fs::remove(wf() + GetRecordFileName(ResultKind::Decr, second) + ".zip");
     context.askChoice = [this](const ExportSignalsChoice& last, std::array<bool, 4>, int) {
         ExportSignalsChoice c = last;
         c.format = SignalFormat::Wav;
@@ -299,10 +300,10 @@ TEST_F(ExportSignalsCommandTest, AResultThatCannotBeExportedIsNamedAndTheOthersA
         << prompt.asked[0];
 
     // The same in Russian.
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
     prompt.asked.clear();
     ExportSignalsExecute(context);
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_NE(prompt.asked[0].find("файл результата отсутствует"), std::string::npos);
 }
@@ -313,7 +314,7 @@ TEST_F(ExportSignalsCommandTest, TheWindowExportsTheSelectedRowsOfTheShownTable)
         testing::fs::create_directories(base + sub);
     ProgramShell shell(
         {base + "prog/", base + "docs/", base + "home/", base + "tmp/"},
-        [] { return std::optional<int>(kLangEnglish); }, false);
+        [] { return std::optional<Lang>(Lang::English); }, false);
     QTimer answer; // the counts window shown on opening
     QObject::connect(&answer, &QTimer::timeout, [] {
         if (auto* info = qobject_cast<InfoDialog*>(QApplication::activeModalWidget()))

@@ -70,8 +70,10 @@ protected:
         SetStatus(&progress);
         OpenEmptyProject();
         for (int n = 1; n <= 5; ++n)
-            AddWithSignals(1, MakeResultHeader(1, n, n, n == 3 ? 0b0011 : 0b0001), 1.0f, 0.2f);
-        AddWithSignals(0, MakeResultHeader(0, 9, 1), 100.0f);
+            AddWithSignals(ResultKind::Decr,
+                           MakeResultHeader(ResultKind::Decr, n, n, n == 3 ? 0b0011 : 0b0001), 1.0f,
+                           0.2f);
+        AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 9, 1), 100.0f);
         form = std::make_unique<MainWindow>();
         context.form = form.get();
         context.store = &store;
@@ -114,7 +116,7 @@ TEST_F(ExportValuesCommandTest, FileMenuEntryFollowsTheReportInBothLanguages) {
     form->setRussian(false);
     EXPECT_EQ(a->text(), QString::fromUtf8("Экспорт таблицы значений..."));
     EXPECT_EQ(a->statusTip(), QString::fromUtf8("Экспорт таблицы значений..."));
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
 }
 
 TEST_F(ExportValuesCommandTest, OneSelectedRowExportsTheWholeTableWithoutAsking) {
@@ -135,7 +137,7 @@ TEST_F(ExportValuesCommandTest, OneSelectedRowExportsTheWholeTableWithoutAsking)
     // The file holds what the values table computes.
     SummaryRequest r;
     r.Kind = 1;
-    EXPECT_EQ(text, SummaryCsvText(ComputeResultSummary(store, r), kLangEnglish));
+    EXPECT_EQ(text, SummaryCsvText(ComputeResultSummary(store, r), Lang::English));
     // Progress ran to 100 and the bar and abort button are gone again.
     ASSERT_FALSE(progress.progress.empty());
     EXPECT_EQ(progress.progress.back(), 100);

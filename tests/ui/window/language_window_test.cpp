@@ -41,7 +41,7 @@ TEST(LanguageWindowTest, NoTitleBarButtonsTheWholeTitleAndTheMainWindowsHelp) {
     EXPECT_EQ(helpRequests, 1);
     EXPECT_TRUE(window.isVisible()) << "help does not answer the question";
     window.findChild<QPushButton*>("btnEng")->click();
-    EXPECT_EQ(window.Choice(), kLangEnglish);
+    EXPECT_EQ(window.Choice(), Lang::English);
 }
 
 TEST(QtTranslationsTest, MessageBoxButtonsFollowTheInterfaceLanguage) {
@@ -60,9 +60,9 @@ TEST(QtTranslationsTest, MessageBoxButtonsFollowTheInterfaceLanguage) {
     form.setEnglish(false);
     EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
     // A folder without the translation leaves the toolkit's texts English.
-    EXPECT_FALSE(ApplyQtTranslations(kLangRussian, QDir::tempPath() + "/quorvel-no-translations"));
+    EXPECT_FALSE(ApplyQtTranslations(Lang::Russian, QDir::tempPath() + "/quorvel-no-translations"));
     EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
-    SetLanguageFlag(kLangRussian);
+    SetLanguageFlag(Lang::Russian);
 }
 
 } // namespace

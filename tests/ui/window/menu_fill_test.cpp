@@ -129,12 +129,12 @@ QStringList HeaderOf(QTableWidget* t) {
     return out;
 }
 
-void ExpectCaptions(MainWindow& form, int lang) {
+void ExpectCaptions(MainWindow& form, Lang lang) {
     for (const Expected& e : kExpected) {
         QObject* o = form.Named(e.name);
         ASSERT_NE(o, nullptr) << e.name;
         const std::string expected =
-            lang == kLangEnglish ? e.english : (e.russian ? e.russian : MsgIn(e.message, lang));
+            lang == Lang::English ? e.english : (e.russian ? e.russian : MsgIn(e.message, lang));
         const QString text = QString::fromStdString(expected);
         if (e.what != What::Hint) {
             EXPECT_EQ(CaptionOf(o, form.PageControl()), text) << e.name;
@@ -147,18 +147,18 @@ void ExpectCaptions(MainWindow& form, int lang) {
 
 class MenuFillTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetLanguageFlag(kLangRussian); }
-    void TearDown() override { SetLanguageFlag(kLangRussian); }
+    void SetUp() override { SetLanguageFlag(Lang::Russian); }
+    void TearDown() override { SetLanguageFlag(Lang::Russian); }
 };
 
 TEST_F(MenuFillTest, CaptionsInBothLanguagesAndBackAgain) {
     MainWindow form;
     form.setEnglish(false);
-    ExpectCaptions(form, kLangEnglish);
+    ExpectCaptions(form, Lang::English);
     form.setRussian(false);
-    ExpectCaptions(form, kLangRussian);
+    ExpectCaptions(form, Lang::Russian);
     form.setEnglish(false);
-    ExpectCaptions(form, kLangEnglish);
+    ExpectCaptions(form, Lang::English);
 }
 
 TEST_F(MenuFillTest, TabsAndTableHeaders) {
@@ -168,17 +168,17 @@ TEST_F(MenuFillTest, TabsAndTableHeaders) {
         QStringList tabs, measHeader, regHeader;
     };
     const Lang langs[] = {
-        {kLangEnglish,
+        {Lang::English,
          {"Comment", "Vibro measurements", "Decay decrement", "Recording"},
          {"Number", "Date", "Time", "Object", "Range, Hz", "Duration, sec"},
          {"Date", "Time", "Object", "Signal", "Range, Hz", "Duration"}},
-        {kLangRussian,
+        {Lang::Russian,
          {"Описание", "Виброизмерения", "Декремент затухания", "Регистрация"},
          {"Номер", "Дата", "Время", "Объект", "Диапазон, Гц", "Длительность, сек"},
          {"Дата", "Время", "Объект", "Сигнал", "Диапазон, Гц", "Длительность"}},
     };
     for (const Lang& l : langs) {
-        if (l.flag == kLangEnglish)
+        if (l.flag == Lang::English)
             form.setEnglish(false);
         else
             form.setRussian(false);
@@ -202,7 +202,7 @@ TEST_F(MenuFillTest, TablesContextMenusFollowTheLanguage) {
         const int messages[] = {43, 44, 45, 46, 47, 48, 49};
         ASSERT_EQ(entries.size(), 7);
         for (int i = 0; i < 7; ++i)
-            EXPECT_EQ(entries[i]->text(), QString::fromStdString(MsgIn(messages[i], kLangEnglish)))
+            EXPECT_EQ(entries[i]->text(), QString::fromStdString(MsgIn(messages[i], Lang::English)))
                 << kind << " entry " << i;
         // The window's copy and delete actions of a table are the ones its
         // menu shows, so they work where the menu works.
@@ -215,7 +215,7 @@ TEST_F(MenuFillTest, TablesContextMenusFollowTheLanguage) {
     form.setRussian(false);
     auto* reg = qobject_cast<ResultGrid*>(form.Named("sgReg"));
     EXPECT_EQ(reg->ContextActions()[0]->text(),
-              QString::fromStdString(MsgIn(msg::CopyTable, kLangRussian)));
+              QString::fromStdString(MsgIn(msg::CopyTable, Lang::Russian)));
 }
 
 TEST_F(MenuFillTest, MenuSwitchRecordsUndoInOldLanguageAndReports) {
@@ -224,14 +224,14 @@ TEST_F(MenuFillTest, MenuSwitchRecordsUndoInOldLanguageAndReports) {
     std::vector<int> applied;
     MainWindowHooks hooks;
     hooks.undoSave = [&](const std::array<std::string, 4>& t) { undoSteps.push_back(t); };
-    hooks.languageApplied = [&](int lang) { applied.push_back(lang); };
+    hooks.languageApplied = [&](Lang lang) { applied.push_back(lang); };
     form.SetHooks(hooks);
 
     form.Actions().english->trigger();
     ASSERT_EQ(undoSteps.size(), 1u);
-    EXPECT_EQ(undoSteps[0][0], MainWindowTextIn(wtext::LanguageChangeUndone, kLangRussian));
-    EXPECT_EQ(undoSteps[0][3], MainWindowTextIn(wtext::RedoLanguageChange, kLangRussian));
-    EXPECT_EQ(LanguageFlag(), kLangEnglish);
+    EXPECT_EQ(undoSteps[0][0], MainWindowTextIn(wtext::LanguageChangeUndone, Lang::Russian));
+    EXPECT_EQ(undoSteps[0][3], MainWindowTextIn(wtext::RedoLanguageChange, Lang::Russian));
+    EXPECT_EQ(LanguageFlag(), Lang::English);
     EXPECT_EQ(form.StatusBarLine()->FieldText(0), "English is selected. Restart the program");
     EXPECT_TRUE(form.HelpFilePath().endsWith("/Help/Quorvel_Eng.chm"));
 
@@ -244,14 +244,14 @@ TEST_F(MenuFillTest, MenuSwitchRecordsUndoInOldLanguageAndReports) {
     EXPECT_EQ(form.StatusBarLine()->FieldText(0),
               QString::fromUtf8("Выбран русский язык. Перезапустите программу"));
     EXPECT_TRUE(form.HelpFilePath().endsWith("/Help/Quorvel_Rus.chm"));
-    EXPECT_EQ(applied, (std::vector<int>{kLangEnglish, kLangRussian}));
+    EXPECT_EQ(applied, (std::vector<int>{Lang::English, Lang::Russian}));
 
     // Undo, redo and start-up apply a language silently.
     form.StatusBarLine()->SetFieldText(0, "unchanged");
     form.setEnglish(false);
     EXPECT_EQ(undoSteps.size(), 2u);
     EXPECT_EQ(form.StatusBarLine()->FieldText(0), "unchanged");
-    EXPECT_EQ(applied.back(), kLangEnglish);
+    EXPECT_EQ(applied.back(), Lang::English);
 }
 
 // Stands in for the desktop's handler of local files.

@@ -44,7 +44,7 @@ public:
 class OptionCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         root = fs::temp_directory_path() /
                ("quorvel-ui-options-" + std::to_string(std::random_device{}()));
         fs::create_directories(root);
@@ -57,7 +57,7 @@ protected:
     }
     void TearDown() override {
         ApplySkin(0);
-        SetLanguageFlag(kLangRussian);
+        SetLanguageFlag(Lang::Russian);
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -236,9 +236,9 @@ TEST_F(OptionCommandsTest, UndoBringsAnOptionBack) {
 
     // The language goes back the same way.
     form.Actions().russian->trigger();
-    ASSERT_EQ(LanguageFlag(), kLangRussian);
+    ASSERT_EQ(LanguageFlag(), Lang::Russian);
     form.Actions().undo->trigger();
-    EXPECT_EQ(LanguageFlag(), kLangEnglish);
+    EXPECT_EQ(LanguageFlag(), Lang::English);
     EXPECT_EQ(form.Actions().openProject->text(), "Open project...");
 
     store.Observer = nullptr;

@@ -56,7 +56,7 @@ TEST(ProgramShellRead, ReadsTheSimulatedMeterIntoANewProjectAndSavesIt) {
         ShellPlaces places{(root / "prog").string() + "/", (root / "docs").string() + "/",
                            (root / "home").string() + "/", (root / "tmp").string() + "/"};
         ProgramShell shell(
-            places, [] { return std::optional<int>(kLangEnglish); }, false);
+            places, [] { return std::optional<Lang>(Lang::English); }, false);
         ASSERT_TRUE(shell.Start({}, true, QUORVEL_METER_SIM_LIBRARY));
         ASSERT_TRUE(PumpUntil([] { return DeviceConnected(); }));
 

@@ -47,7 +47,7 @@ protected:
                   (root / "home").string() + "/", (root / "tmp").string() + "/"};
     }
     void TearDown() override {
-        SetLanguageFlag(kLangRussian);
+        SetLanguageFlag(Lang::Russian);
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(ProgramShellTest, FirstStartThenRestartFindsEverythingWhereItWas) {
     {
-        ProgramShell shell(places, Chooser(kLangEnglish), false);
+        ProgramShell shell(places, Chooser(Lang::English), false);
         ASSERT_TRUE(shell.Start({}, false));
         EXPECT_EQ(languageQuestions, 1);
         EXPECT_EQ(shell.DataFolder(), (root / "docs" / "Kelvatra" / "Quorvel").string() + "/");
@@ -103,11 +103,11 @@ TEST_F(ProgramShellTest, FirstStartThenRestartFindsEverythingWhereItWas) {
     EXPECT_NE(ini.find("Width=640"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Skin=Acryl (internal)"), std::string::npos) << ini;
 
-    ProgramShell again(places, Chooser(kLangRussian), false);
+    ProgramShell again(places, Chooser(Lang::Russian), false);
     ASSERT_TRUE(again.Start({}, true));
     EXPECT_EQ(languageQuestions, 1) << "asked on the first start only";
     MainWindow& form = again.Form();
-    EXPECT_EQ(LanguageFlag(), kLangEnglish);
+    EXPECT_EQ(LanguageFlag(), Lang::English);
     EXPECT_EQ(form.PageControl()->currentIndex(), 2);
     EXPECT_EQ(form.size(), QSize(640, 480));
     EXPECT_TRUE(form.Actions().spectrumMixed->isChecked());
@@ -120,7 +120,7 @@ TEST_F(ProgramShellTest, FirstStartThenRestartFindsEverythingWhereItWas) {
 // spectrum", in the language of the window, and nothing opened without a
 // registration.
 TEST_F(ProgramShellTest, TheRegTabOffersModes) {
-    ProgramShell shell(places, Chooser(kLangEnglish), false);
+    ProgramShell shell(places, Chooser(Lang::English), false);
     ASSERT_TRUE(shell.Start({}, false));
     auto* modes = shell.Form().findChild<QPushButton*>("btnModes");
     ASSERT_NE(modes, nullptr);
@@ -135,7 +135,7 @@ TEST_F(ProgramShellTest, TheRegTabOffersModes) {
 
 TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestart) {
     {
-        ProgramShell shell(places, Chooser(kLangEnglish), false);
+        ProgramShell shell(places, Chooser(Lang::English), false);
         ASSERT_TRUE(shell.Start({}, false));
         ChartsPanel* meas = shell.Charts(0);
         ChartsPanel* decr = shell.Charts(1);
@@ -157,7 +157,7 @@ TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestar
     EXPECT_NE(ini.find("DecrSelectedChannel=2"), std::string::npos) << ini;
     EXPECT_NE(ini.find("MeasSelectParameter=2"), std::string::npos) << ini;
 
-    ProgramShell again(places, Chooser(kLangEnglish), false);
+    ProgramShell again(places, Chooser(Lang::English), false);
     ASSERT_TRUE(again.Start({}, false));
     ChartsPanel* meas = again.Charts(0);
     ChartsPanel* decr = again.Charts(1);
@@ -182,7 +182,7 @@ TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestar
 }
 
 TEST_F(ProgramShellTest, TheRegTabsSpectrumButtonAndOpenWindowsFollowTheMainMenu) {
-    ProgramShell shell(places, Chooser(kLangRussian), false);
+    ProgramShell shell(places, Chooser(Lang::Russian), false);
     ASSERT_TRUE(shell.Start({}, false));
     MainWindow& form = shell.Form();
     auto* button = form.findChild<QPushButton*>("btnSpectrCalc");
@@ -219,7 +219,7 @@ TEST_F(ProgramShellTest, TheRegTabsSpectrumButtonAndOpenWindowsFollowTheMainMenu
 }
 
 TEST_F(ProgramShellTest, UndoingAStepTakenOnTheCommentTabBringsTheCommentTabBack) {
-    ProgramShell shell(places, Chooser(kLangEnglish), false);
+    ProgramShell shell(places, Chooser(Lang::English), false);
     ASSERT_TRUE(shell.Start({}, false));
     MainWindow& form = shell.Form();
     form.PageControl()->setCurrentIndex(0);
@@ -241,7 +241,7 @@ TEST_F(ProgramShellTest, ProjectNamedOnTheCommandLineOpens) {
         ASSERT_TRUE(SaveProject(maker, path));
         RemoveWorkingFolder(maker.Folder);
     }
-    ProgramShell shell(places, Chooser(kLangEnglish), false);
+    ProgramShell shell(places, Chooser(Lang::English), false);
     // Opening shows what the project holds in the counts window.
     int countWindows = 0;
     QTimer answer;
@@ -266,9 +266,9 @@ TEST_F(ProgramShellTest, ProjectNamedOnTheCommandLineOpens) {
 }
 
 TEST_F(ProgramShellTest, TwoCopiesUseTheirOwnWorkingFolders) {
-    ProgramShell first(places, Chooser(kLangEnglish), false);
+    ProgramShell first(places, Chooser(Lang::English), false);
     ASSERT_TRUE(first.Start({}, false));
-    ProgramShell second(places, Chooser(kLangEnglish), false);
+    ProgramShell second(places, Chooser(Lang::English), false);
     ASSERT_TRUE(second.Start({}, false));
     EXPECT_NE(first.Store().Folder.Path(), second.Store().Folder.Path());
     const std::string secondFolder = second.Store().Folder.Path();
@@ -289,7 +289,7 @@ TEST_F(ProgramShellTest, TwoCopiesUseTheirOwnWorkingFolders) {
 TEST_F(ProgramShellTest, WorkingFolderRemovedAtTheEnd) {
     std::string folder;
     {
-        ProgramShell shell(places, Chooser(kLangEnglish), false);
+        ProgramShell shell(places, Chooser(Lang::English), false);
         ASSERT_TRUE(shell.Start({}, false));
         folder = shell.Store().Folder.Path();
         ASSERT_TRUE(fs::is_directory(folder));

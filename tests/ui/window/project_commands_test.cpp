@@ -68,7 +68,7 @@ public:
 class ProjectCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         root = fs::temp_directory_path() /
                ("quorvel-ui-project-" + std::to_string(std::random_device{}()));
         fs::create_directories(root / "Projects");
@@ -90,7 +90,7 @@ protected:
         store.Observer = nullptr;
         RemoveWorkingFolder(store.Folder);
         SetPrompt(oldPrompt);
-        SetLanguageFlag(kLangRussian);
+        SetLanguageFlag(Lang::Russian);
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -285,13 +285,13 @@ TEST_F(ProjectCommandsTest, AProjectFileDroppedOnTheWindowOpensOthersAreRefused)
         const char* message;
     } refused[] = {
         {{QString::fromStdString(site), QString::fromStdString(site)},
-         kLangEnglish,
+         Lang::English,
          "Drop one project file (*.qrvl) on the window. Other files are not opened."},
         {{QString::fromStdString(text)},
-         kLangEnglish,
+         Lang::English,
          "Drop one project file (*.qrvl) on the window. Other files are not opened."},
         {{QString::fromStdString(text)},
-         kLangRussian,
+         Lang::Russian,
          "Перетащите в окно один файл проекта (*.qrvl). Другие файлы не открываются."},
     };
     for (const auto& c : refused) {
@@ -302,7 +302,7 @@ TEST_F(ProjectCommandsTest, AProjectFileDroppedOnTheWindowOpensOthersAreRefused)
         EXPECT_EQ(prompt.asked[0], c.message);
         EXPECT_EQ(store.ProjectPath, site);
     }
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
 }
 
 TEST_F(ProjectCommandsTest, CloseWithModifiedProjectAsksAndCancelKeepsTheWindow) {

@@ -54,7 +54,7 @@ public:
 class ReadCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetLanguageFlag(kLangEnglish);
+        SetLanguageFlag(Lang::English);
         SetDeviceConnected(false);
         root = fs::temp_directory_path() /
                ("quorvel-ui-read-" + std::to_string(std::random_device{}()));
@@ -175,7 +175,7 @@ TEST_F(ReadCommandTest, NothingHappensWhileAnotherCommandHoldsTheMeter) {
 }
 
 TEST(InfoWindow, ShowsTheCountsOfTheReading) {
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     ReadCounts counts;
     counts.Checked = {5, 3, 2};
     counts.Added = {2, 0, 1};
@@ -188,7 +188,7 @@ TEST(InfoWindow, ShowsTheCountsOfTheReading) {
 }
 
 TEST(InfoWindow, HelpKeyOpensTheProgramsHelp) {
-    SetLanguageFlag(kLangEnglish);
+    SetLanguageFlag(Lang::English);
     MainWindow form;
     form.SetProgramFolder(QDir::tempPath() + "/quorvel-no-such-program-folder");
     InfoDialog info(ReadCounts{}, &form);

@@ -88,11 +88,11 @@ protected:
 
         // A saved project of two results, then one more result not yet saved.
         ASSERT_TRUE(CreateProject(store, sitePath));
-        AddWithSignals(0, MakeResultHeader(0, 1, 10, 0x0F));
-        AddWithSignals(1, MakeResultHeader(1, 2, 11, 0x03));
+        AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 1, 10, 0x0F));
+        AddWithSignals(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, 2, 11, 0x03));
         ASSERT_TRUE(SaveProject(store, sitePath));
         saved = FileBytes(sitePath);
-        AddWithSignals(0, MakeResultHeader(0, 3, 12, 0x0F));
+        AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 3, 12, 0x0F));
         form->NewApplicationTitle();
         ASSERT_EQ(store.Record.Modified, 1);
         modifiedTitle = form->windowTitle();

@@ -72,7 +72,7 @@ TEST_F(HistoryWindowTest, CaptionFollowsLanguage) {
     EXPECT_EQ(history->windowTitle(), "History of posts in the status bar");
     form.setRussian(false);
     EXPECT_EQ(history->windowTitle(),
-              QString::fromStdString(MsgIn(msg::StatusHistoryTitle, kLangRussian)));
+              QString::fromStdString(MsgIn(msg::StatusHistoryTitle, Lang::Russian)));
 }
 
 } // namespace

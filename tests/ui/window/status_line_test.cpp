@@ -53,8 +53,8 @@ TEST(StatusHistoryTest, LineFormat) {
 
 class StatusLineTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetLanguageFlag(kLangEnglish); }
-    void TearDown() override { SetLanguageFlag(kLangRussian); }
+    void SetUp() override { SetLanguageFlag(Lang::English); }
+    void TearDown() override { SetLanguageFlag(Lang::Russian); }
 
     static QStringList History(MainWindow& form) {
         return form.StatusHistory()->HistoryText().split('\n', Qt::SkipEmptyParts);

@@ -39,17 +39,17 @@ TEST(VersionTextTest, BothLanguagesAndOddDates) {
     struct Case {
         const char* version;
         const char* date;
-        int lang;
+        Lang lang;
         const char* expected;
     };
     const Case cases[] = {
-        {"0.1.0", "May 20 2026", kLangEnglish, "0.1.0 from 2026/05/20"},
-        {"0.1.0", "May 20 2026", kLangRussian, "0.1.0 от 20.05.2026"},
-        {"2.3", "Dec  2 2026", kLangEnglish, "2.3 from 2026/12/02"},
-        {"2.3", "Oct 31 2025", kLangRussian, "2.3 от 31.10.2025"},
-        {"2.3", "Xyz 15 2026", kLangEnglish, "2.3 from 2026/01/15"},
-        {"2.3", "May 2026", kLangEnglish, "2.3"},
-        {"", "May 20 2026", kLangEnglish, ""},
+        {"0.1.0", "May 20 2026", Lang::English, "0.1.0 from 2026/05/20"},
+        {"0.1.0", "May 20 2026", Lang::Russian, "0.1.0 от 20.05.2026"},
+        {"2.3", "Dec  2 2026", Lang::English, "2.3 from 2026/12/02"},
+        {"2.3", "Oct 31 2025", Lang::Russian, "2.3 от 31.10.2025"},
+        {"2.3", "Xyz 15 2026", Lang::English, "2.3 from 2026/01/15"},
+        {"2.3", "May 2026", Lang::English, "2.3"},
+        {"", "May 20 2026", Lang::English, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VersionText(c.version, c.date, c.lang), c.expected) << c.date;
