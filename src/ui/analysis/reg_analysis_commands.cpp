@@ -21,7 +21,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kRegKind = 2;
 
 } // namespace
 
@@ -73,7 +72,7 @@ RegAnalysisCommands::~RegAnalysisCommands() {
 }
 
 void RegAnalysisCommands::AAveragedSpectrumExecute() {
-    if (tables_.CurrentRow(kRegKind) < 1) return;
+    if (tables_.CurrentRow(ResultKind::Reg) < 1) return;
     // The window opens on the registration read completely, as the spectrum
     // windows do: serve the chart's fill until it is over.
     while (chart_.Chart()->Data() && !chart_.Chart()->Data()->Finished())
@@ -84,7 +83,7 @@ void RegAnalysisCommands::AAveragedSpectrumExecute() {
     AveragedSpectrumOpening o;
     o.Data = data;
     o.Header = header;
-    o.RecordName = GetRecordFileName(kRegKind, header);
+    o.RecordName = GetRecordFileName(ResultKind::Reg, header);
     const AxisRange range = chart_.Chart()->Range();
     const auto [start, length] = AveragedSpectrumStretch(
         range.Min, range.Max, RateOfPeriod(data->SamplePeriod()), data->LoadedPoints());

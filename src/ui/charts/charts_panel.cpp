@@ -77,14 +77,14 @@ struct TrackDesign {
 constexpr TrackDesign kTrackMin[2] = {{0, 998, 10}, {0, 98, 0}};
 constexpr TrackDesign kTrackMax[2] = {{2, 1000, 1000}, {2, 100, 100}};
 
-const char* N(int kind, const char* meas, const char* decr) {
-    return kind == 0 ? meas : decr;
+const char* N(ResultKind kind, const char* meas, const char* decr) {
+    return kind == ResultKind::Meas ? meas : decr;
 }
 
 } // namespace
 
-ChartsPanel::ChartsPanel(int kind, ResultTablesController& controller, QObject* parent)
-    : QObject(parent), kind_(kind == 1 ? 1 : 0), controller_(controller) {
+ChartsPanel::ChartsPanel(ResultKind kind, ResultTablesController& controller, QObject* parent)
+    : QObject(parent), kind_(kind == ResultKind::Decr ? ResultKind::Decr : ResultKind::Meas), controller_(controller) {
     Build();
     UseActions({});
     Connect();
@@ -107,7 +107,7 @@ void ChartsPanel::Build() {
     group->setExclusive(true);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    const QString prefix = kind_ == 0 ? QStringLiteral("sbMeasChan") : QStringLiteral("sbDecrChan");
+    const QString prefix = kind_ == ResultKind::Meas ? QStringLiteral("sbMeasChan") : QStringLiteral("sbDecrChan");
     for (int c = 1; c <= 5; ++c) {
         const int channel = c % 5; // 1..4, then "All"
         auto* b = new QToolButton;
@@ -121,7 +121,7 @@ void ChartsPanel::Build() {
         buttons_[channel] = b;
     }
     buttons_[0]->setChecked(true);
-    if (kind_ == 0) {
+    if (kind_ == ResultKind::Meas) {
         unit_ = new QComboBox;
         unit_->setObjectName(QStringLiteral("cbMeasParam"));
         unit_->addItems({QStringLiteral("A"), QStringLiteral("V"), QStringLiteral("S")});
@@ -153,10 +153,10 @@ void ChartsPanel::Build() {
     rangeLabel_ = new QLabel;
     rangeLabel_->setObjectName(N(kind_, "lblMeasRange", "lblDecrRange"));
     updating_ = true;
-    trackMin_->setRange(kTrackMin[kind_].min, kTrackMin[kind_].max);
-    trackMin_->setValue(kTrackMin[kind_].value);
-    trackMax_->setRange(kTrackMax[kind_].min, kTrackMax[kind_].max);
-    trackMax_->setValue(kTrackMax[kind_].value);
+    trackMin_->setRange(kTrackMin[KindIndex(kind_)].min, kTrackMin[KindIndex(kind_)].max);
+    trackMin_->setValue(kTrackMin[KindIndex(kind_)].value);
+    trackMax_->setRange(kTrackMax[KindIndex(kind_)].min, kTrackMax[KindIndex(kind_)].max);
+    trackMax_->setValue(kTrackMax[KindIndex(kind_)].value);
     updating_ = false;
     UpdateRangeLabel();
     auto* strip = new QHBoxLayout;
@@ -213,7 +213,7 @@ void ChartsPanel::Place(QObject* spectrumPanel, QObject* signalPanel, QObject* t
 void ChartsPanel::UseActions(const ActionLookup& lookup) {
     for (int role = 0; role < kRoleCount; ++role) {
         QAction* given =
-            lookup ? lookup(kind_ == 0 ? kActionNames[role].meas : kActionNames[role].decr)
+            lookup ? lookup(kind_ == ResultKind::Meas ? kActionNames[role].meas : kActionNames[role].decr)
                    : nullptr;
         if (given) {
             if (ownAction_[role]) delete actions_[role];
@@ -304,13 +304,13 @@ void ChartsPanel::Retranslate() {
     for (int role = 0; role < kRoleCount; ++role)
         if (ownAction_[role]) actions_[role]->setText(Q(Msg(kActionNames[role].message)));
     tables_->Retranslate();
-    if (kind_ == 0) {
+    if (kind_ == ResultKind::Meas) {
         unit_->setToolTip(Q(Msg(msg::Acceleration + unit_->currentIndex())));
         const MeasTabState& tab = controller_.MeasTab();
         if (hasResult_) {
             spectrum_->SetLeftTitle(Q(MeasSpectrumAxisTitle(tab.ShownParam)));
             std::string caption, hint, axis;
-            if (OriginTexts(0, tab.Header.Quantity, caption, hint, axis)) {
+            if (OriginTexts(ResultKind::Meas, tab.Header.Quantity, caption, hint, axis)) {
                 origin_->setText(Q(caption));
                 origin_->setToolTip(Q(hint));
                 signal_->SetLeftTitle(Q(axis));
@@ -379,7 +379,7 @@ void ChartsPanel::ClearViews() {
     tables_->Clear();
 }
 
-void ChartsPanel::OnResultCleared(int kind) {
+void ChartsPanel::OnResultCleared(ResultKind kind) {
     if (kind == kind_) ClearViews();
 }
 
@@ -401,7 +401,7 @@ void ChartsPanel::SetTrackBarsQuietly(int minMax, int maxMax) {
     UpdateRangeLabel();
 }
 
-void ChartsPanel::OnTabViewChanged(int kind) {
+void ChartsPanel::OnTabViewChanged(ResultKind kind) {
     if (kind != kind_) return;
     const TabViewState& view = controller_.View(kind_);
     for (int c = 1; c <= 4; ++c)
@@ -409,7 +409,7 @@ void ChartsPanel::OnTabViewChanged(int kind) {
     if (view.PressedChannel >= 0 && view.PressedChannel <= 4)
         buttons_[view.PressedChannel]->setChecked(true);
     SetTrackBarsQuietly(view.TrackBarMin, view.TrackBarMax);
-    if (kind_ == 0) {
+    if (kind_ == ResultKind::Meas) {
         origin_->setText(Q(view.OriginCaption));
         origin_->setToolTip(Q(view.OriginHint));
         unit_->setEnabled(view.UnitSelectorEnabled);
@@ -417,7 +417,7 @@ void ChartsPanel::OnTabViewChanged(int kind) {
     }
 }
 
-void ChartsPanel::OnCurrentResultChanged(int kind, bool /*resetZoom*/) {
+void ChartsPanel::OnCurrentResultChanged(ResultKind kind, bool /*resetZoom*/) {
     if (kind != kind_) return;
     Guarded("OnCurrentResultChanged", [this] {
         hasResult_ = true;
@@ -432,7 +432,7 @@ void ChartsPanel::ShowNewResult() {
     DrawSignal();
     DrawSpectr();
     const float full =
-        kind_ == 0
+        kind_ == ResultKind::Meas
             ? static_cast<float>(controller_.MeasTab().LineCount) * controller_.MeasTab().FreqStep
             : static_cast<float>(kDecrLineCount) * controller_.DecrTab().FreqStep;
     spectrum_->SetFullExtent(full);
@@ -446,7 +446,7 @@ void ChartsPanel::RecomputeSpectra() {
     // A failed computation leaves the readouts of the last good spectra
     // rather than values read from a half-filled buffer.
     bool ok = true;
-    if (kind_ == 0) {
+    if (kind_ == ResultKind::Meas) {
         MeasTabState& tab = controller_.MeasTab();
         for (int k = 1; k <= kChannelCount; ++k)
             if (tab.Header.HasChannel(k) && CalcSpectrMeas(tab, k, range) != 0) ok = false;
@@ -460,7 +460,7 @@ void ChartsPanel::RecomputeSpectra() {
 }
 
 void ChartsPanel::FillTables() {
-    if (kind_ == 0)
+    if (kind_ == ResultKind::Meas)
         tables_->FillMeas(controller_.MeasTab());
     else
         tables_->FillDecr(controller_.DecrTab());
@@ -471,7 +471,7 @@ void ChartsPanel::FillTables() {
 void ChartsPanel::DrawSignal() {
     if (!hasResult_) return;
     Guarded("DrawSignal", [this] {
-        if (kind_ == 0) {
+        if (kind_ == ResultKind::Meas) {
             const MeasTabState& tab = controller_.MeasTab();
             // A record longer than the tab buffers is drawn whole from its files.
             const bool longRecord = tab.Header.SampleCount > kTabBufferSize;
@@ -494,7 +494,7 @@ void ChartsPanel::DrawSignal() {
 void ChartsPanel::DrawSpectr() {
     if (!hasResult_) return;
     Guarded("DrawSpectr", [this] {
-        if (kind_ == 0) {
+        if (kind_ == ResultKind::Meas) {
             MeasTabState& tab = controller_.MeasTab();
             spectrum_->SetLeftTitle(Q(MeasSpectrumAxisTitle(tab.ShownParam)));
             spectrum_->Draw(MeasSpectrumSeries(tab), tab.FreqStep);
@@ -514,7 +514,7 @@ void ChartsPanel::ChartSpectrMaxZoom() {
         int maxChannel = 0;
         const std::array<std::int32_t, kChannelCount>* bins = nullptr;
         const std::array<float, kChannelCount>* peaks = nullptr;
-        if (kind_ == 0) {
+        if (kind_ == ResultKind::Meas) {
             const MeasTabState& tab = controller_.MeasTab();
             selected = tab.SelectedChannel;
             maxChannel = tab.MaxPeakChannel;
@@ -553,7 +553,7 @@ void ChartsPanel::ChannelClicked(int channel) {
 }
 
 void ChartsPanel::UnitItemChanged(int item) {
-    if (kind_ != 0) return;
+    if (kind_ != ResultKind::Meas) return;
     Guarded("UnitItemChanged", [this, item] {
         if (item < 0 || item > 2) return;
         unitItem_ = item;
@@ -574,7 +574,7 @@ void ChartsPanel::UpdateRangeLabel() {
 }
 
 int ChartsPanel::RangeGap() const {
-    return kind_ == 0 && hasResult_ ? controller_.MeasTab().RangeGap : 2;
+    return kind_ == ResultKind::Meas && hasResult_ ? controller_.MeasTab().RangeGap : 2;
 }
 
 // Both track bars: keep the other one at least the gap away, tick the box and
@@ -656,7 +656,7 @@ void ChartsPanel::Synthesize() {
         auto param = std::make_unique<SynthesisParam>();
         SetSyntesisSpectrum(*param, bars.Y);
         const ResultHeader* header;
-        if (kind_ == 0) {
+        if (kind_ == ResultKind::Meas) {
             const MeasTabState& tab = controller_.MeasTab();
             header = &tab.Header;
             // The transform's size, not the record's: line i - 1 lies at
@@ -683,7 +683,7 @@ void ChartsPanel::TogglePoints() {
     Guarded("TogglePoints", [this] {
         SetPointMarkers(!points_);
         if (settings_)
-            WritePoints(*settings_, kind_ == 0 ? ResultKind::Meas : ResultKind::Decr, points_);
+            WritePoints(*settings_, kind_ == ResultKind::Meas ? ResultKind::Meas : ResultKind::Decr, points_);
     });
 }
 
@@ -691,7 +691,7 @@ void ChartsPanel::ShowCursor(double x, bool inside) {
     if (!hasResult_) return;
     Guarded("ShowCursor", [this, x, inside] {
         const SeriesPoints& lines = spectrum_->Series().Lines;
-        if (kind_ == 0)
+        if (kind_ == ResultKind::Meas)
             tables_->ShowPanels(MeasCursorPanels(controller_.MeasTab(), lines, x, inside));
         else
             tables_->ShowPanels(DecrCursorPanels(controller_.DecrTab(), lines, x, inside));

@@ -85,10 +85,10 @@ public:
         kRoleCount
     };
 
-    ChartsPanel(int kind, ResultTablesController& controller, QObject* parent = nullptr);
+    ChartsPanel(ResultKind kind, ResultTablesController& controller, QObject* parent = nullptr);
     ~ChartsPanel() override;
 
-    int Kind() const { return kind_; }
+    ResultKind Kind() const { return kind_; }
 
     // Puts the spectrum area, the signal area and the tables into the three
     // panels (each gets a layout holding one widget). A null panel leaves
@@ -151,9 +151,9 @@ public:
 private:
     void Build();
     void Connect();
-    void OnResultCleared(int kind);
-    void OnTabViewChanged(int kind);
-    void OnCurrentResultChanged(int kind, bool resetZoom);
+    void OnResultCleared(ResultKind kind);
+    void OnTabViewChanged(ResultKind kind);
+    void OnCurrentResultChanged(ResultKind kind, bool resetZoom);
     void OnAllTablesCleared();
     void ClearViews();
     // Spectra again from the loaded signals, limited by the band strip when
@@ -167,7 +167,7 @@ private:
     void TrackBarChanged(const char* name, const std::function<void(int gap)>& keepApart);
     void SetTrackBarsQuietly(int minMax, int maxMax);
 
-    const int kind_;
+    const ResultKind kind_;
     ResultTablesController& controller_;
     SettingsFile* settings_ = nullptr;
     std::function<QString()> comment_;

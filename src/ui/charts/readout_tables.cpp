@@ -32,14 +32,14 @@ QString Q(const std::string& s) {
 
 constexpr std::uint8_t kAllChannels = 0x0F;
 
-const char* Name(int kind, const char* meas, const char* decr) {
-    return kind == 0 ? meas : decr;
+const char* Name(ResultKind kind, const char* meas, const char* decr) {
+    return kind == ResultKind::Meas ? meas : decr;
 }
 
 } // namespace
 
-ReadoutTables::ReadoutTables(int kind, QObject* parent)
-    : QObject(parent), kind_(kind == 1 ? 1 : 0) {
+ReadoutTables::ReadoutTables(ResultKind kind, QObject* parent)
+    : QObject(parent), kind_(kind == ResultKind::Decr ? ResultKind::Decr : ResultKind::Meas) {
     auto* tables = new QWidget;
     ownedTables_ = tables;
     auto* title = new QLabel;
@@ -48,7 +48,7 @@ ReadoutTables::ReadoutTables(int kind, QObject* parent)
     spectr_ = new QTableWidget(1, 2);
     spectr_->setObjectName(Name(kind_, "sgMeasSpectr", "sgDecrSpectr"));
     const int infoRows =
-        static_cast<int>((kind_ == 0 ? MeasInfoRowTitles() : DecrInfoRowTitles()).size()) - 1;
+        static_cast<int>((kind_ == ResultKind::Meas ? MeasInfoRowTitles() : DecrInfoRowTitles()).size()) - 1;
     info_ = new QTableWidget(infoRows, 2);
     info_->setObjectName(Name(kind_, "sgMeasInfo", "sgDecrInfo"));
     for (QTableWidget* t : {spectr_, info_}) {
@@ -95,7 +95,7 @@ void ReadoutTables::Retranslate() {
     };
     header(spectr_, 0, Q(Msg(msg::FrequencyColumn)));
     const std::vector<std::string> titles =
-        kind_ == 0 ? MeasInfoRowTitles(shownParam_ != kShowVoltage) : DecrInfoRowTitles();
+        kind_ == ResultKind::Meas ? MeasInfoRowTitles(shownParam_ != kShowVoltage) : DecrInfoRowTitles();
     header(info_, 0, Q(titles[0]));
     for (int r = 1; r < static_cast<int>(titles.size()) && r <= info_->rowCount(); ++r)
         SetCell(info_, r, 0, titles[r]);
@@ -248,7 +248,7 @@ QColor ReadoutTables::UnresolvedColour() {
 }
 
 const DecrResolution* ReadoutTables::DecrColumnResolution(int column) const {
-    if (kind_ != 1 || column < 1 || column > static_cast<int>(decrColumns_.size())) return nullptr;
+    if (kind_ != ResultKind::Decr || column < 1 || column > static_cast<int>(decrColumns_.size())) return nullptr;
     return &decrColumns_[static_cast<std::size_t>(column - 1)];
 }
 
@@ -294,7 +294,7 @@ QString ReadoutTables::SpectrCellHint(int row, int column) const {
     if (cell.isEmpty()) return {};
     const std::string channel = GridCell(*spectr_, 0, column).toStdString();
     const std::string freq = GridCell(*spectr_, row, 0).toStdString();
-    if (kind_ == 1) return Q(DecrSpectrCellHint(channel, freq, cell.toStdString()));
+    if (kind_ == ResultKind::Decr) return Q(DecrSpectrCellHint(channel, freq, cell.toStdString()));
     // The hint shows the line value itself, not the rounded cell text.
     const std::size_t c = static_cast<std::size_t>(column - 1);
     const std::size_t r = static_cast<std::size_t>(row - 1);
@@ -348,7 +348,7 @@ bool ReadoutTables::eventFilter(QObject* watched, QEvent* event) {
 
 bool ReadoutTables::CopyAllSpectr() {
     return CopyGridToClipboard(
-        Q(MainWindowText(kind_ == 0 ? wtext::MeasSpectrumTitle : wtext::DecrSpectrumTitle)),
+        Q(MainWindowText(kind_ == ResultKind::Meas ? wtext::MeasSpectrumTitle : wtext::DecrSpectrumTitle)),
         *spectr_, 1, spectr_->columnCount(), GridLastRow(*spectr_));
 }
 
@@ -357,13 +357,13 @@ bool ReadoutTables::CopySelectSpectr() {
     int last = 0;
     if (!SelectedRowRange(*spectr_, first, last)) return false;
     return CopyGridToClipboard(
-        Q(MainWindowText(kind_ == 0 ? wtext::MeasSpectrumTitle : wtext::DecrSpectrumTitle)),
+        Q(MainWindowText(kind_ == ResultKind::Meas ? wtext::MeasSpectrumTitle : wtext::DecrSpectrumTitle)),
         *spectr_, first, spectr_->columnCount(), last);
 }
 
 bool ReadoutTables::CopyAllInfo(const QTableWidget& resultTable, int resultRow) {
     return CopyInfoGridToClipboard(
-        Q(MainWindowText(kind_ == 0 ? wtext::MeasResultsTitle : wtext::DecrResultsTitle)),
+        Q(MainWindowText(kind_ == ResultKind::Meas ? wtext::MeasResultsTitle : wtext::DecrResultsTitle)),
         resultTable, resultRow, *info_);
 }
 

@@ -33,10 +33,10 @@ class ReadoutTables : public QObject {
 public:
     // kind 0 Meas, 1 Decr. The widgets are created without a parent; the
     // caller places them.
-    explicit ReadoutTables(int kind, QObject* parent = nullptr);
+    explicit ReadoutTables(ResultKind kind, QObject* parent = nullptr);
     ~ReadoutTables() override;
 
-    int Kind() const { return kind_; }
+    ResultKind Kind() const { return kind_; }
     // The spectrum table above the information table, with the title
     // "Signal spectrum" over them.
     QWidget* TablesWidget() const { return ownedTables_; }
@@ -98,7 +98,7 @@ private:
     void SetChannelHeaders(std::uint8_t mask);
     void SetCell(QTableWidget* table, int row, int column, const std::string& text);
 
-    const int kind_;
+    const ResultKind kind_;
     // Deleted here unless the window took them over (they then go with it).
     QPointer<QWidget> ownedTables_;
     QPointer<QWidget> ownedStatus_;

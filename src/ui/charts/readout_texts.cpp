@@ -129,43 +129,43 @@ StatusPanels DecrCursorPanels(const DecrTabState& tab, const SeriesPoints& lines
     return p;
 }
 
-std::string SpectrStatusCaption(int kind, int panel, Lang lang) {
+std::string SpectrStatusCaption(ResultKind kind, int panel, Lang lang) {
     const bool ru = lang == Lang::Russian;
     switch (panel) {
     case 0:
         return ru ? "Частота, Гц" : "Frequency, Hz";
     case 1:
-        if (kind == 1) return ru ? "Норм. амплитуда" : "Normalized amplitude";
+        if (kind == ResultKind::Decr) return ru ? "Норм. амплитуда" : "Normalized amplitude";
         return ru ? "Амплитуда линии" : "Line amplitude";
     case 2:
-        if (kind == 1) return {};
+        if (kind == ResultKind::Decr) return {};
         return ru ? "Vскз ±10 линий" : "Vrms ± 10 lines";
     case 3:
-        if (kind == 1) return {};
+        if (kind == ResultKind::Decr) return {};
         return ru ? "Sam ±10 линий" : "Sam ± 10 lines";
     default:
         return {};
     }
 }
 
-std::string SpectrStatusHint(int kind, int panel, Lang lang) {
+std::string SpectrStatusHint(ResultKind kind, int panel, Lang lang) {
     const bool ru = lang == Lang::Russian;
     switch (panel) {
     case 0:
         return ru ? "Частота линии под курсором, Гц"
                   : "The frequency of the line under the cursor, Hz";
     case 1:
-        if (kind == 1)
+        if (kind == ResultKind::Decr)
             return ru ? "Амплитуда линии нормированного спектра мощности вибросигнала"
                       : "The amplitude of the line of the normalized vibration signal power "
                         "spectrum";
         return ru ? "Амплитуда линии" : "The amplitude of the line under the cursor";
     case 2:
-        if (kind == 1) return {};
+        if (kind == ResultKind::Decr) return {};
         return ru ? "СКЗ виброскорости в диапазоне ±10 линий от курсора"
                   : "Vibration velocity RMS in the range of ±10 lines from the cursor";
     case 3:
-        if (kind == 1) return {};
+        if (kind == ResultKind::Decr) return {};
         return ru ? "Амплитуда виброперемещения в диапазоне ±10 линий от курсора"
                   : "Vibration displacement amplitude in the range of ± 10 lines from the cursor";
     default:

@@ -4,6 +4,7 @@
 // chart, its captions and hints, and the hints over the spectrum and
 // information tables. No widget is involved.
 
+#include "core/result_kind.h"
 #include "dsp/tab_state.h"
 #include "ui/charts/chart_series.h"
 
@@ -58,8 +59,8 @@ StatusPanels DecrCursorPanels(const DecrTabState& tab, const SeriesPoints& lines
 
 // Captions and hints of the status bar panels (kind 0 Meas, 1 Decr) in a
 // language (0 Russian, 1 English); empty where a panel has none.
-std::string SpectrStatusCaption(int kind, int panel, Lang lang);
-std::string SpectrStatusHint(int kind, int panel, Lang lang);
+std::string SpectrStatusCaption(ResultKind kind, int panel, Lang lang);
+std::string SpectrStatusHint(ResultKind kind, int panel, Lang lang);
 // Panels 2 and 3 of the Meas bar carry captions and hints only when the
 // spectrum table is empty or the shown quantity is S, V or A.
 bool MeasRmsPanelsApply(bool tableHasData, int shownParam);

@@ -9,7 +9,7 @@
 
 namespace quorvel {
 
-SpectrStatusBar::SpectrStatusBar(std::function<int()> kind, std::function<bool()> rmsPanels,
+SpectrStatusBar::SpectrStatusBar(std::function<ResultKind()> kind, std::function<bool()> rmsPanels,
                                  QWidget* parent)
     : QWidget(parent), kind_(std::move(kind)), rmsPanels_(std::move(rmsPanels)) {
     setMouseTracking(true);
@@ -40,16 +40,16 @@ void SpectrStatusBar::Clear() {
 }
 
 QString SpectrStatusBar::PanelHint(int panel) const {
-    const int kind = kind_();
-    if (kind == 0 && panel >= 2 && !rmsPanels_()) return {};
+    const ResultKind kind = kind_();
+    if (kind == ResultKind::Meas && panel >= 2 && !rmsPanels_()) return {};
     return QString::fromStdString(SpectrStatusHint(kind, panel, LanguageFlag()));
 }
 
 void SpectrStatusBar::ShowCaptions(int x) {
-    const int kind = kind_();
+    const ResultKind kind = kind_();
     const Lang lang = LanguageFlag();
     // Panels 2 and 3 without partial RMS values keep what they show.
-    const bool rms = kind == 1 || rmsPanels_();
+    const bool rms = kind == ResultKind::Decr || rmsPanels_();
     for (int i = 0; i < 4; ++i) {
         if (i >= 2 && !rms) continue;
         Panel(i)->setText(QString::fromStdString(SpectrStatusCaption(kind, i, lang)));

@@ -22,7 +22,7 @@ public:
     // kind(): 0 the captions of vibration spectra, 1 those of a decrement's
     // normalized spectrum. rmsPanels(): whether panels 2 and 3 (the partial
     // RMS values) carry captions and hints now.
-    SpectrStatusBar(std::function<int()> kind, std::function<bool()> rmsPanels,
+    SpectrStatusBar(std::function<ResultKind()> kind, std::function<bool()> rmsPanels,
                     QWidget* parent = nullptr);
 
     PanelLabel* Panel(int i) const { return panels_[static_cast<std::size_t>(i)]; }
@@ -41,7 +41,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    std::function<int()> kind_;
+    std::function<ResultKind()> kind_;
     std::function<bool()> rmsPanels_;
     std::array<PanelLabel*, 4> panels_{};
 };

@@ -34,7 +34,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kRegKind = 2;
 // How often the chart shows the samples read so far while a fill runs.
 constexpr int kProgressiveRedrawMs = 100;
 
@@ -136,8 +135,8 @@ void RegChartPanel::Connect() {
             &RegChartPanel::OnTabViewChanged);
     connect(&controller_, &ResultTablesController::currentResultChanged, this,
             &RegChartPanel::OnCurrentResultChanged);
-    connect(&controller_, &ResultTablesController::resultCleared, this, [this](int kind) {
-        if (kind == kRegKind) OnCleared();
+    connect(&controller_, &ResultTablesController::resultCleared, this, [this](ResultKind kind) {
+        if (kind == ResultKind::Reg) OnCleared();
     });
     connect(&controller_, &ResultTablesController::allTablesCleared, this,
             &RegChartPanel::OnCleared);
@@ -204,7 +203,7 @@ void RegChartPanel::Retranslate() {
         if (ownAction_[role]) actions_[role]->setText(Q(Msg(kActionNames[role].message)));
     const RegTabState& tab = controller_.RegTab();
     std::string caption, hint, axis;
-    if (tab.Signal && OriginTexts(kRegKind, tab.Header.Quantity, caption, hint, axis)) {
+    if (tab.Signal && OriginTexts(ResultKind::Reg, tab.Header.Quantity, caption, hint, axis)) {
         origin_->setText(Q(caption));
         origin_->setToolTip(Q(hint));
         chart_->SetLeftTitle(Q(axis));
@@ -253,16 +252,16 @@ int RegChartPanel::PressedChannel() const {
     return 0;
 }
 
-void RegChartPanel::OnTabViewChanged(int kind) {
-    if (kind != kRegKind) return;
-    const TabViewState& view = controller_.View(kRegKind);
+void RegChartPanel::OnTabViewChanged(ResultKind kind) {
+    if (kind != ResultKind::Reg) return;
+    const TabViewState& view = controller_.View(ResultKind::Reg);
     for (int c = 1; c <= 4; ++c)
         buttons_[c]->setEnabled((view.EnabledChannels >> (c - 1)) & 1);
     // A pressed button of an absent channel gives way to a present one.
     const int pressed = ChannelAfterMask(PressedChannel(), view.EnabledChannels);
     if (pressed != PressedChannel()) {
         buttons_[pressed]->setChecked(true);
-        controller_.SetPressedChannel(kRegKind, pressed);
+        controller_.SetPressedChannel(ResultKind::Reg, pressed);
     }
     origin_->setText(Q(view.OriginCaption));
     origin_->setToolTip(Q(view.OriginHint));
@@ -273,8 +272,8 @@ void RegChartPanel::OnTabViewChanged(int kind) {
     scrollBusy_ = false;
 }
 
-void RegChartPanel::OnCurrentResultChanged(int kind, bool resetZoom) {
-    if (kind != kRegKind) return;
+void RegChartPanel::OnCurrentResultChanged(ResultKind kind, bool resetZoom) {
+    if (kind != ResultKind::Reg) return;
     resetZoom_ = resetZoom;
     if (resetZoom) {
         scrollBusy_ = true;
@@ -408,7 +407,7 @@ void RegChartPanel::selectChannel(int channel) {
         if (channel < 0 || channel > 4) return;
         const bool hadFocus = chart_->hasFocus();
         buttons_[channel]->setChecked(true);
-        controller_.SetPressedChannel(kRegKind, channel);
+        controller_.SetPressedChannel(ResultKind::Reg, channel);
         controller_.RegTab().SelectedChannel = static_cast<std::uint8_t>(channel);
         chart_->ShowChannel(channel);
         if (hadFocus && channel != 0) chart_->setFocus();

@@ -113,8 +113,8 @@ private:
     void Build();
     void CenterWaitPanel();
     void Connect();
-    void OnTabViewChanged(int kind);
-    void OnCurrentResultChanged(int kind, bool resetZoom);
+    void OnTabViewChanged(ResultKind kind);
+    void OnCurrentResultChanged(ResultKind kind, bool resetZoom);
     void OnCleared();
     void RefreshWhileFilling();
 

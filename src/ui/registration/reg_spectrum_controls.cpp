@@ -124,7 +124,7 @@ void RegSpectrumWindow::BuildControls() {
     leftLayout->addWidget(chartSpectr_, 1);
     // A seismic registration's bar has the decrement's captions.
     statusBarSpectr_ = new SpectrStatusBar(
-        [this] { return sel_.Seismic ? 1 : 0; },
+        [this] { return sel_.Seismic ? ResultKind::Decr : ResultKind::Meas; },
         [this] {
             return !sel_.Seismic &&
                    MeasRmsPanelsApply(spectrModel_->rowCount() > 0, shown_->ShownParam);

@@ -27,7 +27,7 @@ struct ReportCommandInput {
     bool addProjComment = true;
     bool addComments = false;
     bool autoWidth = false;
-    Lang lang = 1;
+    Lang lang = Lang::English;
 };
 
 struct ResultsReportRun {

@@ -3,6 +3,8 @@
 // the current result's comment and has pending edits written, without
 // depending on the window that owns the boxes.
 
+#include "core/result_kind.h"
+
 #include <string>
 
 namespace quorvel {
@@ -14,7 +16,7 @@ public:
     // Loads the project comment into its box.
     virtual void FillMemoComment() = 0;
     // Shows the comment of the current result of kind (empty clears the box).
-    virtual void ShowResultComment(int kind, const std::string& text) = 0;
+    virtual void ShowResultComment(ResultKind kind, const std::string& text) = 0;
     // Empties all boxes.
     virtual void ClearAll() = 0;
 

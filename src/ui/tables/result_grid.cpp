@@ -19,11 +19,11 @@ namespace quorvel {
 
 namespace {
 
-const char* KindSuffix(int kind) {
+const char* KindSuffix(ResultKind kind) {
     switch (kind) {
-    case 0:
+    case ResultKind::Meas:
         return "Meas";
-    case 1:
+    case ResultKind::Decr:
         return "Decr";
     default:
         return "Reg";
@@ -38,23 +38,23 @@ constexpr std::array<int, 7> kEntryMessages{msg::CopyTable,          msg::CopySe
 
 } // namespace
 
-std::array<int, kResultColumnCount> ResultColumnMessages(int kind) {
-    if (kind == 2)
+std::array<int, kResultColumnCount> ResultColumnMessages(ResultKind kind) {
+    if (kind == ResultKind::Reg)
         return {msg::Date, msg::Time, msg::Object, msg::Signal, msg::RangeHz, msg::Duration};
     return {msg::Number, msg::Date, msg::Time, msg::Object, msg::RangeHz, msg::DurationSec};
 }
 
-std::array<std::string, kResultColumnCount> ResultRowTexts(int kind, const ResultHeader& h,
+std::array<std::string, kResultColumnCount> ResultRowTexts(ResultKind kind, const ResultHeader& h,
                                                            Lang lang) {
-    if (kind == 2)
+    if (kind == ResultKind::Reg)
         return {DateText(h),         TimeText(h),  ObjectText(h, lang),
                 SignalText(h, lang), RangeText(h), RegDurationText(h, lang)};
     return {NumberText(h),       DateText(h),  TimeText(h),
             ObjectText(h, lang), RangeText(h), DurationText(h)};
 }
 
-ResultGrid::ResultGrid(int kind, QWidget* parent)
-    : QTableWidget(1, kResultColumnCount, parent), kind_(IsValidKind(kind) ? kind : 0) {
+ResultGrid::ResultGrid(ResultKind kind, QWidget* parent)
+    : QTableWidget(1, kResultColumnCount, parent), kind_(IsValidKind(kind) ? kind : ResultKind::Meas) {
     setObjectName(QStringLiteral("sg") + QLatin1String(KindSuffix(kind_)));
     ApplyGridLook(this);
     for (int c = 0; c < kResultColumnCount; ++c)
@@ -189,7 +189,7 @@ void ResultGrid::ApplyPendingSelection() {
 }
 
 QString ResultGrid::CopyTitle() const {
-    return QString::fromStdString(MainWindowText(5 + kind_));
+    return QString::fromStdString(MainWindowText(5 + KindIndex(kind_)));
 }
 
 bool ResultGrid::CopyAll() {

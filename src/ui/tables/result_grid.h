@@ -30,9 +30,9 @@ namespace quorvel {
 inline constexpr int kResultColumnCount = 6;
 
 // Message-table entries of the six column heads of a kind.
-std::array<int, kResultColumnCount> ResultColumnMessages(int kind);
+std::array<int, kResultColumnCount> ResultColumnMessages(ResultKind kind);
 // The six cell texts of a result in the given language (0 Russian, 1 English).
-std::array<std::string, kResultColumnCount> ResultRowTexts(int kind, const ResultHeader& h,
+std::array<std::string, kResultColumnCount> ResultRowTexts(ResultKind kind, const ResultHeader& h,
                                                            Lang lang);
 
 class ResultGrid : public QTableWidget {
@@ -48,9 +48,9 @@ public:
         DeleteSelect
     };
 
-    explicit ResultGrid(int kind, QWidget* parent = nullptr);
+    explicit ResultGrid(ResultKind kind, QWidget* parent = nullptr);
 
-    int Kind() const { return kind_; }
+    ResultKind Kind() const { return kind_; }
 
     // Column heads and context-menu captions in the current language.
     void Retranslate();
@@ -121,7 +121,7 @@ private:
     void OpenContextMenu(const QPoint& globalPos);
     void ColumnsMouseUp();
 
-    const int kind_;
+    const ResultKind kind_;
     ColumnProportions proportions_{};
     ColumnProportions defaults_{};
     bool layoutRunning_ = false;

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace quorvel {
@@ -46,10 +47,10 @@ bool FileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-int KindOfFillEvent(EventId id) {
-    for (int k = 0; k < 3; ++k)
-        if (kFillEvents[k] == id) return k;
-    return -1;
+std::optional<ResultKind> KindOfFillEvent(EventId id) {
+    for (ResultKind k : kResultKinds)
+        if (kFillEvents[KindIndex(k)] == id) return k;
+    return std::nullopt;
 }
 
 } // namespace
@@ -64,9 +65,9 @@ ResultTablesController::ResultTablesController(ProjectStore& store,
     timerFillTables_->setSingleShot(true);
     timerFillTables_->setInterval(kFillTimerIntervalMs);
     connect(timerFillTables_, &QTimer::timeout, this, &ResultTablesController::onFillTimer);
-    for (int k = 0; k < 3; ++k) {
-        if (!grids_[k]) continue;
-        connect(grids_[k], &ResultGrid::rowSelected, this, [this, k](int column, int row) {
+    for (ResultKind k : kResultKinds) {
+        if (!grids_[KindIndex(k)]) continue;
+        connect(grids_[KindIndex(k)], &ResultGrid::rowSelected, this, [this, k](int column, int row) {
             SelectCell(k, SelectSender::Table, column, row);
         });
     }
@@ -75,32 +76,32 @@ ResultTablesController::ResultTablesController(ProjectStore& store,
 
 ResultTablesController::~ResultTablesController() = default;
 
-ResultGrid* ResultTablesController::Grid(int kind) const {
-    return IsValidKind(kind) ? grids_[kind] : nullptr;
+ResultGrid* ResultTablesController::Grid(ResultKind kind) const {
+    return IsValidKind(kind) ? grids_[KindIndex(kind)] : nullptr;
 }
 
-const TabViewState& ResultTablesController::View(int kind) const {
-    return views_[IsValidKind(kind) ? kind : 0];
+const TabViewState& ResultTablesController::View(ResultKind kind) const {
+    return views_[IsValidKind(kind) ? KindIndex(kind) : 0];
 }
 
-int ResultTablesController::CurrentRow(int kind) const {
-    return IsValidKind(kind) ? currentRow_[kind] : 0;
+int ResultTablesController::CurrentRow(ResultKind kind) const {
+    return IsValidKind(kind) ? currentRow_[KindIndex(kind)] : 0;
 }
 
-void ResultTablesController::SetPressedChannel(int kind, int channel) {
+void ResultTablesController::SetPressedChannel(ResultKind kind, int channel) {
     if (!IsValidKind(kind)) return;
-    pressedChannel_[kind] = (channel >= 1 && channel <= 4) ? channel : 0;
-    views_[kind].PressedChannel = pressedChannel_[kind];
-    if (kind == 0) meas_->SelectedChannel = static_cast<std::uint8_t>(pressedChannel_[0]);
-    if (kind == 1) decr_->SelectedChannel = static_cast<std::uint8_t>(pressedChannel_[1]);
+    pressedChannel_[KindIndex(kind)] = (channel >= 1 && channel <= 4) ? channel : 0;
+    views_[KindIndex(kind)].PressedChannel = pressedChannel_[KindIndex(kind)];
+    if (kind == ResultKind::Meas) meas_->SelectedChannel = static_cast<std::uint8_t>(pressedChannel_[0]);
+    if (kind == ResultKind::Decr) decr_->SelectedChannel = static_cast<std::uint8_t>(pressedChannel_[1]);
 }
 
 // ---- Fill protocol ---------------------------------------------------------
 
 void ResultTablesController::RequestFill(unsigned requests) {
     if (requests & kFillMemoComment) events_->Get(EventId::FillMemoComment)->Set();
-    for (int k = 0; k < 3; ++k)
-        if (requests & FillRequestOfKind(k)) events_->Get(kFillEvents[k])->Set();
+    for (ResultKind k : kResultKinds)
+        if (requests & FillRequestOfKind(k)) events_->Get(kFillEvents[KindIndex(k)])->Set();
     StartFillTimer();
 }
 
@@ -115,8 +116,8 @@ bool ResultTablesController::IsFillSignalled(EventId id) const {
 void ResultTablesController::FillByEvent(EventId id) {
     if (id == EventId::FillMemoComment)
         FillMemoComment();
-    else
-        FillStringGrid(KindOfFillEvent(id));
+    else if (const std::optional<ResultKind> kind = KindOfFillEvent(id))
+        FillStringGrid(*kind);
 }
 
 void ResultTablesController::onFillTimer() {
@@ -143,10 +144,10 @@ void ResultTablesController::onFillTimer() {
             if (IsFillSignalled(id)) FillByEvent(id);
 
         // Reload the current result of every table after the refill.
-        for (int k = 0; k < 3; ++k) {
-            ResultGrid* grid = grids_[k];
+        for (ResultKind k : kResultKinds) {
+            ResultGrid* grid = grids_[KindIndex(k)];
             if (!grid || !grid->HasData()) continue;
-            int row = std::max(currentRow_[k], 1);
+            int row = std::max(currentRow_[KindIndex(k)], 1);
             row = std::min(row, grid->DataRowCount());
             SelectCell(k, SelectSender::Timer, 1, row);
         }
@@ -155,10 +156,10 @@ void ResultTablesController::onFillTimer() {
     }
 }
 
-void ResultTablesController::FillStringGrid(int kind) {
-    if (!IsValidKind(kind) || !grids_[kind]) return;
+void ResultTablesController::FillStringGrid(ResultKind kind) {
+    if (!IsValidKind(kind) || !grids_[KindIndex(kind)]) return;
     try {
-        ResultGrid& grid = *grids_[kind];
+        ResultGrid& grid = *grids_[KindIndex(kind)];
         const int n = store_.IsOpen() ? static_cast<int>(store_.Record.Count(kind)) : 0;
         if (n > 0) {
             grid.SetResultCount(n);
@@ -174,9 +175,9 @@ void ResultTablesController::FillStringGrid(int kind) {
             grid.SetResultCount(0);
         }
         grid.ApplyPendingSelection();
-        events_->Get(kFillEvents[kind])->Reset();
+        events_->Get(kFillEvents[KindIndex(kind)])->Reset();
     } catch (...) {
-        ReportException("MainWindow", kFillNames[kind]);
+        ReportException("MainWindow", kFillNames[KindIndex(kind)]);
     }
 }
 
@@ -186,14 +187,14 @@ void ResultTablesController::FillMemoComment() {
 
 // ---- Selection -------------------------------------------------------------
 
-void ResultTablesController::SelectCell(int kind, SelectSender sender, int /*column*/, int row) {
+void ResultTablesController::SelectCell(ResultKind kind, SelectSender sender, int /*column*/, int row) {
     if (!IsValidKind(kind)) return;
     try {
         switch (kind) {
-        case 0:
+        case ResultKind::Meas:
             SelectMeas(sender, row);
             break;
-        case 1:
+        case ResultKind::Decr:
             SelectDecr(sender, row);
             break;
         default:
@@ -201,48 +202,48 @@ void ResultTablesController::SelectCell(int kind, SelectSender sender, int /*col
             break;
         }
     } catch (...) {
-        ReportException("MainWindow", kSelectNames[kind]);
+        ReportException("MainWindow", kSelectNames[KindIndex(kind)]);
     }
 }
 
-void ResultTablesController::TakeRow(int kind, SelectSender sender, int row) {
+void ResultTablesController::TakeRow(ResultKind kind, SelectSender sender, int row) {
     // The comment typed for the previous row goes to that row's result.
     if (memos_) memos_->WritePendingComments();
-    currentRow_[kind] = row;
-    if (sender != SelectSender::Table && grids_[kind]) grids_[kind]->MakeRowCurrent(row);
+    currentRow_[KindIndex(kind)] = row;
+    if (sender != SelectSender::Table && grids_[KindIndex(kind)]) grids_[KindIndex(kind)]->MakeRowCurrent(row);
     if (memos_) memos_->ShowResultComment(kind, GetResultComment(store_, kind, row - 1));
     const std::string folder = store_.Folder.UnpackFolder(kind);
     DeleteFilesFromFolderEx(folder, "*.wav");
     DeleteFilesFromFolderEx(folder, "*.bin");
 }
 
-bool ResultTablesController::ShowableHeader(int kind, const ResultHeader& h) const {
+bool ResultTablesController::ShowableHeader(ResultKind kind, const ResultHeader& h) const {
     const std::string why = ViewHeaderProblem(kind, h);
     if (why.empty()) return true;
     Status().PrintErrorToStatusBar(why + " (" + GetRecordFileName(kind, h) + ")");
     return false;
 }
 
-bool ResultTablesController::UnpackContainer(int kind, const ResultHeader& h) const {
+bool ResultTablesController::UnpackContainer(ResultKind kind, const ResultHeader& h) const {
     const std::string container = store_.Folder.Path() + GetRecordFileName(kind, h) + ".zip";
     if (!FileExists(container)) return false;
     return ExtractAllFromZip(container, store_.Folder.UnpackFolder(kind)) == 0;
 }
 
 void ResultTablesController::SelectMeas(SelectSender sender, int row) {
-    emit resultCleared(0);
+    emit resultCleared(ResultKind::Meas);
     if (!store_.IsOpen() || store_.Record.MeasCount == 0) return;
     const bool resetZoom = sender != SelectSender::Program;
-    TakeRow(0, sender, row);
+    TakeRow(ResultKind::Meas, sender, row);
 
     MeasTabState& tab = *meas_;
     TabViewState& view = views_[0];
     ResultHeader h;
-    if (HeaderRead(store_, 0, row - 1, h) != 0) {
+    if (HeaderRead(store_, ResultKind::Meas, row - 1, h) != 0) {
         tab.Clear();
         return;
     }
-    if (!ShowableHeader(0, h)) {
+    if (!ShowableHeader(ResultKind::Meas, h)) {
         tab.Clear();
         return;
     }
@@ -256,9 +257,9 @@ void ResultTablesController::SelectMeas(SelectSender sender, int row) {
     view.PressedChannel = pressedChannel_[0];
     tab.SelectedChannel = static_cast<std::uint8_t>(pressedChannel_[0]);
     view.SpectrumAxisMax = static_cast<float>(tab.LineCount) * tab.FreqStep;
-    emit tabViewChanged(0);
+    emit tabViewChanged(ResultKind::Meas);
 
-    if (!UnpackContainer(0, h)) return;
+    if (!UnpackContainer(ResultKind::Meas, h)) return;
     const std::string folder = store_.Folder.MeasFolder();
     for (int k = 1; k <= kChannelCount; ++k) {
         if (!h.HasChannel(k)) continue;
@@ -267,9 +268,9 @@ void ResultTablesController::SelectMeas(SelectSender sender, int row) {
             return;
     }
 
-    if (OriginTexts(0, h.Quantity, view.OriginCaption, view.OriginHint, view.SignalAxisTitle))
+    if (OriginTexts(ResultKind::Meas, h.Quantity, view.OriginCaption, view.OriginHint, view.SignalAxisTitle))
         view.UnitSelectorEnabled = h.Quantity != kVoltage;
-    emit tabViewChanged(0);
+    emit tabViewChanged(ResultKind::Meas);
 
     for (int k = 1; k <= kChannelCount; ++k) {
         if (h.HasChannel(k) && CalcSpectrMeas(tab, k) != 0) {
@@ -278,23 +279,23 @@ void ResultTablesController::SelectMeas(SelectSender sender, int row) {
         }
     }
     ComputeMeasReadouts(tab);
-    emit currentResultChanged(0, resetZoom);
+    emit currentResultChanged(ResultKind::Meas, resetZoom);
 }
 
 void ResultTablesController::SelectDecr(SelectSender sender, int row) {
-    emit resultCleared(1);
+    emit resultCleared(ResultKind::Decr);
     if (!store_.IsOpen() || store_.Record.DecrCount == 0) return;
     const bool resetZoom = sender != SelectSender::Program;
-    TakeRow(1, sender, row);
+    TakeRow(ResultKind::Decr, sender, row);
 
     DecrTabState& tab = *decr_;
     TabViewState& view = views_[1];
     ResultHeader h;
-    if (HeaderRead(store_, 1, row - 1, h) != 0) {
+    if (HeaderRead(store_, ResultKind::Decr, row - 1, h) != 0) {
         tab.Clear();
         return;
     }
-    if (!ShowableHeader(1, h)) {
+    if (!ShowableHeader(ResultKind::Decr, h)) {
         tab.Clear();
         return;
     }
@@ -308,9 +309,9 @@ void ResultTablesController::SelectDecr(SelectSender sender, int row) {
     view.PressedChannel = pressedChannel_[1];
     tab.SelectedChannel = static_cast<std::uint8_t>(pressedChannel_[1]);
     view.SpectrumAxisMax = static_cast<float>(tab.LineCount) * tab.FreqStep;
-    emit tabViewChanged(1);
+    emit tabViewChanged(ResultKind::Decr);
 
-    if (!UnpackContainer(1, h)) return;
+    if (!UnpackContainer(ResultKind::Decr, h)) return;
     const std::string folder = store_.Folder.DecrFolder();
     for (int k = 1; k <= kChannelCount; ++k) {
         if (!h.HasChannel(k)) continue;
@@ -325,18 +326,18 @@ void ResultTablesController::SelectDecr(SelectSender sender, int row) {
         }
     }
     ComputeDecrReadouts(tab);
-    emit currentResultChanged(1, resetZoom);
+    emit currentResultChanged(ResultKind::Decr, resetZoom);
 }
 
 void ResultTablesController::SelectReg(SelectSender sender, int row) {
     if (!store_.IsOpen() || store_.Record.RegCount == 0) return;
     GrFillAbort();
     const bool resetZoom = sender != SelectSender::Program;
-    TakeRow(2, sender, row);
+    TakeRow(ResultKind::Reg, sender, row);
 
     TabViewState& view = views_[2];
     ResultHeader h;
-    if (HeaderRead(store_, 2, row - 1, h) != 0) return;
+    if (HeaderRead(store_, ResultKind::Reg, row - 1, h) != 0) return;
     reg_.Header = h;
     // A header without a rate has no length rather than an infinite one.
     reg_.Duration = h.SampleRate != 0
@@ -347,21 +348,21 @@ void ResultTablesController::SelectReg(SelectSender sender, int row) {
     view.ScrollMax = h.SampleCount <= 2048 ? h.SampleCount : h.SampleCount - 2048;
     view.ScrollEnabled = true;
     view.EnabledChannels = h.ChannelMask & 0x0F;
-    emit tabViewChanged(2);
+    emit tabViewChanged(ResultKind::Reg);
 
-    if (!UnpackContainer(2, h)) return;
+    if (!UnpackContainer(ResultKind::Reg, h)) return;
     const std::string folder = store_.Folder.RegFolder();
     for (int k = 1; k <= kChannelCount; ++k) {
         if (!h.HasChannel(k)) continue;
         if (SignalWavToFloatFile(SignalWavPath(folder, k), h, k) != kWavToFloatDone) return;
     }
-    if (OriginTexts(2, h.Quantity, view.OriginCaption, view.OriginHint, view.SignalAxisTitle)) {
+    if (OriginTexts(ResultKind::Reg, h.Quantity, view.OriginCaption, view.OriginHint, view.SignalAxisTitle)) {
         for (int k = 1; k <= kChannelCount; ++k)
             reg_.FloatSignalFile[k - 1] = RegFloatSignalFile(folder, h.Quantity, k);
     }
-    emit tabViewChanged(2);
+    emit tabViewChanged(ResultKind::Reg);
     events_->Get(EventId::FillRegChart)->Set();
-    emit currentResultChanged(2, resetZoom);
+    emit currentResultChanged(ResultKind::Reg, resetZoom);
 }
 
 void ResultTablesController::GrFillAbort() {
@@ -393,7 +394,7 @@ void ResultTablesController::ClearAllTables() {
         views_[0].OriginHint = " ";
         views_[2].ScrollEnabled = false;
         emit allTablesCleared();
-        for (int k = 0; k < 3; ++k)
+        for (ResultKind k : kResultKinds)
             emit tabViewChanged(k);
     } catch (...) {
         ReportException("MainWindow", "ClearAllTables");
@@ -402,19 +403,19 @@ void ResultTablesController::ClearAllTables() {
 
 std::array<TableSelection, 3> ResultTablesController::Selections() const {
     std::array<TableSelection, 3> s{};
-    for (int k = 0; k < 3; ++k)
+    for (std::size_t k = 0; k < grids_.size(); ++k)
         s[k] = grids_[k] ? grids_[k]->Selection() : TableSelection{-1, -1, -1, -1};
     return s;
 }
 
 void ResultTablesController::RestoreSelections(const std::array<TableSelection, 3>& selections) {
-    for (int k = 0; k < 3; ++k)
+    for (std::size_t k = 0; k < grids_.size(); ++k)
         if (grids_[k]) grids_[k]->SetSelection(selections[k]);
 }
 
 void ResultTablesController::SelectRestoredRows(const std::array<TableSelection, 3>& selections) {
-    for (int k = 0; k < 3; ++k)
-        SelectCell(k, SelectSender::Program, 1, std::max(selections[k].Top, 1));
+    for (ResultKind k : kResultKinds)
+        SelectCell(k, SelectSender::Program, 1, std::max(selections[KindIndex(k)].Top, 1));
 }
 
 } // namespace quorvel

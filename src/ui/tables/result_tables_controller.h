@@ -54,7 +54,7 @@ public:
                            ResultGrid* decr, ResultGrid* reg, QObject* parent = nullptr);
     ~ResultTablesController() override;
 
-    ResultGrid* Grid(int kind) const;
+    ResultGrid* Grid(ResultKind kind) const;
     QTimer* TimerFillTables() const { return timerFillTables_; }
 
     void SetCommentMemos(ResultCommentView* memos) { memos_ = memos; }
@@ -71,21 +71,21 @@ public:
     void onFillTimer();
 
     // Rebuilds one table from its headers file and resets its Fill event.
-    void FillStringGrid(int kind);
-    void FillStringGridMeas() { FillStringGrid(0); }
-    void FillStringGridDecr() { FillStringGrid(1); }
-    void FillStringGridReg() { FillStringGrid(2); }
+    void FillStringGrid(ResultKind kind);
+    void FillStringGridMeas() { FillStringGrid(ResultKind::Meas); }
+    void FillStringGridDecr() { FillStringGrid(ResultKind::Decr); }
+    void FillStringGridReg() { FillStringGrid(ResultKind::Reg); }
 
     // Makes result row (1-based) of kind current.
-    void SelectCell(int kind, SelectSender sender, int column, int row);
+    void SelectCell(ResultKind kind, SelectSender sender, int column, int row);
     void sgMeasSelectCell(SelectSender sender, int column, int row) {
-        SelectCell(0, sender, column, row);
+        SelectCell(ResultKind::Meas, sender, column, row);
     }
     void sgDecrSelectCell(SelectSender sender, int column, int row) {
-        SelectCell(1, sender, column, row);
+        SelectCell(ResultKind::Decr, sender, column, row);
     }
     void sgRegSelectCell(SelectSender sender, int column, int row) {
-        SelectCell(2, sender, column, row);
+        SelectCell(ResultKind::Reg, sender, column, row);
     }
 
     // Stops a running registration chart fill and waits for it to end.
@@ -101,25 +101,25 @@ public:
 
     // Current row of each table (1-based), as comments, sorting and deleting
     // need it.
-    int CurrentRow(int kind) const;
+    int CurrentRow(ResultKind kind) const;
 
     ProjectStore& Store() { return store_; }
     MeasTabState& MeasTab() { return *meas_; }
     DecrTabState& DecrTab() { return *decr_; }
     RegTabState& RegTab() { return reg_; }
-    const TabViewState& View(int kind) const;
+    const TabViewState& View(ResultKind kind) const;
 
     // Channel buttons and the Meas unit selector as the user set them.
-    void SetPressedChannel(int kind, int channel);
+    void SetPressedChannel(ResultKind kind, int channel);
     void SetMeasUnitItem(int item) { measUnitItem_ = item; }
 
 signals:
     // The tab's charts, spectrum and information tables are to be emptied.
-    void resultCleared(int kind);
+    void resultCleared(ResultKind kind);
     // View(kind) changed: channel buttons, track bars, origin, scroll bar.
-    void tabViewChanged(int kind);
+    void tabViewChanged(ResultKind kind);
     // The tab state holds a new current result; draw it.
-    void currentResultChanged(int kind, bool resetZoom);
+    void currentResultChanged(ResultKind kind, bool resetZoom);
     // Every chart, spectrum and information table is to be emptied.
     void allTablesCleared();
 
@@ -129,12 +129,12 @@ private:
     void SelectReg(SelectSender sender, int row);
     // Steps every selection shares: save the comment being typed, take the
     // row, show its comment, empty the unpack folder.
-    void TakeRow(int kind, SelectSender sender, int row);
+    void TakeRow(ResultKind kind, SelectSender sender, int row);
     // Unpacks the result's container into the kind's unpack folder.
-    bool UnpackContainer(int kind, const ResultHeader& h) const;
+    bool UnpackContainer(ResultKind kind, const ResultHeader& h) const;
     // False, with the reason on the status line, for a header the Meas or
     // Decr view cannot serve; the row stays listed but shows nothing.
-    bool ShowableHeader(int kind, const ResultHeader& h) const;
+    bool ShowableHeader(ResultKind kind, const ResultHeader& h) const;
     void FillMemoComment();
     bool IsFillSignalled(EventId id) const;
     void FillByEvent(EventId id);

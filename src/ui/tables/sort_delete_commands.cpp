@@ -37,7 +37,7 @@ SortDeleteCommands::SortDeleteCommands(ProjectStore& store, UndoHistory& history
                                        std::shared_ptr<EventSet> events, QObject* parent)
     : QObject(parent), store_(store), history_(history), tables_(tables),
       events_(std::move(events)) {
-    for (int kind = 0; kind < 3; ++kind)
+    for (ResultKind kind : kResultKinds)
         ConnectGrid(tables_.Grid(kind));
     // Every refill and every emptying of the tables can change whether a
     // table holds results; the controller's own handler runs first.
@@ -48,7 +48,7 @@ SortDeleteCommands::SortDeleteCommands(ProjectStore& store, UndoHistory& history
 
 void SortDeleteCommands::ConnectGrid(ResultGrid* grid) {
     if (!grid) return;
-    const int kind = grid->Kind();
+    const ResultKind kind = grid->Kind();
     const std::array<std::pair<ResultGrid::Entry, SortCommand>, 4> sorts{{
         {ResultGrid::Entry::SortUp, SortCommand::Up},
         {ResultGrid::Entry::SortDn, SortCommand::Dn},
@@ -64,7 +64,7 @@ void SortDeleteCommands::ConnectGrid(ResultGrid* grid) {
 }
 
 void SortDeleteCommands::UpdateEnabled() {
-    for (int kind = 0; kind < 3; ++kind) {
+    for (ResultKind kind : kResultKinds) {
         if (ResultGrid* grid = tables_.Grid(kind))
             grid->SetSortDeleteEnabled(store_.IsOpen() && store_.Record.Count(kind) > 0 &&
                                        grid->HasData());
@@ -76,7 +76,7 @@ int SortDeleteCommands::ColumnAt(const ResultGrid& grid) {
     return column >= 0 ? column : kCompositeKeyColumn;
 }
 
-std::vector<RowCells> SortDeleteCommands::ReadRows(int kind, int n) const {
+std::vector<RowCells> SortDeleteCommands::ReadRows(ResultKind kind, int n) const {
     // The texts the table shows, taken from the archive itself so that the
     // order written back always matches its records.
     std::vector<RowCells> rows;
@@ -94,13 +94,13 @@ QString SortDeleteCommands::DoneText(const ResultGrid& grid, int column, bool bl
     if (column == kCompositeKeyColumn) return Text(wtext::BlockSortedByDateTime);
     // A sort by the date or the time orders by both, so both titles are named;
     // the number column of the Meas and Decr tables is named alone.
-    const int dateColumn = grid.Kind() == 2 ? 0 : 1;
+    const int dateColumn = grid.Kind() == ResultKind::Reg ? 0 : 1;
     if (column >= 2 || column < dateColumn) return done + grid.Cell(0, column) + QLatin1Char('"');
     return done + grid.Cell(0, dateColumn) + QLatin1Char('-') + grid.Cell(0, dateColumn + 1) +
            QLatin1Char('"');
 }
 
-void SortDeleteCommands::Sorting(int kind, SortCommand command) {
+void SortDeleteCommands::Sorting(ResultKind kind, SortCommand command) {
     try {
         history_.UndoSave(MainWindowText(wtext::SortingUndone),
                           MainWindowText(wtext::SortingRedone), MainWindowText(wtext::UndoSorting),
@@ -144,7 +144,7 @@ void SortDeleteCommands::Sorting(int kind, SortCommand command) {
     }
 }
 
-void SortDeleteCommands::deleteSelected(int kind) {
+void SortDeleteCommands::deleteSelected(ResultKind kind) {
     if (!IsValidKind(kind)) return;
     try {
         history_.UndoSave(
@@ -153,7 +153,7 @@ void SortDeleteCommands::deleteSelected(int kind) {
         ResultGrid* grid = tables_.Grid(kind);
         if (!grid || !store_.IsOpen()) return;
         // The registration chart worker reads the result being deleted.
-        if (kind == 2) tables_.GrFillAbort();
+        if (kind == ResultKind::Reg) tables_.GrFillAbort();
 
         const TableSelection selection = grid->Selection();
         const int n = static_cast<int>(store_.Record.Count(kind));
@@ -174,7 +174,7 @@ void SortDeleteCommands::deleteSelected(int kind) {
         if (rows > 0) {
             const int row = std::min(selection.Top, rows);
             const TableSelection single{0, row, kResultColumnCount - 1, row};
-            if (kind == 2) {
+            if (kind == ResultKind::Reg) {
                 tables_.SelectCell(kind, SelectSender::Program, 1, row);
                 grid->SetSelection(single);
             } else {

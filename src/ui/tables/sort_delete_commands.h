@@ -45,12 +45,12 @@ public:
     }
 
     // The four sort entries of the table of kind.
-    void Sorting(int kind, SortCommand command);
+    void Sorting(ResultKind kind, SortCommand command);
     // The delete entries: removes the selected rows of the table.
-    void deleteSelected(int kind);
-    void deleteSelectedMeas() { deleteSelected(0); }
-    void deleteSelectedDecr() { deleteSelected(1); }
-    void deleteSelectedReg() { deleteSelected(2); }
+    void deleteSelected(ResultKind kind);
+    void deleteSelectedMeas() { deleteSelected(ResultKind::Meas); }
+    void deleteSelectedDecr() { deleteSelected(ResultKind::Decr); }
+    void deleteSelectedReg() { deleteSelected(ResultKind::Reg); }
 
     // The column the last press on the grid's cells or column heads chose;
     // kCompositeKeyColumn when the press lay outside every column.
@@ -61,7 +61,7 @@ public:
 
 private:
     void ConnectGrid(ResultGrid* grid);
-    std::vector<RowCells> ReadRows(int kind, int n) const;
+    std::vector<RowCells> ReadRows(ResultKind kind, int n) const;
     QString DoneText(const ResultGrid& grid, int column, bool block) const;
 
     ProjectStore& store_;

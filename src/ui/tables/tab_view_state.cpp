@@ -14,7 +14,7 @@ int ChannelAfterMask(int pressed, std::uint8_t mask) {
     return pressed;
 }
 
-bool OriginTexts(int kind, int quantity, std::string& caption, std::string& hint,
+bool OriginTexts(ResultKind kind, int quantity, std::string& caption, std::string& hint,
                  std::string& axisTitle) {
     // Message-table entries: caption, hint, axis title.
     int c = 0;
@@ -28,7 +28,7 @@ bool OriginTexts(int kind, int quantity, std::string& caption, std::string& hint
         c = msg::Velocity, h = msg::OriginVelocity, a = msg::VelocityAxis;
         break;
     case kSeismicSignal:
-        if (kind != 2) return false;
+        if (kind != ResultKind::Reg) return false;
         c = msg::SeismicSignal, h = msg::OriginSeismic, a = msg::SeismicAxis;
         break;
     case kVoltage:

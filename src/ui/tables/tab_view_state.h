@@ -56,7 +56,7 @@ int ChannelAfterMask(int pressed, std::uint8_t mask);
 // current language; false for a quantity that has none (the texts stay).
 // Meas and Reg show the same texts; the seismic quantity has texts only on
 // the Reg tab.
-bool OriginTexts(int kind, int quantity, std::string& caption, std::string& hint,
+bool OriginTexts(ResultKind kind, int quantity, std::string& caption, std::string& hint,
                  std::string& axisTitle);
 
 // Float signal file of channel 1..4 of a registration: unpack folder +

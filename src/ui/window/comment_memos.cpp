@@ -99,12 +99,13 @@ void CommentMemos::onWriteCommentTimer() {
             changed = false;
             const std::string text = memo->toPlainText().toStdString();
             if (which == kProjectMemo) {
-                CommitCommentEdit(store_, kProjectMemo, 0, text);
+                CommitCommentEdit(store_, std::nullopt, 0, text);
             } else {
-                const int row = currentRow_ ? currentRow_(which) : 0;
+                const ResultKind kind = kResultKinds[which];
+                const int row = currentRow_ ? currentRow_(kind) : 0;
                 // A table without results has no row to comment on: nothing
                 // is written and no step recorded.
-                CommitCommentEdit(store_, which, row - 1, text);
+                CommitCommentEdit(store_, kind, row - 1, text);
             }
         }
     } catch (...) {
@@ -126,9 +127,9 @@ void CommentMemos::FillMemoComment() {
     }
 }
 
-void CommentMemos::ShowResultComment(int kind, const std::string& text) {
-    if (kind < 0 || kind > 2) return;
-    Load(memos_[Slot(kind)], text);
+void CommentMemos::ShowResultComment(ResultKind kind, const std::string& text) {
+    if (!IsValidKind(kind)) return;
+    Load(memos_[Slot(KindIndex(kind))], text);
 }
 
 void CommentMemos::ClearAll() {

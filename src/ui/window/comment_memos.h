@@ -30,7 +30,8 @@ namespace quorvel {
 struct ProjectStore;
 
 inline constexpr int kCommentWriteDelayMs = 5000;
-// Box numbers: the project comment, then the result kinds 0..2.
+// Box numbers: the project comment, then the boxes of the result kinds by
+// their table index (KindIndex).
 inline constexpr int kProjectMemo = -1;
 
 class CommentMemos : public QObject, public ResultCommentView {
@@ -40,7 +41,7 @@ public:
                  QPlainTextEdit* decr, QPlainTextEdit* reg, QObject* parent = nullptr);
 
     // Current row (1-based) of the table of a kind.
-    void SetCurrentRowSource(std::function<int(int kind)> currentRow) {
+    void SetCurrentRowSource(std::function<int(ResultKind kind)> currentRow) {
         currentRow_ = std::move(currentRow);
     }
 
@@ -61,7 +62,7 @@ public:
     // Loads the project comment into its box.
     void FillMemoComment() override;
     // Shows the comment of the current result of kind (empty clears the box).
-    void ShowResultComment(int kind, const std::string& text) override;
+    void ShowResultComment(ResultKind kind, const std::string& text) override;
     // Empties all four boxes.
     void ClearAll() override;
 
@@ -78,7 +79,7 @@ private:
     std::array<bool, 4> changed_{};
     QTimer* timer_ = nullptr;
     bool loading_ = false;
-    std::function<int(int)> currentRow_;
+    std::function<int(ResultKind)> currentRow_;
 };
 
 } // namespace quorvel

@@ -172,13 +172,14 @@ ExportSignalsReport ExportSignalsExecute(ExportSignalsContext& c) {
     ExportSignalsReport report;
     try {
         if (!c.store || !c.store->IsOpen()) return report;
-        const int kind = c.shownKind ? c.shownKind() : -1;
-        if (!IsValidKind(kind)) {
+        const std::optional<ResultKind> shownKind = c.shownKind ? c.shownKind() : std::nullopt;
+        if (!shownKind) {
             Status().PrintStatusBarGeneral(
                 Tr("Сигналы экспортируются с вкладки результатов: выберите строки таблицы",
                    "Signals are exported from a results tab: select rows of its table"));
             return report;
         }
+        const ResultKind kind = *shownKind;
         const int count = static_cast<int>(c.store->Record.Count(kind));
         const TableSelection s = c.selection ? c.selection(kind) : TableSelection{};
         const int first = std::max(1, s.Top), last = std::min(count, std::max(s.Top, s.Bottom));

@@ -41,9 +41,9 @@ std::pair<int, int> RowsToExport(const TableSelection& s, int count) {
     return {s.Top, std::min(s.Bottom, count)};
 }
 
-std::string SuggestedFileName(const ProjectStore& store, int kind) {
+std::string SuggestedFileName(const ProjectStore& store, ResultKind kind) {
     const std::string base = std::filesystem::path(store.ProjectPath).stem().string();
-    return base + (kind == 0 ? "_Meas" : "_Decr") + ".csv";
+    return base + (kind == ResultKind::Meas ? "_Meas" : "_Decr") + ".csv";
 }
 
 } // namespace
@@ -64,7 +64,7 @@ ExportValuesOutcome ExportValues(ExportValuesContext& c) {
                             "\"Decay decrement\" tab"));
             return ExportValuesOutcome::NotAvailable;
         }
-        const int kind = tab == kTabMeas ? 0 : 1;
+        const ResultKind kind = *KindOfTab(tab);
         const int count = static_cast<int>(c.store->Record.Count(kind));
         if (count == 0) {
             Report(form, Msg(msg::NoDataToCopy));
@@ -84,7 +84,7 @@ ExportValuesOutcome ExportValues(ExportValuesContext& c) {
         request.Kind = kind;
         request.FirstRow = first;
         request.LastRow = last;
-        request.UnitItem = c.measUnitItem && kind == 0 ? c.measUnitItem() : 0;
+        request.UnitItem = c.measUnitItem && kind == ResultKind::Meas ? c.measUnitItem() : 0;
         if (c.range) request.Range = c.range(kind);
         request.Lang = LanguageFlag();
         request.Threads = c.threads;

@@ -24,10 +24,10 @@ struct ExportValuesContext {
     // The shown tab: kTabMeas, kTabDecr, kTabReg or kTabOther.
     std::function<int()> activeTab;
     // Selection of the kind's result table (rows 1-based).
-    std::function<TableSelection(int kind)> selection;
+    std::function<TableSelection(ResultKind kind)> selection;
     // The Meas unit selector item and the kind's band limits as the tab has them.
     std::function<int()> measUnitItem;
-    std::function<BandRange(int kind)> range;
+    std::function<BandRange(ResultKind kind)> range;
     // The save dialog: folder and suggested name in, the chosen path out
     // (nullopt when cancelled).
     std::function<std::optional<std::string>(const std::string& folder,

@@ -41,7 +41,7 @@ QPixmap EnglishFlag() {
 
 } // namespace
 
-QIcon LanguageFlagIcon(int language) {
+QIcon LanguageFlagIcon(Lang language) {
     return QIcon(language == Lang::Russian ? RussianFlag() : EnglishFlag());
 }
 

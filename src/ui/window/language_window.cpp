@@ -23,12 +23,12 @@ LanguageWindow::LanguageWindow(QWidget* parent, std::function<void()> help)
     const struct {
         const char* name;
         const char* text;
-        int language;
+        Lang language;
     } choices[] = {{"btnRus", "Русский", Lang::Russian}, {"btnEng", "English", Lang::English}};
     for (const auto& c : choices) {
         auto* b = new QPushButton(LanguageFlagIcon(c.language), QString::fromUtf8(c.text), this);
         b->setObjectName(c.name);
-        const int language = c.language;
+        const Lang language = c.language;
         connect(b, &QPushButton::clicked, this, [this, language] {
             choice_ = language;
             accept();
@@ -59,7 +59,7 @@ void LanguageWindow::showEvent(QShowEvent* event) {
     move(p);
 }
 
-std::optional<int> AskFirstLanguage(std::function<void()> help) {
+std::optional<Lang> AskFirstLanguage(std::function<void()> help) {
     LanguageWindow window(nullptr, std::move(help));
     window.exec();
     return window.Choice();

@@ -106,7 +106,7 @@ QWidget* Holder(const char* name, QWidget* child) {
 
 // The result tables draw their rows themselves and carry their own context
 // menus (copy, sort, delete).
-ResultGrid* NewResultTable(const char* name, int kind) {
+ResultGrid* NewResultTable(const char* name, ResultKind kind) {
     auto* t = new ResultGrid(kind);
     t->setObjectName(name);
     return t;
@@ -395,7 +395,7 @@ QWidget* MainWindow::CreateResultTab(const char* kind, QTableWidget** table) {
     const QByteArray k(kind);
     auto name = [&](const char* pattern) { return QByteArray(pattern).replace("%", k); };
 
-    *table = NewResultTable(name("sg%"), k == "Meas" ? 0 : 1);
+    *table = NewResultTable(name("sg%"), k == "Meas" ? ResultKind::Meas : ResultKind::Decr);
     RegisterResultTable(static_cast<ResultGrid*>(*table));
 
     auto* memo = new QPlainTextEdit;
@@ -447,7 +447,7 @@ void MainWindow::CreateTabs() {
     QWidget* tabMeas = Holder("TabSheetMeas", CreateResultTab("Meas", &sgMeas_));
     QWidget* tabDecr = Holder("TabSheetDecr", CreateResultTab("Decr", &sgDecr_));
 
-    sgReg_ = NewResultTable("sgReg", 2);
+    sgReg_ = NewResultTable("sgReg", ResultKind::Reg);
     RegisterResultTable(static_cast<ResultGrid*>(sgReg_));
     auto* memoReg = new QPlainTextEdit;
     memoReg->setObjectName("MemoCommentReg");

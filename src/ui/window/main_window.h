@@ -53,7 +53,7 @@ struct MainWindowHooks {
     // Record an undo step: texts after undo, after redo, undo hint, redo hint.
     std::function<void(const std::array<std::string, 4>&)> undoSave;
     // A language was applied (0 Russian, 1 English): keep it in the settings.
-    std::function<void(int language)> languageApplied;
+    std::function<void(Lang language)> languageApplied;
     // Empty the three result tables and forget their current rows.
     std::function<void()> clearAllTables;
     // Show the counts of the project just opened (the reading summary).
@@ -262,7 +262,7 @@ private:
     QWidget* CreateResultTab(const char* kind, QTableWidget** table);
     void RegisterResultTable(ResultGrid* grid);
     void CreateStatusLine();
-    void ApplyLanguage(int language, bool byUser);
+    void ApplyLanguage(Lang language, bool byUser);
     void ApplyCaptionTable();
     void FormResize();
     void ToggleOption(WindowOption option, bool byUser);

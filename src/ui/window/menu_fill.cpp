@@ -214,7 +214,7 @@ void MainWindow::setEnglish(bool byUser) {
     }
 }
 
-void MainWindow::ApplyLanguage(int language, bool byUser) {
+void MainWindow::ApplyLanguage(Lang language, bool byUser) {
     if (byUser) {
         // The undo texts are in the language the user is leaving.
         if (hooks_.undoSave)

@@ -62,12 +62,12 @@ DecrProtocolContext DecrProtocolContextOf(ProgramShell& shell) {
     c.parent = &shell.Form();
     c.settings = &shell.Settings();
     c.store = &shell.Store();
-    if (ResultGrid* grid = shell.Tables().Grid(1)) {
+    if (ResultGrid* grid = shell.Tables().Grid(ResultKind::Decr)) {
         const TableSelection s = grid->Selection();
-        const int top = s.Top >= 1 ? s.Top : shell.Tables().CurrentRow(1);
+        const int top = s.Top >= 1 ? s.Top : shell.Tables().CurrentRow(ResultKind::Decr);
         c.rows = ProtocolRangeOfSelection(top, std::max(s.Bottom, top));
     }
-    if (ChartsPanel* charts = shell.Charts(1)) c.range = charts->Range();
+    if (ChartsPanel* charts = shell.Charts(ResultKind::Decr)) c.range = charts->Range();
     return c;
 }
 
@@ -155,6 +155,14 @@ MainWindowSettings CurrentWindowSettings(const MainWindow& form, MainWindowSetti
     return w;
 }
 
+// The tab the page control shows: page 0 is the comment page, pages 1, 2
+// and 3 the Meas, Decr and Reg tables.
+SnapshotTab ShownTab(MainWindow& form) {
+    static constexpr SnapshotTab kTabs[] = {kTabOther, kTabMeas, kTabDecr, kTabReg};
+    const int page = form.PageControl()->currentIndex();
+    return page >= 0 && page < 4 ? kTabs[page] : kTabOther;
+}
+
 } // namespace
 
 ShellPlaces DefaultShellPlaces() {
@@ -225,7 +233,7 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
         hooks.undoSave = [this](const std::array<std::string, 4>& t) {
             history_->UndoSave(t[0], t[1], t[2], t[3]);
         };
-        hooks.languageApplied = [this](int language) {
+        hooks.languageApplied = [this](Lang language) {
             WriteLanguage(*settings_, language);
             for (ChartsPanel* panel : charts_)
                 if (panel) panel->Retranslate();
@@ -292,32 +300,28 @@ void ProgramShell::CreateTablesAndComments() {
     tables_ = std::make_unique<ResultTablesController>(store_, events_, grid("sgMeas"),
                                                        grid("sgDecr"), grid("sgReg"));
     tables_->SetCommentMemos(memos_.get());
-    memos_->SetCurrentRowSource([this](int kind) { return tables_->CurrentRow(kind); });
-    tables_->SetActiveTabSource([&form] {
-        static constexpr int kTabs[] = {kTabOther, kTabMeas, kTabDecr, kTabReg};
-        const int page = form.PageControl()->currentIndex();
-        return page >= 0 && page < 4 ? kTabs[page] : int(kTabOther);
-    });
+    memos_->SetCurrentRowSource([this](ResultKind kind) { return tables_->CurrentRow(kind); });
+    tables_->SetActiveTabSource([&form] { return ShownTab(form); });
 
     // The charts, spectrum tables and readouts of the Meas and Decr tabs draw
     // what the tables controller makes current.
     auto find = [&form](const QString& name) { return form.findChild<QWidget*>(name); };
-    for (int kind = 0; kind < 2; ++kind) {
-        const QString k = kind == 0 ? QStringLiteral("Meas") : QStringLiteral("Decr");
+    for (ResultKind kind : {ResultKind::Meas, ResultKind::Decr}) {
+        const QString k = kind == ResultKind::Meas ? QStringLiteral("Meas") : QStringLiteral("Decr");
         auto* panel = new ChartsPanel(kind, *tables_, &form);
         panel->Place(find("Panel" + k + "LeftTop"), find("Panel" + k + "LeftBottom"),
                      find("Panel" + k + "RightBottom"));
         panel->UseActions([&form](const char* name) { return form.Action(name); });
         panel->SetSettings(settings_.get());
         panel->SetSpectrSeriesType(form.SpectrSeriesType());
-        panel->SetCommentSource([this, kind] { return memos_->Memo(kind)->toPlainText(); });
+        panel->SetCommentSource([this, kind] { return memos_->Memo(KindIndex(kind))->toPlainText(); });
         SynthesisHost synthesis;
         synthesis.parent = &form;
         synthesis.settings = settings_.get();
         synthesis.progressBar = form.StatusBarLine()->ProgressBar();
         synthesis.abortButton = form.StatusBarLine()->CopyAbortButton();
         panel->SetSynthesisHost(synthesis);
-        charts_[kind] = panel;
+        charts_[KindIndex(kind)] = panel;
     }
     // The registration chart in the lower part of the Reg tab.
     regChart_ = new RegChartPanel(*tables_, events_, &form);
@@ -367,7 +371,7 @@ void ProgramShell::CreateTablesAndComments() {
         tables_->RestoreSelections(view.Selection);
         // 1 Meas, 2 Decr, 3 Reg are the pages of those numbers; any other
         // value is the comment page.
-        const bool resultTab = view.ActiveTab >= kTabMeas && view.ActiveTab <= kTabReg;
+        const bool resultTab = KindOfTab(view.ActiveTab).has_value();
         form.PageControl()->setCurrentIndex(resultTab ? view.ActiveTab : 0);
         tables_->SelectRestoredRows(view.Selection);
         memos_->FillMemoComment();
@@ -385,14 +389,10 @@ void ProgramShell::CreateTablesAndComments() {
         ExportValuesContext context;
         context.form = &form;
         context.store = &store_;
-        context.activeTab = [&form] {
-            static constexpr int kTabs[] = {kTabOther, kTabMeas, kTabDecr, kTabReg};
-            const int page = form.PageControl()->currentIndex();
-            return page >= 0 && page < 4 ? kTabs[page] : int(kTabOther);
-        };
-        context.selection = [this](int kind) { return tables_->Grid(kind)->Selection(); };
-        context.measUnitItem = [this] { return charts_[0]->UnitSelector()->currentIndex(); };
-        context.range = [this](int kind) { return charts_[kind]->Range(); };
+        context.activeTab = [&form] { return ShownTab(form); };
+        context.selection = [this](ResultKind kind) { return tables_->Grid(kind)->Selection(); };
+        context.measUnitItem = [this] { return charts_[KindIndex(ResultKind::Meas)]->UnitSelector()->currentIndex(); };
+        context.range = [this](ResultKind kind) { return charts_[KindIndex(kind)]->Range(); };
         context.savePath = [&form](const std::string& folder,
                                    const std::string& name) -> std::optional<std::string> {
             const QString chosen = QFileDialog::getSaveFileName(
@@ -415,12 +415,8 @@ void ProgramShell::CreateTablesAndComments() {
         context.statusLine = form.StatusBarLine();
         context.store = &store_;
         context.settings = settings_.get();
-        context.shownKind = [&form] {
-            // Pages 1, 2, 3 are the Meas, Decr and Reg tables.
-            const int page = form.PageControl()->currentIndex();
-            return page >= 1 && page <= 3 ? page - 1 : -1;
-        };
-        context.selection = [this](int kind) { return tables_->Grid(kind)->Selection(); };
+        context.shownKind = [&form] { return KindOfTab(ShownTab(form)); };
+        context.selection = [this](ResultKind kind) { return tables_->Grid(kind)->Selection(); };
         ExportSignalsExecute(context);
     });
 }
@@ -510,9 +506,9 @@ void ProgramShell::StopRegChartWorker() {
 
 void ProgramShell::openRegSpectrumWindow() {
     if (!regChart_ || !regSpectr_) return;
-    const int row = tables_->CurrentRow(2);
+    const int row = tables_->CurrentRow(ResultKind::Reg);
     ResultHeader header;
-    if (row < 1 || HeaderRead(store_, 2, row - 1, header) != 0) return;
+    if (row < 1 || HeaderRead(store_, ResultKind::Reg, row - 1, header) != 0) return;
     // A window copies nothing, but it opens only on a registration that has
     // been read completely: serve the chart's fill until it is over.
     while (regChart_->Chart()->Data() && !regChart_->Chart()->Data()->Finished())
@@ -529,9 +525,9 @@ void ProgramShell::openRegSpectrumWindow() {
 
 ModesWindow* ProgramShell::openModesWindow() {
     if (!regChart_) return nullptr;
-    const int row = tables_->CurrentRow(2);
+    const int row = tables_->CurrentRow(ResultKind::Reg);
     ResultHeader header;
-    if (row < 1 || HeaderRead(store_, 2, row - 1, header) != 0) return nullptr;
+    if (row < 1 || HeaderRead(store_, ResultKind::Reg, row - 1, header) != 0) return nullptr;
     // As for a spectrum window: only on a registration read completely.
     while (regChart_->Chart()->Data() && !regChart_->Chart()->Data()->Finished())
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);

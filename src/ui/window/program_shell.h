@@ -78,7 +78,7 @@ public:
     ResultTablesController& Tables() { return *tables_; }
     CommentMemos& Memos() { return *memos_; }
     // The charts and readouts of the Meas (0) and Decr (1) tabs.
-    ChartsPanel* Charts(int kind) { return charts_[kind]; }
+    ChartsPanel* Charts(ResultKind kind) { return charts_[KindIndex(kind)]; }
     // The registration chart of the Reg tab with its worker.
     RegChartPanel* RegChart() { return regChart_; }
     RegSpectrumWindows* RegSpectr() { return regSpectr_; }

@@ -18,7 +18,7 @@ std::unique_ptr<QTranslator>& Installed() {
 
 } // namespace
 
-bool ApplyQtTranslations(int language, const QString& folder) {
+bool ApplyQtTranslations(Lang language, const QString& folder) {
     std::unique_ptr<QTranslator>& installed = Installed();
     if (installed) {
         QCoreApplication::removeTranslator(installed.get());

@@ -3,6 +3,8 @@
 // preview, text-field menus) in the interface language: Qt's "qtbase"
 // translations, loaded from the folder Qt was installed with.
 
+#include "core/result_kind.h"
+
 #include <QString>
 
 namespace quorvel {
@@ -12,6 +14,6 @@ namespace quorvel {
 // False when the language's translation file could not be loaded (the
 // toolkit's texts then stay English). folder: where the "qtbase_*.qm" files
 // are; empty means Qt's translations folder.
-bool ApplyQtTranslations(int language, const QString& folder = QString());
+bool ApplyQtTranslations(Lang language, const QString& folder = QString());
 
 } // namespace quorvel

@@ -34,7 +34,7 @@ WindowTitle MakeWindowTitle(const std::string& projectPath, bool modified,
     return t;
 }
 
-std::string VersionText(const std::string& version, const std::string& buildDate, int language) {
+std::string VersionText(const std::string& version, const std::string& buildDate, Lang language) {
     if (version.empty()) return {};
     std::istringstream in(buildDate);
     std::vector<std::string> parts;

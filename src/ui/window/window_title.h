@@ -1,6 +1,8 @@
 #pragma once
 // The main window's title and the version text shown in it.
 
+#include "core/result_kind.h"
+
 #include <string>
 
 namespace quorvel {
@@ -22,7 +24,7 @@ std::string ProjectNameOf(const std::string& projectPath);
 // Russian version + " от " + dd.mm.yyyy. buildDate is a compiler date such
 // as "May 20 2026" (an unknown month counts as "01"). Empty without a
 // version; the version alone when the date does not have three parts.
-std::string VersionText(const std::string& version, const std::string& buildDate, int language);
+std::string VersionText(const std::string& version, const std::string& buildDate, Lang language);
 
 // VersionText for this build, in the current language.
 std::string GetVersionString();

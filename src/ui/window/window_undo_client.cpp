@@ -34,7 +34,7 @@ ViewState WindowUndoClient::CurrentView() const {
 UndoSettings WindowUndoClient::CurrentSettings() const {
     const WindowOptions& o = form_.Options();
     UndoSettings s;
-    s.Language = LanguageFlag();
+    s.Language = LangIndex(LanguageFlag());
     s.ClockSynchro = o.clockSynchro;
     s.ReportAddProjComment = o.reportAddProjComment;
     s.ReportAddComments = o.reportAddComments;
@@ -48,7 +48,7 @@ void WindowUndoClient::ApplyOption(UndoOption option, const UndoSettings& stored
     // Each option switches through its own command, without a new step.
     switch (option) {
     case UndoOption::Language:
-        if (stored.Language == Lang::Russian)
+        if (LangOfFlag(stored.Language) == Lang::Russian)
             form_.setRussian(false);
         else
             form_.setEnglish(false);
