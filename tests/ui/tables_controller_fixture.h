@@ -20,14 +20,14 @@ protected:
     void SetUp() override {
         ResultTablesFixture::SetUp();
         for (int k = 0; k < 3; ++k)
-            grids[k] = std::make_unique<ResultGrid>(k);
+            grids[k] = std::make_unique<ResultGrid>(kResultKinds[k]);
         for (auto& m : memoBoxes)
             m = std::make_unique<QPlainTextEdit>();
         controller = std::make_unique<ResultTablesController>(store, events, grids[0].get(),
                                                               grids[1].get(), grids[2].get());
         memos = std::make_unique<CommentMemos>(store, memoBoxes[0].get(), memoBoxes[1].get(),
                                                memoBoxes[2].get(), memoBoxes[3].get());
-        memos->SetCurrentRowSource([this](int kind) { return controller->CurrentRow(kind); });
+        memos->SetCurrentRowSource([this](ResultKind kind) { return controller->CurrentRow(kind); });
         controller->SetCommentMemos(memos.get());
         controller->SetActiveTabSource([this] { return activeTab; });
     }
@@ -37,7 +37,7 @@ protected:
         ResultTablesFixture::TearDown();
     }
 
-    ResultGrid& Grid(int kind) { return *grids[kind]; }
+    ResultGrid& Grid(ResultKind kind) { return *grids[KindIndex(kind)]; }
     // Refills tables the way the program does: their events and the timer.
     void FillNow(unsigned requests) {
         controller->RequestFill(requests);

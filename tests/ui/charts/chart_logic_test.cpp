@@ -308,17 +308,17 @@ TEST_F(ReadoutTextTest, CursorPanelsByQuantity) {
 }
 
 TEST(ReadoutTexts, StatusCaptionsAndHintsInBothLanguages) {
-    EXPECT_EQ(SpectrStatusCaption(0, 2, Lang::English), "Vrms ± 10 lines");
-    EXPECT_EQ(SpectrStatusCaption(0, 2, Lang::Russian), "Vскз ±10 линий");
-    EXPECT_EQ(SpectrStatusCaption(1, 1, Lang::English), "Normalized amplitude");
-    EXPECT_EQ(SpectrStatusCaption(1, 1, Lang::Russian), "Норм. амплитуда");
-    EXPECT_EQ(SpectrStatusCaption(1, 2, Lang::English), "");
-    EXPECT_EQ(SpectrStatusHint(0, 0, Lang::Russian), "Частота линии под курсором, Гц");
-    EXPECT_EQ(SpectrStatusHint(1, 3, Lang::English), "");
+    EXPECT_EQ(SpectrStatusCaption(ResultKind::Meas, 2, Lang::English), "Vrms ± 10 lines");
+    EXPECT_EQ(SpectrStatusCaption(ResultKind::Meas, 2, Lang::Russian), "Vскз ±10 линий");
+    EXPECT_EQ(SpectrStatusCaption(ResultKind::Decr, 1, Lang::English), "Normalized amplitude");
+    EXPECT_EQ(SpectrStatusCaption(ResultKind::Decr, 1, Lang::Russian), "Норм. амплитуда");
+    EXPECT_EQ(SpectrStatusCaption(ResultKind::Decr, 2, Lang::English), "");
+    EXPECT_EQ(SpectrStatusHint(ResultKind::Meas, 0, Lang::Russian), "Частота линии под курсором, Гц");
+    EXPECT_EQ(SpectrStatusHint(ResultKind::Decr, 3, Lang::English), "");
     // The partial-RMS panel's hint says RMS in both languages.
-    EXPECT_EQ(SpectrStatusHint(0, 2, Lang::English),
+    EXPECT_EQ(SpectrStatusHint(ResultKind::Meas, 2, Lang::English),
               "Vibration velocity RMS in the range of ±10 lines from the cursor");
-    EXPECT_EQ(SpectrStatusHint(0, 2, Lang::Russian),
+    EXPECT_EQ(SpectrStatusHint(ResultKind::Meas, 2, Lang::Russian),
               "СКЗ виброскорости в диапазоне ±10 линий от курсора");
     EXPECT_TRUE(MeasRmsPanelsApply(false, kShowVoltage));
     EXPECT_FALSE(MeasRmsPanelsApply(true, kShowVoltage));

@@ -83,7 +83,7 @@ protected:
         h.Quantity = quantity;
         MeasTabState& tab = controller->MeasTab();
         SetupMeasTab(tab, h, unitItem);
-        controller->SetPressedChannel(0, channel);
+        controller->SetPressedChannel(ResultKind::Meas, channel);
         for (int k : {1, 3})
             for (std::uint32_t i = 0; i < h.SampleCount; ++i)
                 tab.Signal[k][i] = static_cast<float>(
@@ -91,7 +91,7 @@ protected:
         for (int k : {2, 4})
             ASSERT_EQ(CalcSpectrMeas(tab, k, panel.Range()), 0);
         ComputeMeasReadouts(tab);
-        emit controller->currentResultChanged(0, true);
+        emit controller->currentResultChanged(ResultKind::Meas, true);
     }
 
     // A decrement result of channel 1: a damped 1.5 Hz oscillation at 20.48 Hz
@@ -107,7 +107,7 @@ protected:
         }
         ASSERT_EQ(CalcSpectrDecr(tab, 1), 0);
         ComputeDecrReadouts(tab);
-        emit controller->currentResultChanged(1, true);
+        emit controller->currentResultChanged(ResultKind::Decr, true);
     }
 
     static QString Cell(const QTableWidget* t, int row, int column) {
@@ -124,7 +124,7 @@ protected:
     // A Meas panel in the main window's panels, its actions the window's.
     ChartsPanel* PlaceMeasPanel(MainWindow& form) {
         form.MenuFill();
-        auto* panel = new ChartsPanel(0, *controller, &form);
+        auto* panel = new ChartsPanel(ResultKind::Meas, *controller, &form);
         auto find = [&form](const char* name) { return form.findChild<QWidget*>(name); };
         panel->Place(find("PanelMeasLeftTop"), find("PanelMeasLeftBottom"),
                      find("PanelMeasRightBottom"));
@@ -141,7 +141,7 @@ protected:
 };
 
 TEST_F(ChartsPanelTest, MeasTablesMatchTheEngine) {
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     LoadMeas(panel);
     const MeasTabState& tab = controller->MeasTab();
     const QTableWidget* spectr = panel.Tables()->SpectrTable();
@@ -178,7 +178,7 @@ TEST_F(ChartsPanelTest, MeasTablesMatchTheEngine) {
 }
 
 TEST_F(ChartsPanelTest, VoltageShowsOnlyThePeakRow) {
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     LoadMeas(panel, 2, kVoltage, 2);
     EXPECT_EQ(controller->MeasTab().ShownParam, kShowVoltage);
     EXPECT_EQ(panel.Tables()->InfoTable()->rowCount(), 1) << "titles and peak frequency";
@@ -186,7 +186,7 @@ TEST_F(ChartsPanelTest, VoltageShowsOnlyThePeakRow) {
 }
 
 TEST_F(ChartsPanelTest, MeasChartsShowTheTabState) {
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     LoadMeas(panel);
     const MeasTabState& tab = controller->MeasTab();
     SignalChart* signal = panel.SignalChartWidget();
@@ -223,7 +223,7 @@ TEST_F(ChartsPanelTest, MeasChartsShowTheTabState) {
 }
 
 TEST_F(ChartsPanelTest, AllChannelsAndUnitSelector) {
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     LoadMeas(panel);
     MeasTabState& tab = controller->MeasTab();
     SpectrumChart* spectrum = panel.SpectrumChartWidget();
@@ -248,7 +248,7 @@ TEST_F(ChartsPanelTest, AllChannelsAndUnitSelector) {
 }
 
 TEST_F(ChartsPanelTest, SpectrumStyles) {
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     LoadMeas(panel);
     SpectrumChart* spectrum = panel.SpectrumChartWidget();
     struct {
@@ -266,7 +266,7 @@ TEST_F(ChartsPanelTest, SpectrumStyles) {
 }
 
 TEST_F(ChartsPanelTest, CopyDataTextsAndStatus) {
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     LoadMeas(panel);
     const MeasTabState& tab = controller->MeasTab();
 
@@ -291,7 +291,7 @@ TEST_F(ChartsPanelTest, CopyDataTextsAndStatus) {
 }
 
 TEST_F(ChartsPanelTest, NavigationAndDefaultScale) {
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     LoadMeas(panel);
     SpectrumChart* spectrum = panel.SpectrumChartWidget();
     QTest::keyClick(spectrum, Qt::Key_Right, Qt::ControlModifier);
@@ -320,7 +320,7 @@ TEST_F(ChartsPanelTest, NavigationAndDefaultScale) {
 }
 
 TEST_F(ChartsPanelTest, RightClickOpensTheMenuRightDragPans) {
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     LoadMeas(panel);
     SpectrumChart* spectrum = panel.SpectrumChartWidget();
     spectrum->resize(400, 300);
@@ -351,7 +351,7 @@ TEST_F(ChartsPanelTest, RightClickOpensTheMenuRightDragPans) {
 }
 
 TEST_F(ChartsPanelTest, CursorReadoutsInTheStatusBar) {
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     LoadMeas(panel);
     SpectrumChart* spectrum = panel.SpectrumChartWidget();
     spectrum->resize(600, 300);
@@ -385,7 +385,7 @@ void ExpectWholeTexts(const QTableWidget* t, int rows) {
 }
 
 TEST_F(ChartsPanelTest, ReadoutTablesShowWholeNumbersAndTitlesAtAnyWidth) {
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     QWidget* tables = panel.Tables()->TablesWidget();
     tables->resize(260, 500);
     tables->show();
@@ -411,17 +411,17 @@ TEST_F(ChartsPanelTest, ReadoutTablesShowWholeNumbersAndTitlesAtAnyWidth) {
 TEST_F(ChartsPanelTest, CursorReadoutsOfAKnownSineAreTheDocumentedTexts) {
     // A sine of 1 m/s2 at 100 Hz on channel 1, 2560 Hz, 800 lines,
     // rectangular window, channel 1 selected.
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     ResultHeader h = MakeResultHeader(ResultKind::Meas, 1, 1, 0b0001);
     h.Window = 0;
     MeasTabState& tab = controller->MeasTab();
     SetupMeasTab(tab, h, 1);
-    controller->SetPressedChannel(0, 1);
+    controller->SetPressedChannel(ResultKind::Meas, 1);
     for (std::uint32_t i = 0; i < h.SampleCount; ++i)
         tab.Signal[0][i] = static_cast<float>(std::sin(2 * M_PI * 100.0 * i / h.SampleRate));
     ASSERT_EQ(CalcSpectrMeas(tab, 1, panel.Range()), 0);
     ComputeMeasReadouts(tab);
-    emit controller->currentResultChanged(0, true);
+    emit controller->currentResultChanged(ResultKind::Meas, true);
 
     SpectrumChart* spectrum = panel.SpectrumChartWidget();
     spectrum->resize(800, 300);
@@ -436,7 +436,7 @@ TEST_F(ChartsPanelTest, CursorReadoutsOfAKnownSineAreTheDocumentedTexts) {
 }
 
 TEST_F(ChartsPanelTest, BandStripKeepsTheGapAndLimitsTheSpectrum) {
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     LoadMeas(panel);
     ASSERT_EQ(controller->MeasTab().RangeGap, 2);
     EXPECT_EQ(panel.RangeLabel()->text(), "10...1000");
@@ -456,7 +456,7 @@ TEST_F(ChartsPanelTest, BandStripKeepsTheGapAndLimitsTheSpectrum) {
 }
 
 TEST_F(ChartsPanelTest, PointMarkersPersist) {
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     SettingsFile settings;
     panel.SetSettings(&settings);
     panel.ActionOf(ChartsPanel::kPoints)->trigger();
@@ -470,9 +470,9 @@ TEST_F(ChartsPanelTest, PointMarkersPersist) {
 }
 
 TEST_F(ChartsPanelTest, ClearedResultEmptiesChartsAndTables) {
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     LoadMeas(panel);
-    emit controller->resultCleared(0);
+    emit controller->resultCleared(ResultKind::Meas);
     EXPECT_EQ(panel.SpectrumChartWidget()->Bars()->data()->size(), 0);
     EXPECT_EQ(panel.SignalChartWidget()->Graph(2)->data()->size(), 0);
     EXPECT_FALSE(GridHasData(*panel.Tables()->SpectrTable()));
@@ -491,18 +491,18 @@ QStringList Heads(const QTableWidget* t) {
 }
 
 TEST_F(ChartsPanelTest, EmptyReadoutTablesNameTheFourChannels) {
-    for (int kind : {0, 1}) {
+    for (ResultKind kind : {ResultKind::Meas, ResultKind::Decr}) {
         ChartsPanel panel(kind, *controller);
         // As after a start without a result.
         EXPECT_EQ(Heads(panel.Tables()->SpectrTable()), (QStringList{"F, Hz", "1", "2", "3", "4"}))
-            << kind;
+            << KindName(kind);
         EXPECT_EQ(Heads(panel.Tables()->InfoTable()).mid(1), (QStringList{"1", "2", "3", "4"}))
-            << kind;
+            << KindName(kind);
     }
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     LoadMeas(panel); // channels 2 and 4
     EXPECT_EQ(Heads(panel.Tables()->SpectrTable()), (QStringList{"F, Hz", "2", "4"}));
-    emit controller->resultCleared(0);
+    emit controller->resultCleared(ResultKind::Meas);
     EXPECT_EQ(Heads(panel.Tables()->SpectrTable()), (QStringList{"F, Hz", "1", "2", "3", "4"}));
     SetLanguageFlag(Lang::Russian);
     panel.Retranslate();
@@ -511,7 +511,7 @@ TEST_F(ChartsPanelTest, EmptyReadoutTablesNameTheFourChannels) {
 }
 
 TEST_F(ChartsPanelTest, DecrTablesAndCharts) {
-    ChartsPanel panel(1, *controller);
+    ChartsPanel panel(ResultKind::Decr, *controller);
     LoadDecr();
     const DecrTabState& tab = controller->DecrTab();
     const QTableWidget* spectr = panel.Tables()->SpectrTable();
@@ -540,7 +540,7 @@ TEST_F(ChartsPanelTest, DecrTablesAndCharts) {
 // A decrement narrower than four lines is drawn on its own colour and its
 // hint gives the width and the decay decrement; a wide one looks as ever.
 TEST_F(ChartsPanelTest, UnresolvedDecrementIsMarkedWithWidthAndDecayDecrement) {
-    ChartsPanel panel(1, *controller);
+    ChartsPanel panel(ResultKind::Decr, *controller);
     panel.Tables()->TablesWidget()->resize(400, 300);
     panel.Tables()->TablesWidget()->show();
     const QTableWidget* info = panel.Tables()->InfoTable();
@@ -594,7 +594,7 @@ double LargestValue(const SynthesisWindow& w) {
 }
 
 TEST_F(ChartsPanelTest, SynthesisOfTheShownSpectrum) {
-    ChartsPanel meas(0, *controller);
+    ChartsPanel meas(ResultKind::Meas, *controller);
     meas.ActionOf(ChartsPanel::kSynthesis)->trigger();
     EXPECT_TRUE(SynthesisWindows().empty()) << "an empty spectrum opens nothing";
 
@@ -618,7 +618,7 @@ TEST_F(ChartsPanelTest, SynthesisOfTheShownSpectrum) {
     // A = V * 2 pi f / 1000 at 100 Hz.
     EXPECT_NEAR(LargestValue(*acceleration) / LargestValue(*velocity), 0.6283, 0.01);
 
-    ChartsPanel decr(1, *controller);
+    ChartsPanel decr(ResultKind::Decr, *controller);
     LoadDecr();
     decr.ActionOf(ChartsPanel::kSynthesis)->trigger();
     ASSERT_EQ(SynthesisWindows().size(), 3u);
@@ -685,7 +685,7 @@ protected:
     void SetUp() override {
         ChartsPanelTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        panel = std::make_unique<ChartsPanel>(0, *controller);
+        panel = std::make_unique<ChartsPanel>(ResultKind::Meas, *controller);
         LoadMeas(*panel);
         panel->SpectrumChartWidget()->resize(800, 500);
     }
@@ -928,7 +928,7 @@ TEST_F(ChartsPanelTest, ASelectionIsOneScreenUpdateAndReadoutsDoNotRelayTheWindo
 }
 
 TEST_F(ChartsPanelTest, TheStatusBarShowsCaptionsUnderTheMouseAndEmptiesOnLeaving) {
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     LoadMeas(panel, 2, kVelocity, 1);
     SpectrStatusBar* bar = panel.Tables()->StatusBar();
     bar->resize(800, 20);
@@ -937,7 +937,7 @@ TEST_F(ChartsPanelTest, TheStatusBarShowsCaptionsUnderTheMouseAndEmptiesOnLeavin
                Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(panel.Tables()->PanelText(0), "Frequency, Hz");
     EXPECT_EQ(panel.Tables()->PanelText(3), "Sam ± 10 lines");
-    EXPECT_EQ(bar->toolTip(), QString::fromStdString(SpectrStatusHint(0, 3, Lang::English)))
+    EXPECT_EQ(bar->toolTip(), QString::fromStdString(SpectrStatusHint(ResultKind::Meas, 3, Lang::English)))
         << "the hint of the panel under the mouse";
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(bar, &leave);
@@ -945,7 +945,7 @@ TEST_F(ChartsPanelTest, TheStatusBarShowsCaptionsUnderTheMouseAndEmptiesOnLeavin
 }
 
 TEST_F(ChartsPanelTest, ADenseSignalIsDrawnPlainAZoomedOneSmooth) {
-    ChartsPanel panel(0, *controller);
+    ChartsPanel panel(ResultKind::Meas, *controller);
     LoadMeas(panel); // 2048 samples
     SignalChart* signal = panel.SignalChartWidget();
     signal->resize(700, 300);

@@ -72,7 +72,7 @@ TEST_F(RegSpectrOpeningTest, TheWindowKeepsItsRegistrationAfterAnotherIsSelected
     AddRegistration(2, 5000, 0b0001);
     controller->RequestFill(kFillReg);
     controller->onFillTimer();
-    controller->SelectCell(2, SelectSender::Table, 1, 2);
+    controller->SelectCell(ResultKind::Reg, SelectSender::Table, 1, 2);
     ASSERT_TRUE(finished.wait(10000));
     ASSERT_NE(panel->Chart()->Data().get(), shared.get()); // the chart shows the other one
     w.ScrollBarPosition()->setValue(100);

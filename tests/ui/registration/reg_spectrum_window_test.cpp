@@ -443,7 +443,7 @@ TEST_F(RegSpectrWindowTest, StatusBarCaptionsAndGridHintsFollowTheMainWindows) {
     EXPECT_EQ(w.StatusSpectrPanel(2)->text(), "Vrms ± 10 lines");
     EXPECT_FALSE(w.StatusBarSpectr()->toolTip().isEmpty()) << "the hint of panel 2";
     EXPECT_EQ(w.StatusBarSpectr()->PanelHint(2),
-              QString::fromStdString(SpectrStatusHint(0, 2, Lang::English)));
+              QString::fromStdString(SpectrStatusHint(ResultKind::Meas, 2, Lang::English)));
     EXPECT_TRUE(w.SpectrCellHint(80, 1).contains("100.00"))
         << w.SpectrCellHint(80, 1).toStdString();
     EXPECT_TRUE(w.SpectrCellHint(0, 1).isEmpty()) << "none over the header";
@@ -618,7 +618,7 @@ TEST_F(RegSpectrWindowTest, TheInformationGridShowsItsTitlesWholeInBothLanguages
     rec->channels[0] = Sine(3000, 1.0, 100.0, 2560.0);
     RegSpectrumWindow w(Opening(rec, 3000, 2560, 1));
     ASSERT_TRUE(ShowAndWait(w));
-    for (int language : {Lang::English, Lang::Russian}) {
+    for (Lang language : {Lang::English, Lang::Russian}) {
         SetLanguageFlag(language);
         w.Retranslate();
         QApplication::processEvents();
@@ -627,7 +627,7 @@ TEST_F(RegSpectrWindowTest, TheInformationGridShowsItsTitlesWholeInBothLanguages
         for (int r = 0; r < info->rowCount(); ++r) {
             const QString title = info->item(r, 0) ? info->item(r, 0)->text() : QString();
             EXPECT_LE(metrics.horizontalAdvance(title) + 6, info->columnWidth(0))
-                << language << " " << title.toStdString() << " is cut";
+                << LangIndex(language) << " " << title.toStdString() << " is cut";
         }
         EXPECT_EQ(w.SgSpectr()->columnWidth(0), info->columnWidth(0));
     }

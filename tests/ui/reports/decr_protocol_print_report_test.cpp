@@ -64,8 +64,8 @@ TEST(DecrProtocolPrintReport, TheDecrTabOpensTheProtocolOfTheSelectedRows) {
     ASSERT_TRUE(shell.Start({QString::fromStdString(path)}, false));
     ASSERT_EQ(shell.Store().Record.DecrCount, 4u);
     shell.Form().PageControl()->setCurrentIndex(2);
-    shell.Tables().FillStringGrid(1);
-    ResultGrid* grid = shell.Tables().Grid(1);
+    shell.Tables().FillStringGrid(ResultKind::Decr);
+    ResultGrid* grid = shell.Tables().Grid(ResultKind::Decr);
     grid->SetSelection(TableSelection{0, 2, 5, 3});
 
     armed = true;

@@ -40,7 +40,7 @@ protected:
             headers.push_back(h);
         }
         for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(WriteResultComment(store, 0, i, "note " + std::to_string(i + 1)));
+            ASSERT_TRUE(WriteResultComment(store, ResultKind::Meas, i, "note " + std::to_string(i + 1)));
         grid.Retranslate();
         grid.SetResultCount(n);
         for (int i = 0; i < n; ++i)
@@ -77,7 +77,7 @@ protected:
     }
 
     AnsweringPrompt answering;
-    ResultGrid grid{0};
+    ResultGrid grid{ResultKind::Meas};
     std::vector<ResultHeader> headers;
 };
 

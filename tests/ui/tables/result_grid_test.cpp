@@ -54,45 +54,45 @@ protected:
 };
 
 struct HeadCase {
-    int kind;
+    ResultKind kind;
     Lang lang;
     std::array<const char*, 6> heads;
 };
 
 TEST_F(ResultGridTest, ColumnHeadsFollowKindAndLanguage) {
     const HeadCase cases[] = {
-        {0, Lang::English, {"Number", "Date", "Time", "Object", "Range, Hz", "Duration, sec"}},
-        {1, Lang::English, {"Number", "Date", "Time", "Object", "Range, Hz", "Duration, sec"}},
-        {2, Lang::English, {"Date", "Time", "Object", "Signal", "Range, Hz", "Duration"}},
-        {0,
+        {ResultKind::Meas, Lang::English, {"Number", "Date", "Time", "Object", "Range, Hz", "Duration, sec"}},
+        {ResultKind::Decr, Lang::English, {"Number", "Date", "Time", "Object", "Range, Hz", "Duration, sec"}},
+        {ResultKind::Reg, Lang::English, {"Date", "Time", "Object", "Signal", "Range, Hz", "Duration"}},
+        {ResultKind::Meas,
          Lang::Russian,
          {"Номер", "Дата", "Время", "Объект", "Диапазон, Гц", "Длительность, сек"}},
-        {2, Lang::Russian, {"Дата", "Время", "Объект", "Сигнал", "Диапазон, Гц", "Длительность"}},
+        {ResultKind::Reg, Lang::Russian, {"Дата", "Время", "Объект", "Сигнал", "Диапазон, Гц", "Длительность"}},
     };
     for (const HeadCase& c : cases) {
         SetLanguageFlag(c.lang);
         ResultGrid grid(c.kind);
         for (int col = 0; col < 6; ++col)
             EXPECT_EQ(grid.Cell(0, col), QString::fromUtf8(c.heads[col]))
-                << "kind " << c.kind << " lang " << c.lang << " col " << col;
+                << "kind " << KindName(c.kind) << " lang " << LangIndex(c.lang) << " col " << col;
     }
 }
 
 struct RowCase {
-    int kind;
+    ResultKind kind;
     Lang lang;
     std::array<const char*, 6> cells;
 };
 
 TEST_F(ResultGridTest, CellTextsOfEachKindInBothLanguages) {
     const RowCase cases[] = {
-        {0, Lang::English, {"42", "05.05.2023", "14:03:09", "Bridge", "1000", "0.8"}},
-        {0, Lang::Russian, {"42", "05.05.2023", "14:03:09", "Мост", "1000", "0.8"}},
+        {ResultKind::Meas, Lang::English, {"42", "05.05.2023", "14:03:09", "Bridge", "1000", "0.8"}},
+        {ResultKind::Meas, Lang::Russian, {"42", "05.05.2023", "14:03:09", "Мост", "1000", "0.8"}},
         // Seismic decrement record at rate 256: range 10 Hz, (2048 - 1) / 20.48 s.
-        {1, Lang::English, {"42", "05.05.2023", "14:03:09", "Bridge", "10", "100"}},
+        {ResultKind::Decr, Lang::English, {"42", "05.05.2023", "14:03:09", "Bridge", "10", "100"}},
         // Velocity registration: (5000 - 1) / 2560 s.
-        {2, Lang::English, {"05.05.2023", "14:03:09", "Bridge", "Velocity", "1000", "1.953 sec"}},
-        {2,
+        {ResultKind::Reg, Lang::English, {"05.05.2023", "14:03:09", "Bridge", "Velocity", "1000", "1.953 sec"}},
+        {ResultKind::Reg,
          Lang::Russian,
          {"05.05.2023", "14:03:09", "Мост", "Виброскорость", "1000", "1.953 сек"}},
     };
@@ -102,12 +102,12 @@ TEST_F(ResultGridTest, CellTextsOfEachKindInBothLanguages) {
         Fill(grid, {MakeResultHeader(c.kind, 42, 5)});
         for (int col = 0; col < 6; ++col)
             EXPECT_EQ(grid.Cell(1, col), QString::fromUtf8(c.cells[col]))
-                << "kind " << c.kind << " lang " << c.lang << " col " << col;
+                << "kind " << KindName(c.kind) << " lang " << LangIndex(c.lang) << " col " << col;
     }
 }
 
 TEST_F(ResultGridTest, EmptyTableHasHeaderAndOneEmptyRow) {
-    ResultGrid grid(0);
+    ResultGrid grid(ResultKind::Meas);
     Fill(grid,
          {MakeResultHeader(ResultKind::Meas, 1, 1), MakeResultHeader(ResultKind::Meas, 2, 2)});
     ASSERT_TRUE(grid.HasData());
@@ -127,7 +127,7 @@ TEST_F(ResultGridTest, CopySelectedRowsGivesTitleHeaderAndRowsWithoutSpaces) {
         h.ObjectName[1] = NameBytes("Big Bridge " + std::to_string(i));
         rows.push_back(h);
     }
-    ResultGrid grid(0);
+    ResultGrid grid(ResultKind::Meas);
     Fill(grid, rows);
     grid.SetSelection({0, 3, 5, 5});
     ASSERT_TRUE(grid.CopySelected());
@@ -141,7 +141,7 @@ TEST_F(ResultGridTest, CopySelectedRowsGivesTitleHeaderAndRowsWithoutSpaces) {
 }
 
 TEST_F(ResultGridTest, CopyAllCopiesEveryRowUnderTheKindsTitle) {
-    ResultGrid grid(2);
+    ResultGrid grid(ResultKind::Reg);
     Fill(grid, {MakeResultHeader(ResultKind::Reg, 0, 1), MakeResultHeader(ResultKind::Reg, 0, 2)});
     ASSERT_TRUE(grid.CopyAll());
     const QStringList lines = QApplication::clipboard()->text().split("\r\n");
@@ -155,7 +155,7 @@ TEST_F(ResultGridTest, CopyAllCopiesEveryRowUnderTheKindsTitle) {
 
 TEST_F(ResultGridTest, CopyingAnEmptyTableSaysSoAndLeavesTheClipboard) {
     QApplication::clipboard()->setText("before");
-    ResultGrid grid(1);
+    ResultGrid grid(ResultKind::Decr);
     EXPECT_FALSE(grid.CopyAll());
     EXPECT_FALSE(grid.CopySelected());
     ASSERT_EQ(prompt.asked.size(), 2u);
@@ -164,7 +164,7 @@ TEST_F(ResultGridTest, CopyingAnEmptyTableSaysSoAndLeavesTheClipboard) {
 }
 
 TEST_F(ResultGridTest, InformationTableCopyNamesTheCurrentResult) {
-    ResultGrid results(0);
+    ResultGrid results(ResultKind::Meas);
     Fill(results,
          {MakeResultHeader(ResultKind::Meas, 1, 1), MakeResultHeader(ResultKind::Meas, 2, 2)});
     QTableWidget info(2, 3);
@@ -185,7 +185,7 @@ TEST_F(ResultGridTest, InformationTableCopyNamesTheCurrentResult) {
               "RMS\t1.5\t2.5\r\n");
 
     // An empty result table copies nothing and says nothing.
-    ResultGrid empty(0);
+    ResultGrid empty(ResultKind::Meas);
     QApplication::clipboard()->setText("kept");
     EXPECT_FALSE(CopyInfoGridToClipboard("Vibration measurement results", empty, 1, info));
     EXPECT_EQ(QApplication::clipboard()->text(), "kept");
@@ -193,7 +193,7 @@ TEST_F(ResultGridTest, InformationTableCopyNamesTheCurrentResult) {
 }
 
 TEST_F(ResultGridTest, SelectionRoundTripAndPendingSelectionAfterRefill) {
-    ResultGrid grid(0);
+    ResultGrid grid(ResultKind::Meas);
     Fill(grid, {MakeResultHeader(ResultKind::Meas, 1, 1), MakeResultHeader(ResultKind::Meas, 2, 2),
                 MakeResultHeader(ResultKind::Meas, 3, 3)});
     EXPECT_EQ(grid.Selection(), (TableSelection{-1, -1, -1, -1}));
@@ -212,7 +212,7 @@ TEST_F(ResultGridTest, SelectionRoundTripAndPendingSelectionAfterRefill) {
 }
 
 TEST_F(ResultGridTest, UserRowChangeIsReportedProgramChangeIsNot) {
-    ResultGrid grid(0);
+    ResultGrid grid(ResultKind::Meas);
     Fill(grid, {MakeResultHeader(ResultKind::Meas, 1, 1), MakeResultHeader(ResultKind::Meas, 2, 2),
                 MakeResultHeader(ResultKind::Meas, 3, 3)});
     QSignalSpy spy(&grid, &ResultGrid::rowSelected);
@@ -228,7 +228,7 @@ TEST_F(ResultGridTest, UserRowChangeIsReportedProgramChangeIsNot) {
 }
 
 TEST_F(ResultGridTest, ColumnsShareTheWidthByProportionAndDragsAreReported) {
-    ResultGrid grid(0);
+    ResultGrid grid(ResultKind::Meas);
     grid.resize(460, 200);
     grid.show();
     grid.SetColumnProportions({1, 1, 1, 1, 1, 5});
@@ -256,7 +256,7 @@ TEST_F(ResultGridTest, ColumnsShareTheWidthByProportionAndDragsAreReported) {
 }
 
 TEST_F(ResultGridTest, EqualProportionsOnA306PixelClientGiveFiftyPixelColumns) {
-    ResultGrid grid(2);
+    ResultGrid grid(ResultKind::Reg);
     grid.resize(400, 200);
     grid.show();
     grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -287,7 +287,7 @@ QStringList MenuOnRightPress(QWidget* target, QPoint pos) {
 }
 
 TEST_F(ResultGridTest, ARightPressOnAColumnHeadOpensTheSortMenuForThatColumn) {
-    ResultGrid grid(0);
+    ResultGrid grid(ResultKind::Meas);
     Fill(grid, {MakeResultHeader(ResultKind::Meas, 1, 1), MakeResultHeader(ResultKind::Meas, 2, 2),
                 MakeResultHeader(ResultKind::Meas, 3, 3)});
     grid.SetSortDeleteEnabled(true);
@@ -309,7 +309,7 @@ TEST_F(ResultGridTest, ARightPressOnAColumnHeadOpensTheSortMenuForThatColumn) {
 }
 
 TEST_F(ResultGridTest, ContextMenuKeepsSortAndDeleteDisabledUntilEnabled) {
-    ResultGrid grid(1);
+    ResultGrid grid(ResultKind::Decr);
     Fill(grid, {MakeResultHeader(ResultKind::Decr, 1, 1), MakeResultHeader(ResultKind::Decr, 2, 2),
                 MakeResultHeader(ResultKind::Decr, 3, 3)});
     QStringList names;
@@ -351,7 +351,7 @@ bool IsRole(const QColor& c, const QPalette& pal, QPalette::ColorRole role) {
 }
 
 TEST_F(ResultGridTest, PaintsSelectedRowsHeaderAndOtherRowsInTheirColours) {
-    ResultGrid grid(0);
+    ResultGrid grid(ResultKind::Meas);
     Fill(grid,
          {MakeResultHeader(ResultKind::Meas, 1, 1), MakeResultHeader(ResultKind::Meas, 2, 2)});
     grid.resize(400, 120);

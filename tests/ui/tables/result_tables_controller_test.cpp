@@ -52,14 +52,14 @@ TEST_F(ResultTablesControllerTest, FillShowsRowsInArchiveOrderAndClearsTheEvents
 
     FillNow(kFillAllTables);
 
-    ASSERT_EQ(Grid(0).rowCount(), 3);
-    EXPECT_EQ(Grid(0).Cell(1, 0), "5");
-    EXPECT_EQ(Grid(0).Cell(2, 0), "2");
-    EXPECT_EQ(Grid(0).Cell(3, 0), "9");
-    EXPECT_EQ(Grid(0).Cell(3, 1), "09.05.2023");
-    EXPECT_EQ(Grid(1).DataRowCount(), 1);
-    EXPECT_EQ(Grid(2).rowCount(), 1);
-    EXPECT_FALSE(Grid(2).HasData());
+    ASSERT_EQ(Grid(ResultKind::Meas).rowCount(), 3);
+    EXPECT_EQ(Grid(ResultKind::Meas).Cell(1, 0), "5");
+    EXPECT_EQ(Grid(ResultKind::Meas).Cell(2, 0), "2");
+    EXPECT_EQ(Grid(ResultKind::Meas).Cell(3, 0), "9");
+    EXPECT_EQ(Grid(ResultKind::Meas).Cell(3, 1), "09.05.2023");
+    EXPECT_EQ(Grid(ResultKind::Decr).DataRowCount(), 1);
+    EXPECT_EQ(Grid(ResultKind::Reg).rowCount(), 1);
+    EXPECT_FALSE(Grid(ResultKind::Reg).HasData());
     for (EventId id : {EventId::FillMeas, EventId::FillDecr, EventId::FillReg})
         EXPECT_FALSE(IsEventSet(id));
     EXPECT_FALSE(controller->TimerFillTables()->isActive());
@@ -71,29 +71,29 @@ TEST_F(ResultTablesControllerTest, FillShowsRowsInArchiveOrderAndClearsTheEvents
     EXPECT_EQ(changed[0][0].toInt(), 0);
     EXPECT_TRUE(changed[0][1].toBool()); // the timer resets the zoom
     EXPECT_EQ(changed[1][0].toInt(), 1);
-    EXPECT_EQ(Grid(0).CurrentRow(), 1);
+    EXPECT_EQ(Grid(ResultKind::Meas).CurrentRow(), 1);
 }
 
 TEST_F(ResultTablesControllerTest, TheTimerFillsOnItsOwn) {
     OpenEmptyProject();
     AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 1, 1));
     controller->RequestFill(kFillMeas);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Grid(0).HasData(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Grid(ResultKind::Meas).HasData(); }, 5000));
     EXPECT_FALSE(IsEventSet(EventId::FillMeas));
 }
 
 TEST_F(ResultTablesControllerTest, TheVisibleTabIsFilledFirst) {
     OpenEmptyProject();
-    for (int kind = 0; kind < 3; ++kind)
-        AddWithSignals(kind, MakeResultHeader(kind, 1, 1), kind == 1 ? 1.5f : 100.0f);
-    std::vector<int> order;
-    for (int kind = 0; kind < 3; ++kind)
+    for (ResultKind kind : kResultKinds)
+        AddWithSignals(kind, MakeResultHeader(kind, 1, 1), kind == ResultKind::Decr ? 1.5f : 100.0f);
+    std::vector<ResultKind> order;
+    for (ResultKind kind : kResultKinds)
         QObject::connect(Grid(kind).model(), &QAbstractItemModel::dataChanged, [&order, kind] {
             if (order.empty() || order.back() != kind) order.push_back(kind);
         });
     activeTab = kTabReg;
     FillNow(kFillAllTables);
-    EXPECT_EQ(order, (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(order, (std::vector<ResultKind>{ResultKind::Reg, ResultKind::Meas, ResultKind::Decr}));
 }
 
 TEST_F(ResultTablesControllerTest, SelectingAMeasRowUnpacksItAndComputesLikeTheEngine) {
@@ -107,12 +107,12 @@ TEST_F(ResultTablesControllerTest, SelectingAMeasRowUnpacksItAndComputesLikeTheE
     testing::fs::remove(folder + "TmpSignal3.wav");
     std::ofstream(folder + "Stale.wav") << "x";
     std::ofstream(folder + "Stale.bin") << "x";
-    controller->SetPressedChannel(0, 2); // its button is about to be disabled
+    controller->SetPressedChannel(ResultKind::Meas, 2); // its button is about to be disabled
 
     QSignalSpy changed(controller.get(), &ResultTablesController::currentResultChanged);
-    Grid(0).setCurrentCell(1, 2); // the user clicks row 2
+    Grid(ResultKind::Meas).setCurrentCell(1, 2); // the user clicks row 2
     ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(controller->CurrentRow(0), 2);
+    EXPECT_EQ(controller->CurrentRow(ResultKind::Meas), 2);
     EXPECT_TRUE(testing::fs::exists(folder + "TmpSignal1.wav"));
     EXPECT_TRUE(testing::fs::exists(folder + "TmpSignal3.wav"));
     EXPECT_FALSE(testing::fs::exists(folder + "Stale.wav"));
@@ -128,7 +128,7 @@ TEST_F(ResultTablesControllerTest, SelectingAMeasRowUnpacksItAndComputesLikeTheE
     EXPECT_EQ(tab.ChannelColumn[2], 2); // channel 3 is the second present one
     EXPECT_EQ(tab.SelectedChannel, 1);  // channel 2 gave way to channel 1
 
-    const TabViewState& view = controller->View(0);
+    const TabViewState& view = controller->View(ResultKind::Meas);
     EXPECT_EQ(view.EnabledChannels, 0b0101);
     EXPECT_EQ(view.PressedChannel, 1);
     EXPECT_EQ(view.TrackBarMax, 1000);
@@ -174,11 +174,11 @@ TEST_F(ResultTablesControllerTest, SelectingADecrRowComputesPeakAndDecrement) {
     EXPECT_FLOAT_EQ(tab.FreqStep, 0.01f);
     EXPECT_EQ(tab.FreqFormat, "0.00");
     EXPECT_EQ(tab.PeakFreqFormat, "0.000");
-    const TabViewState& view = controller->View(1);
+    const TabViewState& view = controller->View(ResultKind::Decr);
     EXPECT_EQ(view.TrackBarMax, 10);
     EXPECT_EQ(view.TrackBarMin, 8);
     EXPECT_FLOAT_EQ(view.SpectrumAxisMax, 10.0f);
-    EXPECT_EQ(Grid(1).Cell(1, 4), "10");
+    EXPECT_EQ(Grid(ResultKind::Decr).Cell(1, 4), "10");
 
     auto ref = std::make_unique<DecrTabState>();
     SetupDecrTab(*ref, h);
@@ -216,7 +216,7 @@ TEST_F(ResultTablesControllerTest, SelectingARegRowConvertsItsSignalsForTheChart
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->SampleCount, 5000u);
     EXPECT_TRUE(events->Get(EventId::FillRegChart)->IsSet());
-    const TabViewState& view = controller->View(2);
+    const TabViewState& view = controller->View(ResultKind::Reg);
     EXPECT_EQ(view.ScrollMax, 5000u - 2048u);
     EXPECT_TRUE(view.ScrollEnabled);
     EXPECT_EQ(view.EnabledChannels, 0b0011);
@@ -224,7 +224,7 @@ TEST_F(ResultTablesControllerTest, SelectingARegRowConvertsItsSignalsForTheChart
     EXPECT_EQ(view.SignalAxisTitle, "Vibration velocity, mm/s");
 
     events->Get(EventId::FillRegChart)->Reset();
-    Grid(2).setCurrentCell(1, 1);
+    Grid(ResultKind::Reg).setCurrentCell(1, 1);
     EXPECT_EQ(reg.Header, seismic);
     EXPECT_FLOAT_EQ(reg.Duration, 5000.0f / 256.0f * 12.5f);
     EXPECT_EQ(reg.FloatSignalFile[0], folder + "TmpFloatSignalD1.bin");
@@ -293,19 +293,19 @@ TEST_F(ResultTablesControllerTest, RowsWhoseHeaderTheViewCannotServeShowNothingA
         ++day;
     }
     FillNow(kFillMeas);
-    ASSERT_EQ(Grid(0).DataRowCount(), 1 + static_cast<int>(std::size(cases)));
+    ASSERT_EQ(Grid(ResultKind::Meas).DataRowCount(), 1 + static_cast<int>(std::size(cases)));
 
     int number = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int row = 1;
-        while (row <= Grid(0).DataRowCount() && Grid(0).Cell(row, 0) != QString::number(number))
+        while (row <= Grid(ResultKind::Meas).DataRowCount() && Grid(ResultKind::Meas).Cell(row, 0) != QString::number(number))
             ++row;
         ++number;
         QSignalSpy changed(controller.get(), &ResultTablesController::currentResultChanged);
         QSignalSpy cleared(controller.get(), &ResultTablesController::resultCleared);
         status.lines.clear();
-        Grid(0).setCurrentCell(row - 1, 2); // the widget counts from 0
+        Grid(ResultKind::Meas).setCurrentCell(row - 1, 2); // the widget counts from 0
         EXPECT_EQ(changed.count(), 0);
         EXPECT_EQ(cleared.count(), 1); // the charts are emptied
         ASSERT_FALSE(status.lines.empty());
@@ -321,9 +321,9 @@ TEST_F(ResultTablesControllerTest, RowsWhoseHeaderTheViewCannotServeShowNothingA
     // The good row still shows after the bad ones.
     QSignalSpy changed(controller.get(), &ResultTablesController::currentResultChanged);
     int good = 1;
-    while (Grid(0).Cell(good, 0) != QStringLiteral("1"))
+    while (Grid(ResultKind::Meas).Cell(good, 0) != QStringLiteral("1"))
         ++good;
-    Grid(0).setCurrentCell(good - 1, 2);
+    Grid(ResultKind::Meas).setCurrentCell(good - 1, 2);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_GT(controller->MeasTab().PeakFreq[0], 0.0f);
 }
@@ -346,20 +346,20 @@ TEST_F(ResultTablesControllerTest, RefillKeepsTheCurrentRowWithinTheTable) {
     for (int n = 1; n <= 3; ++n)
         AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, n, n));
     FillNow(kFillMeas);
-    Grid(0).setCurrentCell(2, 1);
-    ASSERT_EQ(controller->CurrentRow(0), 3);
+    Grid(ResultKind::Meas).setCurrentCell(2, 1);
+    ASSERT_EQ(controller->CurrentRow(ResultKind::Meas), 3);
 
     AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 4, 4));
     FillNow(kFillMeas);
-    EXPECT_EQ(Grid(0).DataRowCount(), 4);
-    EXPECT_EQ(controller->CurrentRow(0), 3);
-    EXPECT_EQ(Grid(0).CurrentRow(), 3);
+    EXPECT_EQ(Grid(ResultKind::Meas).DataRowCount(), 4);
+    EXPECT_EQ(controller->CurrentRow(ResultKind::Meas), 3);
+    EXPECT_EQ(Grid(ResultKind::Meas).CurrentRow(), 3);
     EXPECT_EQ(controller->MeasTab().Header.Number, 3);
 
-    ASSERT_EQ(DeleteResults(store, 0, 1, 3), kDeleteDone);
+    ASSERT_EQ(DeleteResults(store, ResultKind::Meas, 1, 3), kDeleteDone);
     FillNow(kFillMeas);
-    EXPECT_EQ(Grid(0).DataRowCount(), 1);
-    EXPECT_EQ(controller->CurrentRow(0), 1);
+    EXPECT_EQ(Grid(ResultKind::Meas).DataRowCount(), 1);
+    EXPECT_EQ(controller->CurrentRow(ResultKind::Meas), 1);
     EXPECT_EQ(controller->MeasTab().Header.Number, 1);
 }
 
@@ -370,7 +370,7 @@ TEST_F(ResultTablesControllerTest, KindsWithoutResultsAreNeitherSelectedNorCopie
     EXPECT_EQ(changed.count(), 0);
     controller->sgDecrSelectCell(SelectSender::Program, 1, 1);
     EXPECT_EQ(changed.count(), 0);
-    for (int k = 0; k < 3; ++k) {
+    for (ResultKind k : kResultKinds) {
         EXPECT_EQ(Grid(k).rowCount(), 1);
         EXPECT_FALSE(Grid(k).CopyAll());
     }
@@ -381,10 +381,10 @@ TEST_F(ResultTablesControllerTest, SelectionShowsTheRowsComment) {
     OpenEmptyProject();
     AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 1, 1));
     AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 2, 2));
-    ASSERT_TRUE(WriteResultComment(store, 0, 1, "first line\nsecond line"));
+    ASSERT_TRUE(WriteResultComment(store, ResultKind::Meas, 1, "first line\nsecond line"));
     FillNow(kFillMeas);
     EXPECT_TRUE(memoBoxes[1]->toPlainText().isEmpty());
-    Grid(0).setCurrentCell(1, 1);
+    Grid(ResultKind::Meas).setCurrentCell(1, 1);
     EXPECT_EQ(memoBoxes[1]->toPlainText(), "first line\nsecond line");
     EXPECT_FALSE(memos->Changed(0)); // loading is not an edit
     EXPECT_FALSE(memos->TimerWriteComment()->isActive());
@@ -398,7 +398,7 @@ TEST_F(ResultTablesControllerTest, ClearAllTablesEmptiesTablesBoxesAndStates) {
     ASSERT_TRUE(WriteProjectComment(store, "project"));
     activeTab = kTabOther;
     FillNow(kFillAllTables | kFillMemoComment);
-    Grid(0).setCurrentCell(1, 1);
+    Grid(ResultKind::Meas).setCurrentCell(1, 1);
     ASSERT_EQ(memoBoxes[0]->toPlainText(), "project");
     memoBoxes[1]->setPlainText("typed");
     memos->TimerWriteComment()->stop();
@@ -406,7 +406,7 @@ TEST_F(ResultTablesControllerTest, ClearAllTablesEmptiesTablesBoxesAndStates) {
     QSignalSpy cleared(controller.get(), &ResultTablesController::allTablesCleared);
     controller->ClearAllTables();
     EXPECT_EQ(cleared.count(), 1);
-    for (int k = 0; k < 3; ++k) {
+    for (ResultKind k : kResultKinds) {
         EXPECT_EQ(Grid(k).rowCount(), 1);
         EXPECT_FALSE(Grid(k).HasData());
         EXPECT_EQ(controller->CurrentRow(k), 1);
@@ -415,10 +415,10 @@ TEST_F(ResultTablesControllerTest, ClearAllTablesEmptiesTablesBoxesAndStates) {
         EXPECT_TRUE(box->toPlainText().isEmpty());
     EXPECT_EQ(controller->MeasTab().Header, ResultHeader{});
     EXPECT_EQ(controller->RegTab().Header, ResultHeader{});
-    EXPECT_EQ(controller->View(0).OriginCaption, "");
-    EXPECT_EQ(controller->View(0).OriginHint, " ");
-    EXPECT_EQ(controller->View(2).OriginHint, "");
-    EXPECT_FALSE(controller->View(2).ScrollEnabled);
+    EXPECT_EQ(controller->View(ResultKind::Meas).OriginCaption, "");
+    EXPECT_EQ(controller->View(ResultKind::Meas).OriginHint, " ");
+    EXPECT_EQ(controller->View(ResultKind::Reg).OriginHint, "");
+    EXPECT_FALSE(controller->View(ResultKind::Reg).ScrollEnabled);
     EXPECT_FALSE(memos->TimerWriteComment()->isActive()); // clearing is no edit
 }
 
@@ -427,7 +427,7 @@ TEST_F(ResultTablesControllerTest, RestoredSelectionsSurviveTheRefillThatFollows
     for (int n = 1; n <= 4; ++n)
         AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, n, n));
     FillNow(kFillMeas);
-    Grid(0).SetSelection({0, 2, 5, 3});
+    Grid(ResultKind::Meas).SetSelection({0, 2, 5, 3});
     const auto saved = controller->Selections();
     EXPECT_EQ(saved[0], (TableSelection{0, 2, 5, 3}));
 
@@ -438,9 +438,9 @@ TEST_F(ResultTablesControllerTest, RestoredSelectionsSurviveTheRefillThatFollows
     controller->SelectRestoredRows(saved);
     EXPECT_EQ(controller->MeasTab().Header.Number, 2);
     controller->onFillTimer();
-    EXPECT_EQ(Grid(0).Selection(), (TableSelection{0, 2, 5, 3}));
-    EXPECT_EQ(controller->CurrentRow(0), 2);
-    EXPECT_EQ(Grid(0).CurrentRow(), 2);
+    EXPECT_EQ(Grid(ResultKind::Meas).Selection(), (TableSelection{0, 2, 5, 3}));
+    EXPECT_EQ(controller->CurrentRow(ResultKind::Meas), 2);
+    EXPECT_EQ(Grid(ResultKind::Meas).CurrentRow(), 2);
 }
 
 struct ChannelCase {
@@ -463,16 +463,16 @@ TEST(ChannelAfterMask, PressedButtonGivesWayInPreferenceOrder) {
 TEST(OriginTexts, ByQuantityAndTab) {
     SetLanguageFlag(Lang::Russian);
     std::string caption = "old", hint = "old", axis = "old";
-    EXPECT_TRUE(OriginTexts(0, kVoltage, caption, hint, axis));
+    EXPECT_TRUE(OriginTexts(ResultKind::Meas, kVoltage, caption, hint, axis));
     EXPECT_EQ(caption, "Напряжение");
     EXPECT_EQ(axis, "Напряжение, мВ");
     EXPECT_EQ(hint, "Исходно оцифрован сигнал напряжения");
     caption = hint = axis = "old";
-    EXPECT_FALSE(OriginTexts(0, kSeismicSignal, caption, hint, axis)); // Meas: unchanged
-    EXPECT_FALSE(OriginTexts(2, 7, caption, hint, axis));
+    EXPECT_FALSE(OriginTexts(ResultKind::Meas, kSeismicSignal, caption, hint, axis)); // Meas: unchanged
+    EXPECT_FALSE(OriginTexts(ResultKind::Reg, 7, caption, hint, axis));
     EXPECT_EQ(caption, "old");
     SetLanguageFlag(Lang::English);
-    EXPECT_TRUE(OriginTexts(0, kDisplacement, caption, hint, axis));
+    EXPECT_TRUE(OriginTexts(ResultKind::Meas, kDisplacement, caption, hint, axis));
     EXPECT_EQ(caption, "Vibration displacement");
     EXPECT_EQ(hint, "The vibration velocity signal was initially digitized");
     EXPECT_EQ(axis, "Vibration velocity, mm/s");

@@ -60,24 +60,24 @@ protected:
     }
 
     // Refills a table the way the program does: its event and the timer.
-    void FillNow(int kind) {
+    void FillNow(ResultKind kind) {
         static constexpr EventId kEvents[] = {EventId::FillMeas, EventId::FillDecr,
                                               EventId::FillReg};
         controller->RequestFill(FillRequestOfKind(kind));
-        ASSERT_EQ(WaitClearedPumping(events->Get(kEvents[kind]), 2000,
+        ASSERT_EQ(WaitClearedPumping(events->Get(kEvents[KindIndex(kind)]), 2000,
                                      [] { QCoreApplication::processEvents(); }),
                   0);
         QCoreApplication::processEvents();
     }
     // Right-click on a cell (1-based row), as opening the context menu does.
-    void PressOnCell(int kind, int row, int column) {
+    void PressOnCell(ResultKind kind, int row, int column) {
         const QRect cell = Grid(kind).visualRect(Grid(kind).model()->index(row - 1, column));
         ASSERT_TRUE(cell.isValid());
         QTest::mousePress(Grid(kind).viewport(), Qt::RightButton, {}, cell.center());
         QTest::mouseRelease(Grid(kind).viewport(), Qt::RightButton, {}, cell.center());
     }
     // A right press on a column head, as the user does before choosing a sort.
-    void PressOnHeader(int kind, int column) {
+    void PressOnHeader(ResultKind kind, int column) {
         QHeaderView* head = Grid(kind).horizontalHeader();
         const int x = head->sectionViewportPosition(column) + head->sectionSize(column) / 2;
         const QPoint at(x, head->height() / 2);
@@ -85,16 +85,16 @@ protected:
         QTest::mousePress(head->viewport(), Qt::RightButton, {}, at);
         QTest::mouseRelease(head->viewport(), Qt::RightButton, {}, at);
     }
-    void PressOutsideCells(int kind) {
+    void PressOutsideCells(ResultKind kind) {
         const QPoint below(5, Grid(kind).viewport()->height() - 2);
         ASSERT_FALSE(Grid(kind).indexAt(below).isValid());
         QTest::mousePress(Grid(kind).viewport(), Qt::RightButton, {}, below);
     }
-    void Select(int kind, int top, int bottom) {
+    void Select(ResultKind kind, int top, int bottom) {
         Grid(kind).SetSelection({0, top, kResultColumnCount - 1, bottom});
     }
     // One column of the table as the archive orders it (after a refill).
-    std::vector<std::string> ArchiveColumn(int kind, int column) {
+    std::vector<std::string> ArchiveColumn(ResultKind kind, int column) {
         std::vector<std::string> out;
         for (int i = 0; i < static_cast<int>(store.Record.Count(kind)); ++i) {
             ResultHeader h;
@@ -103,7 +103,7 @@ protected:
         }
         return out;
     }
-    std::vector<std::string> GridColumn(int kind, int column) {
+    std::vector<std::string> GridColumn(ResultKind kind, int column) {
         std::vector<std::string> out;
         for (int r = 1; r <= Grid(kind).DataRowCount(); ++r)
             out.push_back(Grid(kind).Cell(r, column).toStdString());
@@ -121,12 +121,12 @@ protected:
         int day = 1;
         for (int number : numbers)
             AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, number, day++));
-        FillNow(0);
+        FillNow(ResultKind::Meas);
     }
-    QAction* Entry(int kind, ResultGrid::Entry e) { return Grid(kind).ContextAction(e); }
+    QAction* Entry(ResultKind kind, ResultGrid::Entry e) { return Grid(kind).ContextAction(e); }
     // Runs a context entry as the menu does; a disabled entry is a failure.
-    void Run(int kind, ResultGrid::Entry e) {
-        ASSERT_TRUE(Entry(kind, e)->isEnabled()) << kind;
+    void Run(ResultKind kind, ResultGrid::Entry e) {
+        ASSERT_TRUE(Entry(kind, e)->isEnabled()) << KindName(kind);
         Entry(kind, e)->trigger();
     }
 
@@ -155,16 +155,16 @@ TEST_F(SortDeleteCommandsTest, WholeTableSortsByTheClickedColumnInBothDirections
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
-        PressOnCell(0, 1, c.column);
-        Run(0, c.entry);
-        EXPECT_EQ(ArchiveColumn(0, 0), c.numbers);
+        PressOnCell(ResultKind::Meas, 1, c.column);
+        Run(ResultKind::Meas, c.entry);
+        EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0), c.numbers);
         WaitForRefill();
-        EXPECT_EQ(GridColumn(0, 0), c.numbers);
+        EXPECT_EQ(GridColumn(ResultKind::Meas, 0), c.numbers);
     }
     // The date sorts by date and time: both are named.
     EXPECT_EQ(status.lines.back(), "The table is sorted by the column \"" +
-                                       Grid(0).Cell(0, 1).toStdString() + "-" +
-                                       Grid(0).Cell(0, 2).toStdString() + "\"");
+                                       Grid(ResultKind::Meas).Cell(0, 1).toStdString() + "-" +
+                                       Grid(ResultKind::Meas).Cell(0, 2).toStdString() + "\"");
     EXPECT_EQ(history->GetUndoHint(), "Cancel sorting");
     // Progress on the first status field, pass by pass.
     ASSERT_FALSE(field.empty());
@@ -174,21 +174,21 @@ TEST_F(SortDeleteCommandsTest, WholeTableSortsByTheClickedColumnInBothDirections
 TEST_F(SortDeleteCommandsTest, APressOnAColumnHeadSortsByThatColumn) {
     OpenEmptyProject();
     AddMeas({3, 1, 2});
-    Grid(0).resize(600, 300);
+    Grid(ResultKind::Meas).resize(600, 300);
     // An earlier press on the number column must not decide the sort.
-    PressOnCell(0, 1, 0);
-    PressOnHeader(0, 3);
-    Run(0, ResultGrid::Entry::SortDn);
+    PressOnCell(ResultKind::Meas, 1, 0);
+    PressOnHeader(ResultKind::Meas, 3);
+    Run(ResultKind::Meas, ResultGrid::Entry::SortDn);
     EXPECT_EQ(status.lines.back(),
-              "The table is sorted by the column \"" + Grid(0).Cell(0, 3).toStdString() + "\"");
+              "The table is sorted by the column \"" + Grid(ResultKind::Meas).Cell(0, 3).toStdString() + "\"");
     WaitForRefill();
     // Then the date head: date and time are named, and the rows follow the days.
-    PressOnHeader(0, 1);
-    Run(0, ResultGrid::Entry::SortDn);
+    PressOnHeader(ResultKind::Meas, 1);
+    Run(ResultKind::Meas, ResultGrid::Entry::SortDn);
     EXPECT_EQ(status.lines.back(), "The table is sorted by the column \"" +
-                                       Grid(0).Cell(0, 1).toStdString() + "-" +
-                                       Grid(0).Cell(0, 2).toStdString() + "\"");
-    EXPECT_EQ(ArchiveColumn(0, 0), (Strings{"2", "1", "3"}));
+                                       Grid(ResultKind::Meas).Cell(0, 1).toStdString() + "-" +
+                                       Grid(ResultKind::Meas).Cell(0, 2).toStdString() + "\"");
+    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0), (Strings{"2", "1", "3"}));
 }
 
 TEST_F(SortDeleteCommandsTest, SortByDateUsesYearMonthDayThenTime) {
@@ -204,62 +204,62 @@ TEST_F(SortDeleteCommandsTest, SortByDateUsesYearMonthDayThenTime) {
     newYearEarlier.Hour = 9;
     for (const ResultHeader& h : {newYear, late2022, newYearEarlier})
         AddWithSignals(ResultKind::Meas, h);
-    FillNow(0);
-    PressOnCell(0, 2, 2);
-    Run(0, ResultGrid::Entry::SortUp);
-    EXPECT_EQ(ArchiveColumn(0, 0), (Strings{"1", "3", "2"}));
+    FillNow(ResultKind::Meas);
+    PressOnCell(ResultKind::Meas, 2, 2);
+    Run(ResultKind::Meas, ResultGrid::Entry::SortUp);
+    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0), (Strings{"1", "3", "2"}));
 }
 
 TEST_F(SortDeleteCommandsTest, TextColumnTitleAndCompositeKeyInTheDoneText) {
     OpenEmptyProject();
     AddMeas({3, 1, 2});
-    PressOnCell(0, 1, 3);
-    Run(0, ResultGrid::Entry::SortDn);
+    PressOnCell(ResultKind::Meas, 1, 3);
+    Run(ResultKind::Meas, ResultGrid::Entry::SortDn);
     EXPECT_EQ(status.lines.back(),
-              "The table is sorted by the column \"" + Grid(0).Cell(0, 3).toStdString() + "\"");
+              "The table is sorted by the column \"" + Grid(ResultKind::Meas).Cell(0, 3).toStdString() + "\"");
     WaitForRefill();
 
     // Outside the cells: number, then date and time.
-    PressOutsideCells(0);
-    Run(0, ResultGrid::Entry::SortUp);
-    EXPECT_EQ(ArchiveColumn(0, 0), (Strings{"1", "2", "3"}));
+    PressOutsideCells(ResultKind::Meas);
+    Run(ResultKind::Meas, ResultGrid::Entry::SortUp);
+    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0), (Strings{"1", "2", "3"}));
     EXPECT_EQ(status.lines.back(), "The block is sorted by the columns \"Date-Time-Number\"");
 }
 
 TEST_F(SortDeleteCommandsTest, BlockSortLeavesTheRowsOutsideTheBlockAlone) {
     OpenEmptyProject();
     AddMeas({10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
-    PressOnCell(0, 3, 0);
-    Select(0, 3, 5);
-    Grid(0).onContextMenu();
-    ASSERT_TRUE(Entry(0, ResultGrid::Entry::SortBlockUp)->isEnabled());
-    Run(0, ResultGrid::Entry::SortBlockUp);
-    EXPECT_EQ(ArchiveColumn(0, 0), (Strings{"10", "9", "6", "7", "8", "5", "4", "3", "2", "1"}));
+    PressOnCell(ResultKind::Meas, 3, 0);
+    Select(ResultKind::Meas, 3, 5);
+    Grid(ResultKind::Meas).onContextMenu();
+    ASSERT_TRUE(Entry(ResultKind::Meas, ResultGrid::Entry::SortBlockUp)->isEnabled());
+    Run(ResultKind::Meas, ResultGrid::Entry::SortBlockUp);
+    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0), (Strings{"10", "9", "6", "7", "8", "5", "4", "3", "2", "1"}));
     EXPECT_EQ(status.lines.back(),
-              "The block is sorted by the column \"" + Grid(0).Cell(0, 0).toStdString() + "\"");
+              "The block is sorted by the column \"" + Grid(ResultKind::Meas).Cell(0, 0).toStdString() + "\"");
     WaitForRefill();
-    EXPECT_EQ(GridColumn(0, 0), ArchiveColumn(0, 0));
+    EXPECT_EQ(GridColumn(ResultKind::Meas, 0), ArchiveColumn(ResultKind::Meas, 0));
 
     // Already descending: nothing moves.
-    Select(0, 6, 10);
-    Run(0, ResultGrid::Entry::SortBlockDn);
-    EXPECT_EQ(ArchiveColumn(0, 0), (Strings{"10", "9", "6", "7", "8", "5", "4", "3", "2", "1"}));
+    Select(ResultKind::Meas, 6, 10);
+    Run(ResultKind::Meas, ResultGrid::Entry::SortBlockDn);
+    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0), (Strings{"10", "9", "6", "7", "8", "5", "4", "3", "2", "1"}));
 
     // Undo brings the order before the first block sort back.
     ASSERT_TRUE(history->Undo());
     ASSERT_TRUE(history->Undo());
-    EXPECT_EQ(ArchiveColumn(0, 0), (Strings{"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
+    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0), (Strings{"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
 }
 
 TEST_F(SortDeleteCommandsTest, SortingOneResultTakesAnUndoStepAndChangesNothing) {
     OpenEmptyProject();
     AddMeas({4});
     history->DeleteUndoRedo();
-    const std::string before = ArchiveColumn(0, 0).front();
-    PressOnCell(0, 1, 0);
-    Run(0, ResultGrid::Entry::SortDn);
+    const std::string before = ArchiveColumn(ResultKind::Meas, 0).front();
+    PressOnCell(ResultKind::Meas, 1, 0);
+    Run(ResultKind::Meas, ResultGrid::Entry::SortDn);
     EXPECT_TRUE(history->UndoEnabled());
-    EXPECT_EQ(ArchiveColumn(0, 0), Strings{before});
+    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0), Strings{before});
 }
 
 TEST_F(SortDeleteCommandsTest, DeleteAndItsUndoAndRedoKeepRowsContainersAndComments) {
@@ -267,36 +267,36 @@ TEST_F(SortDeleteCommandsTest, DeleteAndItsUndoAndRedoKeepRowsContainersAndComme
     AddMeas({1, 2, 3, 4});
     std::vector<std::string> containers;
     for (int i = 0; i < 4; ++i) {
-        containers.push_back(ContainerPathOf(store, 0, i));
-        ASSERT_TRUE(WriteResultComment(store, 0, i, "note " + std::to_string(i + 1)));
+        containers.push_back(ContainerPathOf(store, ResultKind::Meas, i));
+        ASSERT_TRUE(WriteResultComment(store, ResultKind::Meas, i, "note " + std::to_string(i + 1)));
     }
-    Select(0, 2, 3);
-    Run(0, ResultGrid::Entry::DeleteSelect);
+    Select(ResultKind::Meas, 2, 3);
+    Run(ResultKind::Meas, ResultGrid::Entry::DeleteSelect);
 
-    EXPECT_EQ(ArchiveColumn(0, 0), (Strings{"1", "4"}));
-    EXPECT_EQ(GridColumn(0, 0), (Strings{"1", "4"}));
+    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0), (Strings{"1", "4"}));
+    EXPECT_EQ(GridColumn(ResultKind::Meas, 0), (Strings{"1", "4"}));
     EXPECT_FALSE(fs::exists(containers[1]));
     EXPECT_FALSE(fs::exists(containers[2]));
-    EXPECT_EQ(GetResultComment(store, 0, 1), "note 4");
+    EXPECT_EQ(GetResultComment(store, ResultKind::Meas, 1), "note 4");
     // The first row of the deleted block is selected and shown.
-    EXPECT_EQ(Grid(0).Selection().Top, 2);
-    EXPECT_EQ(Grid(0).Selection().Bottom, 2);
-    EXPECT_EQ(controller->CurrentRow(0), 2);
+    EXPECT_EQ(Grid(ResultKind::Meas).Selection().Top, 2);
+    EXPECT_EQ(Grid(ResultKind::Meas).Selection().Bottom, 2);
+    EXPECT_EQ(controller->CurrentRow(ResultKind::Meas), 2);
     EXPECT_EQ(memoBoxes[1]->toPlainText(), "note 4");
     EXPECT_EQ(status.lines.back(), Msg(msg::SelectedResultsDeleted));
     EXPECT_EQ(history->GetUndoHint(), "Undo deleting rows");
 
     ASSERT_TRUE(history->Undo());
-    EXPECT_EQ(ArchiveColumn(0, 0), (Strings{"1", "2", "3", "4"}));
+    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0), (Strings{"1", "2", "3", "4"}));
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(fs::exists(containers[static_cast<std::size_t>(i)])) << i;
-        EXPECT_EQ(GetResultComment(store, 0, i), "note " + std::to_string(i + 1));
+        EXPECT_EQ(GetResultComment(store, ResultKind::Meas, i), "note " + std::to_string(i + 1));
     }
     EXPECT_EQ(status.lines.back(), "Delete rows canceled");
     EXPECT_EQ(history->GetRedoHint(), "Redo delete rows");
 
     ASSERT_TRUE(history->Redo());
-    EXPECT_EQ(ArchiveColumn(0, 0), (Strings{"1", "4"}));
+    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0), (Strings{"1", "4"}));
     EXPECT_FALSE(fs::exists(containers[1]));
     EXPECT_EQ(status.lines.back(), "Delete lines restored");
 }
@@ -304,18 +304,18 @@ TEST_F(SortDeleteCommandsTest, DeleteAndItsUndoAndRedoKeepRowsContainersAndComme
 TEST_F(SortDeleteCommandsTest, DeletingTheLastRowSelectsTheNewLastRow) {
     OpenEmptyProject();
     AddMeas({1, 2, 3});
-    Select(0, 3, 3);
-    Run(0, ResultGrid::Entry::DeleteSelect);
-    EXPECT_EQ(GridColumn(0, 0), (Strings{"1", "2"}));
-    EXPECT_EQ(Grid(0).Selection().Top, 2);
-    EXPECT_EQ(controller->CurrentRow(0), 2);
+    Select(ResultKind::Meas, 3, 3);
+    Run(ResultKind::Meas, ResultGrid::Entry::DeleteSelect);
+    EXPECT_EQ(GridColumn(ResultKind::Meas, 0), (Strings{"1", "2"}));
+    EXPECT_EQ(Grid(ResultKind::Meas).Selection().Top, 2);
+    EXPECT_EQ(controller->CurrentRow(ResultKind::Meas), 2);
 
     // Deleting everything leaves an empty table whose entries are off.
-    Select(0, 1, 2);
-    Run(0, ResultGrid::Entry::DeleteSelect);
-    EXPECT_EQ(store.Record.Count(0), 0u);
-    EXPECT_FALSE(Grid(0).HasData());
-    EXPECT_FALSE(Entry(0, ResultGrid::Entry::DeleteSelect)->isEnabled());
+    Select(ResultKind::Meas, 1, 2);
+    Run(ResultKind::Meas, ResultGrid::Entry::DeleteSelect);
+    EXPECT_EQ(store.Record.Count(ResultKind::Meas), 0u);
+    EXPECT_FALSE(Grid(ResultKind::Meas).HasData());
+    EXPECT_FALSE(Entry(ResultKind::Meas, ResultGrid::Entry::DeleteSelect)->isEnabled());
 }
 
 TEST_F(SortDeleteCommandsTest, RegDeletionWorksOnTheRegTableOnly) {
@@ -323,46 +323,46 @@ TEST_F(SortDeleteCommandsTest, RegDeletionWorksOnTheRegTableOnly) {
     AddMeas({1});
     for (int day : {4, 5})
         AddWithSignals(ResultKind::Reg, MakeResultHeader(ResultKind::Reg, 0, day));
-    FillNow(2);
-    Select(2, 1, 1);
-    Run(2, ResultGrid::Entry::DeleteSelect);
-    EXPECT_EQ(store.Record.Count(2), 1u);
-    EXPECT_EQ(ArchiveColumn(2, 0), Strings{"05.05.2023"});
-    EXPECT_EQ(store.Record.Count(0), 1u);
-    EXPECT_EQ(Grid(2).Selection().Top, 1);
+    FillNow(ResultKind::Reg);
+    Select(ResultKind::Reg, 1, 1);
+    Run(ResultKind::Reg, ResultGrid::Entry::DeleteSelect);
+    EXPECT_EQ(store.Record.Count(ResultKind::Reg), 1u);
+    EXPECT_EQ(ArchiveColumn(ResultKind::Reg, 0), Strings{"05.05.2023"});
+    EXPECT_EQ(store.Record.Count(ResultKind::Meas), 1u);
+    EXPECT_EQ(Grid(ResultKind::Reg).Selection().Top, 1);
 }
 
 TEST_F(SortDeleteCommandsTest, EntriesAreEnabledOnlyForTablesWithResults) {
     const ResultGrid::Entry sortDelete[] = {ResultGrid::Entry::SortUp, ResultGrid::Entry::SortDn,
                                             ResultGrid::Entry::DeleteSelect};
-    for (int kind = 0; kind < 3; ++kind)
+    for (ResultKind kind : kResultKinds)
         for (ResultGrid::Entry e : sortDelete)
-            EXPECT_FALSE(Entry(kind, e)->isEnabled()) << kind;
+            EXPECT_FALSE(Entry(kind, e)->isEnabled()) << KindName(kind);
     OpenEmptyProject();
-    FillNow(0);
-    EXPECT_FALSE(Entry(0, ResultGrid::Entry::SortUp)->isEnabled());
+    FillNow(ResultKind::Meas);
+    EXPECT_FALSE(Entry(ResultKind::Meas, ResultGrid::Entry::SortUp)->isEnabled());
 
     AddWithSignals(ResultKind::Decr, MakeResultHeader(ResultKind::Decr, 1, 1));
-    FillNow(1);
+    FillNow(ResultKind::Decr);
     for (ResultGrid::Entry e : sortDelete) {
-        EXPECT_TRUE(Entry(1, e)->isEnabled());
-        EXPECT_FALSE(Entry(0, e)->isEnabled());
-        EXPECT_FALSE(Entry(2, e)->isEnabled());
+        EXPECT_TRUE(Entry(ResultKind::Decr, e)->isEnabled());
+        EXPECT_FALSE(Entry(ResultKind::Meas, e)->isEnabled());
+        EXPECT_FALSE(Entry(ResultKind::Reg, e)->isEnabled());
     }
     controller->ClearAllTables();
-    EXPECT_FALSE(Entry(1, ResultGrid::Entry::DeleteSelect)->isEnabled());
+    EXPECT_FALSE(Entry(ResultKind::Decr, ResultGrid::Entry::DeleteSelect)->isEnabled());
 }
 
 TEST_F(SortDeleteCommandsTest, UndoTextsFollowTheInterfaceLanguage) {
     OpenEmptyProject();
     AddMeas({2, 1});
     SetLanguageFlag(Lang::Russian);
-    PressOnCell(0, 1, 0);
-    Run(0, ResultGrid::Entry::SortUp);
+    PressOnCell(ResultKind::Meas, 1, 0);
+    Run(ResultKind::Meas, ResultGrid::Entry::SortUp);
     EXPECT_EQ(history->GetUndoHint(), "Отмена сортировки");
     WaitForRefill();
-    Select(0, 1, 1);
-    Run(0, ResultGrid::Entry::DeleteSelect);
+    Select(ResultKind::Meas, 1, 1);
+    Run(ResultKind::Meas, ResultGrid::Entry::DeleteSelect);
     EXPECT_EQ(history->GetUndoHint(), "Отмена удаления строк");
     ASSERT_TRUE(history->Undo());
     EXPECT_EQ(history->GetRedoHint(), "Восстановление удаления строк");

@@ -58,12 +58,12 @@ protected:
         ResultHeader fast = MakeResultHeader(ResultKind::Decr, 22, 8, 0b0001);
         fast.SampleRate = 2560;
         AddWithSignals(ResultKind::Decr, fast, 12.0f, 0.4f);
-        ASSERT_TRUE(WriteResultComment(store, 0, 1, "second row"));
+        ASSERT_TRUE(WriteResultComment(store, ResultKind::Meas, 1, "second row"));
 
         controller =
             std::make_unique<ResultTablesController>(store, events, nullptr, nullptr, nullptr);
-        meas = std::make_unique<ChartsPanel>(0, *controller);
-        decr = std::make_unique<ChartsPanel>(1, *controller);
+        meas = std::make_unique<ChartsPanel>(ResultKind::Meas, *controller);
+        decr = std::make_unique<ChartsPanel>(ResultKind::Decr, *controller);
     }
     void TearDown() override {
         meas.reset();
@@ -72,7 +72,7 @@ protected:
         ResultTablesFixture::TearDown();
     }
 
-    SummaryRow SummaryOf(int kind, int row, int unitItem, BandRange range) {
+    SummaryRow SummaryOf(ResultKind kind, int row, int unitItem, BandRange range) {
         SummaryRequest r;
         r.Kind = kind;
         r.FirstRow = r.LastRow = row;
@@ -98,7 +98,7 @@ TEST_F(ValuesTableMatchesTabTest, MeasRowsEqualTheTabForEveryQuantity) {
             meas->SetUnitItem(item);
             controller->sgMeasSelectCell(SelectSender::Table, 1, row);
             const MeasTabState& tab = controller->MeasTab();
-            const SummaryRow s = SummaryOf(0, row, item, {});
+            const SummaryRow s = SummaryOf(ResultKind::Meas, row, item, {});
             ASSERT_TRUE(s.Error.empty()) << s.Error;
             EXPECT_EQ(s.RecordFileName, GetRecordFileName(ResultKind::Meas, tab.Header));
             EXPECT_EQ(s.Cells[0], NumberText(tab.Header));
@@ -127,8 +127,8 @@ TEST_F(ValuesTableMatchesTabTest, MeasRowsEqualTheTabForEveryQuantity) {
     }
     // The quantity chooses the spectrum of the peak only; the vibration
     // values stay.
-    const SummaryRow a = SummaryOf(0, 1, kUnitItemA, {});
-    const SummaryRow v = SummaryOf(0, 1, kUnitItemV, {});
+    const SummaryRow a = SummaryOf(ResultKind::Meas, 1, kUnitItemA, {});
+    const SummaryRow v = SummaryOf(ResultKind::Meas, 1, kUnitItemV, {});
     EXPECT_NEAR(a.Channels[0].PeakFreq, 80.0f, 0.7f);
     EXPECT_NEAR(v.Channels[0].PeakFreq, 80.0f, 0.7f);
     EXPECT_EQ(a.Channels[0].Vrms, v.Channels[0].Vrms);
@@ -154,7 +154,7 @@ TEST_F(ValuesTableMatchesTabTest, DecrRowsEqualTheTabWithAndWithoutTheRange) {
             const BandRange range = decr->Range();
             ASSERT_EQ(range.Enabled, limited);
             const DecrTabState& tab = controller->DecrTab();
-            const SummaryRow s = SummaryOf(1, row, kUnitItemA, range);
+            const SummaryRow s = SummaryOf(ResultKind::Decr, row, kUnitItemA, range);
             ASSERT_TRUE(s.Error.empty()) << s.Error;
             std::size_t i = 0;
             for (int k = 1; k <= 4; ++k) {
@@ -173,7 +173,7 @@ TEST_F(ValuesTableMatchesTabTest, DecrRowsEqualTheTabWithAndWithoutTheRange) {
             }
             EXPECT_EQ(i, s.Channels.size());
             // The limits really changed what the tab shows.
-            const SummaryRow full = SummaryOf(1, row, kUnitItemA, {});
+            const SummaryRow full = SummaryOf(ResultKind::Decr, row, kUnitItemA, {});
             const float peak = row == 1 ? 1.5f : 12.0f;
             EXPECT_NEAR(full.Channels[0].PeakFreq, peak, 0.05f);
             if (limited) {

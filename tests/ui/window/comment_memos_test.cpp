@@ -48,14 +48,14 @@ protected:
         history = std::make_unique<UndoHistory>(store, client);
         store.Observer = history.get();
         for (int k = 0; k < 3; ++k)
-            grids[k] = std::make_unique<ResultGrid>(k);
+            grids[k] = std::make_unique<ResultGrid>(kResultKinds[k]);
         for (auto& box : boxes)
             box = std::make_unique<QPlainTextEdit>();
         tables = std::make_unique<ResultTablesController>(store, events, grids[0].get(),
                                                           grids[1].get(), grids[2].get());
         memos = std::make_unique<CommentMemos>(store, boxes[0].get(), boxes[1].get(),
                                                boxes[2].get(), boxes[3].get());
-        memos->SetCurrentRowSource([this](int kind) { return tables->CurrentRow(kind); });
+        memos->SetCurrentRowSource([this](ResultKind kind) { return tables->CurrentRow(kind); });
         tables->SetCommentMemos(memos.get());
         client.memos = memos.get();
         client.tables = tables.get();
@@ -113,7 +113,7 @@ TEST_F(CommentMemosTest, EditMarksModifiedAndFocusOutWritesOneUndoableStep) {
     EXPECT_FALSE(memos->Changed(kProjectMemo));
     EXPECT_EQ(ReadProjectComment(store), "Bridge over the river");
     EXPECT_EQ(UndoSteps(), before + 1);
-    EXPECT_EQ(history->GetUndoHint(), CommentUndoTexts(kProjectMemo).UndoHint);
+    EXPECT_EQ(history->GetUndoHint(), CommentUndoTexts(std::nullopt).UndoHint);
 
     ASSERT_TRUE(history->Undo());
     tables->onFillTimer();
@@ -182,7 +182,7 @@ TEST_F(CommentMemosTest, SwitchingRowsSavesTheCommentUnderTheOldRow) {
     AddWithSignals(ResultKind::Meas, MakeResultHeader(ResultKind::Meas, 2, 2));
     tables->RequestFill(kFillMeas);
     tables->onFillTimer();
-    ASSERT_EQ(tables->CurrentRow(0), 1);
+    ASSERT_EQ(tables->CurrentRow(ResultKind::Meas), 1);
     const int before = UndoSteps();
 
     Box(0).setPlainText("belongs to row one");
@@ -191,7 +191,7 @@ TEST_F(CommentMemosTest, SwitchingRowsSavesTheCommentUnderTheOldRow) {
     EXPECT_EQ(GetCommentMeas(store, 1), "");
     EXPECT_TRUE(Box(0).toPlainText().isEmpty());
     EXPECT_EQ(UndoSteps(), before + 1);
-    EXPECT_EQ(history->GetUndoHint(), CommentUndoTexts(0).UndoHint);
+    EXPECT_EQ(history->GetUndoHint(), CommentUndoTexts(ResultKind::Meas).UndoHint);
 
     grids[0]->setCurrentCell(0, 1);
     EXPECT_EQ(Box(0).toPlainText(), "belongs to row one");
@@ -208,7 +208,7 @@ TEST_F(CommentMemosTest, EachChangedBoxIsItsOwnStep) {
     memos->onWriteCommentTimer();
     EXPECT_EQ(UndoSteps(), before + 2);
     EXPECT_EQ(GetCommentReg(store, 0), "registration");
-    EXPECT_EQ(history->GetUndoHint(), CommentUndoTexts(2).UndoHint);
+    EXPECT_EQ(history->GetUndoHint(), CommentUndoTexts(ResultKind::Reg).UndoHint);
 
     // Undoing the newest step brings back the file as it was before the
     // registration comment, the project comment still written.
@@ -229,7 +229,7 @@ TEST_F(CommentMemosTest, EditsWithoutAnOpenProjectAreIgnored) {
 TEST_F(CommentMemosTest, LoadingTextIsNoEdit) {
     ASSERT_TRUE(WriteProjectComment(store, "stored"));
     memos->FillMemoComment();
-    memos->ShowResultComment(1, "shown");
+    memos->ShowResultComment(ResultKind::Decr, "shown");
     EXPECT_EQ(Box(kProjectMemo).toPlainText(), "stored");
     EXPECT_EQ(Box(1).toPlainText(), "shown");
     EXPECT_FALSE(memos->CommentLoading());

@@ -100,11 +100,11 @@ protected:
         context.store = &store;
         context.settings = &settings;
         context.shownKind = [this] { return kind; };
-        context.selection = [this](int) { return selection; };
+        context.selection = [this](ResultKind) { return selection; };
     }
 
     // The physical values the charts show for a channel of a result.
-    std::vector<float> Values(int kindOf, const ResultHeader& h, int channel) {
+    std::vector<float> Values(ResultKind kindOf, const ResultHeader& h, int channel) {
         std::vector<float> v;
         EXPECT_EQ(LoadSignalValues(CopyPath(kindOf, h, channel), h, channel, v), kWavToFloatDone);
         return v;
@@ -113,7 +113,7 @@ protected:
     StatusLine statusLine;
     SettingsFile settings;
     ExportSignalsContext context;
-    int kind = 1;
+    std::optional<ResultKind> kind = ResultKind::Decr;
     TableSelection selection{0, 1, 5, 3};
     std::string out;
 };
@@ -157,7 +157,7 @@ TEST_F(ExportSignalsCommandTest, TheDialogWritesOneMiniSeedFilePerRowAndRemember
     const Traces t = ReadMseed(out + "D00002_2023_05_02_14_03_09_1000.mseed");
     ASSERT_EQ(t.names, (std::vector<std::string>{"QV_BRIDG_00_SHN"}));
     EXPECT_EQ(t.rate.at("QV_BRIDG_00_SHN"), 20.48);
-    EXPECT_EQ(t.samples.at("QV_BRIDG_00_SHN"), Values(1, second, 1));
+    EXPECT_EQ(t.samples.at("QV_BRIDG_00_SHN"), Values(ResultKind::Decr, second, 1));
 
     // The next export offers the same choices.
     const ExportSignalsChoice kept = ReadExportSignalsChoice(settings, "");
@@ -223,7 +223,7 @@ TEST_F(ExportSignalsCommandTest, TheDialogRefusesWhatCannotBeExportedAndSaysWhy)
 }
 
 TEST_F(ExportSignalsCommandTest, AMeasRowAsUff) {
-    kind = 0;
+    kind = ResultKind::Meas;
     selection = {0, 1, 5, 1};
     WhenDialogShown([this](ExportSignalsDialog& d) {
         d.FormatBox()->setCurrentIndex(d.FormatBox()->findText("UFF 58"));
@@ -244,7 +244,7 @@ TEST_F(ExportSignalsCommandTest, AMeasRowAsUff) {
 }
 
 TEST_F(ExportSignalsCommandTest, TheAbortButtonStopsAndLeavesNoPartialFile) {
-    kind = 2;
+    kind = ResultKind::Reg;
     ResultHeader h = MakeResultHeader(ResultKind::Reg, 0, 4, 0b1111);
     h.SampleCount = 400000;
     AddWithSignals(ResultKind::Reg, h);
@@ -324,9 +324,9 @@ TEST_F(ExportSignalsCommandTest, TheWindowExportsTheSelectedRowsOfTheShownTable)
     ASSERT_TRUE(shell.Start(QStringList{QString::fromStdString(store.ProjectPath)}, false));
     answer.stop();
     shell.Form().PageControl()->setCurrentIndex(2); // the Decr table
-    shell.Tables().FillStringGrid(1);
-    shell.Tables().Grid(1)->SetSelection({0, 2, 5, 3});
-    shell.Tables().Grid(1)->ApplyPendingSelection();
+    shell.Tables().FillStringGrid(ResultKind::Decr);
+    shell.Tables().Grid(ResultKind::Decr)->SetSelection({0, 2, 5, 3});
+    shell.Tables().Grid(ResultKind::Decr)->ApplyPendingSelection();
     WhenDialogShown([this](ExportSignalsDialog& d) {
         d.FormatBox()->setCurrentIndex(d.FormatBox()->findText("CSV"));
         Type(d.FolderEdit(), QString::fromStdString(out));

@@ -78,9 +78,9 @@ protected:
         context.form = form.get();
         context.store = &store;
         context.activeTab = [this] { return tab; };
-        context.selection = [this](int) { return selection; };
+        context.selection = [this](ResultKind) { return selection; };
         context.measUnitItem = [] { return 0; };
-        context.range = [](int) { return BandRange{}; };
+        context.range = [](ResultKind) { return BandRange{}; };
         context.savePath = [this](const std::string& folder, const std::string& name) {
             offeredFolder = folder;
             offeredName = name;
@@ -136,7 +136,7 @@ TEST_F(ExportValuesCommandTest, OneSelectedRowExportsTheWholeTableWithoutAsking)
     EXPECT_EQ(lines[6].substr(0, 2), "5;");
     // The file holds what the values table computes.
     SummaryRequest r;
-    r.Kind = 1;
+    r.Kind = ResultKind::Decr;
     EXPECT_EQ(text, SummaryCsvText(ComputeResultSummary(store, r), Lang::English));
     // Progress ran to 100 and the bar and abort button are gone again.
     ASSERT_FALSE(progress.progress.empty());

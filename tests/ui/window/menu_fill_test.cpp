@@ -163,11 +163,11 @@ TEST_F(MenuFillTest, CaptionsInBothLanguagesAndBackAgain) {
 
 TEST_F(MenuFillTest, TabsAndTableHeaders) {
     MainWindow form;
-    struct Lang {
-        int flag;
+    struct Texts {
+        Lang flag;
         QStringList tabs, measHeader, regHeader;
     };
-    const Lang langs[] = {
+    const Texts langs[] = {
         {Lang::English,
          {"Comment", "Vibro measurements", "Decay decrement", "Recording"},
          {"Number", "Date", "Time", "Object", "Range, Hz", "Duration, sec"},
@@ -177,7 +177,7 @@ TEST_F(MenuFillTest, TabsAndTableHeaders) {
          {"Номер", "Дата", "Время", "Объект", "Диапазон, Гц", "Длительность, сек"},
          {"Дата", "Время", "Объект", "Сигнал", "Диапазон, Гц", "Длительность"}},
     };
-    for (const Lang& l : langs) {
+    for (const Texts& l : langs) {
         if (l.flag == Lang::English)
             form.setEnglish(false);
         else
@@ -221,7 +221,7 @@ TEST_F(MenuFillTest, TablesContextMenusFollowTheLanguage) {
 TEST_F(MenuFillTest, MenuSwitchRecordsUndoInOldLanguageAndReports) {
     MainWindow form;
     std::vector<std::array<std::string, 4>> undoSteps;
-    std::vector<int> applied;
+    std::vector<Lang> applied;
     MainWindowHooks hooks;
     hooks.undoSave = [&](const std::array<std::string, 4>& t) { undoSteps.push_back(t); };
     hooks.languageApplied = [&](Lang lang) { applied.push_back(lang); };
@@ -244,7 +244,7 @@ TEST_F(MenuFillTest, MenuSwitchRecordsUndoInOldLanguageAndReports) {
     EXPECT_EQ(form.StatusBarLine()->FieldText(0),
               QString::fromUtf8("Выбран русский язык. Перезапустите программу"));
     EXPECT_TRUE(form.HelpFilePath().endsWith("/Help/Quorvel_Rus.chm"));
-    EXPECT_EQ(applied, (std::vector<int>{Lang::English, Lang::Russian}));
+    EXPECT_EQ(applied, (std::vector<Lang>{Lang::English, Lang::Russian}));
 
     // Undo, redo and start-up apply a language silently.
     form.StatusBarLine()->SetFieldText(0, "unchanged");

@@ -66,7 +66,7 @@ TEST(ProgramShellRead, ReadsTheSimulatedMeterIntoANewProjectAndSavesIt) {
         QObject::connect(&answer, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* info = qobject_cast<InfoDialog*>(modal)) {
-                sawCounts = info->CounterLabel(0, 1)->text() == "3";
+                sawCounts = info->CounterLabel(ResultKind::Meas, 1)->text() == "3";
                 info->accept();
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !sawSaveAs) {
                 sawSaveAs = true;
@@ -95,8 +95,8 @@ TEST(ProgramShellRead, ReadsTheSimulatedMeterIntoANewProjectAndSavesIt) {
         ASSERT_TRUE(meas && reg);
         ASSERT_TRUE(PumpUntil([&] { return meas->rowCount() == 3 && reg->rowCount() == 1; }));
         ResultHeader first, last;
-        ASSERT_EQ(HeaderRead(shell.Store(), 0, 0, first), 0);
-        ASSERT_EQ(HeaderRead(shell.Store(), 0, 2, last), 0);
+        ASSERT_EQ(HeaderRead(shell.Store(), ResultKind::Meas, 0, first), 0);
+        ASSERT_EQ(HeaderRead(shell.Store(), ResultKind::Meas, 2, last), 0);
         EXPECT_GT(first.Number, last.Number);
         EXPECT_EQ(meas->item(0, 0)->text(), QString::number(first.Number));
         EXPECT_EQ(meas->item(2, 0)->text(), QString::number(last.Number));

@@ -52,8 +52,8 @@ protected:
         fs::remove_all(root, ec);
     }
 
-    LanguageChooser Chooser(int language) {
-        return [this, language]() -> std::optional<int> {
+    LanguageChooser Chooser(Lang language) {
+        return [this, language]() -> std::optional<Lang> {
             ++languageQuestions;
             return language;
         };
@@ -137,8 +137,8 @@ TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestar
     {
         ProgramShell shell(places, Chooser(Lang::English), false);
         ASSERT_TRUE(shell.Start({}, false));
-        ChartsPanel* meas = shell.Charts(0);
-        ChartsPanel* decr = shell.Charts(1);
+        ChartsPanel* meas = shell.Charts(ResultKind::Meas);
+        ChartsPanel* decr = shell.Charts(ResultKind::Decr);
         ASSERT_TRUE(meas && decr);
         EXPECT_TRUE(meas->ChannelButton(0)->isChecked()) << "all channels on the first start";
         meas->ChannelButton(3)->click();
@@ -159,16 +159,16 @@ TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestar
 
     ProgramShell again(places, Chooser(Lang::English), false);
     ASSERT_TRUE(again.Start({}, false));
-    ChartsPanel* meas = again.Charts(0);
-    ChartsPanel* decr = again.Charts(1);
+    ChartsPanel* meas = again.Charts(ResultKind::Meas);
+    ChartsPanel* decr = again.Charts(ResultKind::Decr);
     EXPECT_TRUE(meas->ChannelButton(3)->isChecked());
     EXPECT_TRUE(decr->ChannelButton(2)->isChecked());
     EXPECT_EQ(meas->UnitSelector()->currentIndex(), 2);
     EXPECT_TRUE(decr->PointMarkers());
     EXPECT_FALSE(meas->PointMarkers());
-    EXPECT_EQ(again.Tables().View(0).PressedChannel, 3) << "the tables select that channel too";
+    EXPECT_EQ(again.Tables().View(ResultKind::Meas).PressedChannel, 3) << "the tables select that channel too";
     EXPECT_TRUE(again.RegChart()->ChannelButton(4)->isChecked());
-    EXPECT_EQ(again.Tables().View(2).PressedChannel, 4);
+    EXPECT_EQ(again.Tables().View(ResultKind::Reg).PressedChannel, 4);
     // Changed again and closed: the new choices are written, not the loaded ones.
     meas->ChannelButton(0)->click();
     meas->UnitItemChanged(0);

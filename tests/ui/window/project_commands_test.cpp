@@ -281,7 +281,7 @@ TEST_F(ProjectCommandsTest, AProjectFileDroppedOnTheWindowOpensOthersAreRefused)
     std::ofstream(text) << "notes";
     const struct {
         QStringList paths;
-        int language;
+        Lang language;
         const char* message;
     } refused[] = {
         {{QString::fromStdString(site), QString::fromStdString(site)},

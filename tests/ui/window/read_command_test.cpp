@@ -181,10 +181,10 @@ TEST(InfoWindow, ShowsTheCountsOfTheReading) {
     counts.Added = {2, 0, 1};
     counts.Matched = {3, 3, 1};
     InfoDialog info(counts);
-    EXPECT_EQ(info.CounterLabel(0, 0)->text(), "5");
-    EXPECT_EQ(info.CounterLabel(0, 1)->text(), "2");
-    EXPECT_EQ(info.CounterLabel(1, 2)->text(), "3");
-    EXPECT_EQ(info.CounterLabel(2, 1)->text(), "1");
+    EXPECT_EQ(info.CounterLabel(ResultKind::Meas, 0)->text(), "5");
+    EXPECT_EQ(info.CounterLabel(ResultKind::Meas, 1)->text(), "2");
+    EXPECT_EQ(info.CounterLabel(ResultKind::Decr, 2)->text(), "3");
+    EXPECT_EQ(info.CounterLabel(ResultKind::Reg, 1)->text(), "1");
 }
 
 TEST(InfoWindow, HelpKeyOpensTheProgramsHelp) {
