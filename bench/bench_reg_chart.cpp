@@ -101,12 +101,12 @@ struct LongRegistration {
             WriteSignalWav(store.Folder.Path() + "TmpSignal" + std::to_string(ch) + ".wav", 2560,
                            samples.data(), kSamples);
         }
-        AddResult(store, 2, h);
-        store.Record.SetCount(2, 1);
+        AddResult(store, ResultKind::Reg, h);
+        store.Record.SetCount(ResultKind::Reg, 1);
 
         events = EventSet::Create();
         for (int k = 0; k < 3; ++k)
-            grids[k] = std::make_unique<ResultGrid>(k);
+            grids[k] = std::make_unique<ResultGrid>(kResultKinds[k]);
         controller = std::make_unique<ResultTablesController>(store, events, grids[0].get(),
                                                               grids[1].get(), grids[2].get());
         controller->SetActiveTabSource([] { return kTabReg; });

@@ -123,7 +123,7 @@ void BM_ExportSignals(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         SignalExportOptions o;
         o.format = f.format;
-        const auto st = ExportSignals({r.folder, 2, r.header, {1, 2, 3, 4}}, out, o);
+        const auto st = ExportSignals({r.folder, ResultKind::Reg, r.header, {1, 2, 3, 4}}, out, o);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpu += ProcessCpuSeconds() - c0;
         peak = std::max(peak, PeakResidentBytes());

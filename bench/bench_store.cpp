@@ -34,7 +34,7 @@ ResultHeader HeaderFor(ResultKind kind, int i) {
     h.Second = static_cast<std::uint8_t>(i % 60);
     h.Minute = static_cast<std::uint8_t>((i / 60) % 60);
     h.Hour = static_cast<std::uint8_t>((i / 3600) % 24);
-    h.Day = static_cast<std::uint8_t>(1 + kind * 9 + (i / 86400) % 9);
+    h.Day = static_cast<std::uint8_t>(1 + KindIndex(kind) * 9 + (i / 86400) % 9);
     h.Month = 6;
     h.Year = 24;
     h.SampleRate = 2560;
@@ -85,7 +85,7 @@ struct LargeProject {
         std::mt19937 random(7);
         const int counts[3] = {1000, 1000, 100};
         for (ResultKind kind : kResultKinds) {
-            for (int i = 0; i < counts[kind]; ++i) {
+            for (int i = 0; i < counts[KindIndex(kind)]; ++i) {
                 const ResultHeader h = HeaderFor(kind, i);
                 StageResult(store.Folder, h, random);
                 AddResult(store, kind, h);
@@ -143,14 +143,14 @@ struct CheckSetup {
         base = MakeBase();
         CreateTempDir(store.Folder, base);
         CreateProject(store, base + "check.qrvl");
-        std::FILE* f = std::fopen(store.Folder.HeadersFile(0).c_str(), "wb");
+        std::FILE* f = std::fopen(store.Folder.HeadersFile(ResultKind::Meas).c_str(), "wb");
         for (int i = 0; i < 2000; ++i) {
-            const ResultHeaderBytes bytes = EncodeResultHeader(HeaderFor(0, 2 * i));
+            const ResultHeaderBytes bytes = EncodeResultHeader(HeaderFor(ResultKind::Meas, 2 * i));
             std::fwrite(bytes.data(), 1, bytes.size(), f);
         }
         std::fclose(f);
         for (int i = 0; i < 4000; ++i)
-            cells.push_back(HeaderFor(0, i));
+            cells.push_back(HeaderFor(ResultKind::Meas, i));
     }
     ~CheckSetup() {
         RemoveWorkingFolder(store.Folder);
@@ -168,7 +168,7 @@ void BM_CheckNewResult4000Against2000(benchmark::State& state) {
         setup.store.Index.Invalidate(); // every reading starts from the file
         int fresh = 0;
         for (const ResultHeader& cell : setup.cells) {
-            fresh += CheckNewResult(setup.store, 0, cell.TimeStamp(), cell.Number);
+            fresh += CheckNewResult(setup.store, ResultKind::Meas, cell.TimeStamp(), cell.Number);
         }
         if (fresh != 2000) state.SkipWithError("wrong answers");
         benchmark::DoNotOptimize(fresh);
@@ -179,7 +179,7 @@ BENCHMARK(BM_CheckNewResult4000Against2000)->Unit(benchmark::kMillisecond);
 // The record-by-record scan per cell, for comparison.
 void BM_ScanPerCell4000Against2000(benchmark::State& state) {
     CheckSetup setup;
-    const std::string path = setup.store.Folder.HeadersFile(0);
+    const std::string path = setup.store.Folder.HeadersFile(ResultKind::Meas);
     for (auto _ : state) {
         int fresh = 0;
         for (const ResultHeader& cell : setup.cells) {

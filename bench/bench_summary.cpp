@@ -33,7 +33,7 @@ ResultHeader HeaderFor(ResultKind kind, int i) {
     h.Second = static_cast<std::uint8_t>(i % 60);
     h.Minute = static_cast<std::uint8_t>((i / 60) % 60);
     h.Hour = static_cast<std::uint8_t>(i / 3600);
-    h.Day = static_cast<std::uint8_t>(1 + kind);
+    h.Day = static_cast<std::uint8_t>(1 + KindIndex(kind));
     h.Month = 6;
     h.Year = 24;
     h.ChannelMask = 0x0F;
@@ -114,7 +114,7 @@ LargeProject& Large() {
 void BM_WholeSummary(benchmark::State& state) {
     LargeProject& large = Large();
     SummaryRequest request;
-    request.Kind = static_cast<int>(state.range(0));
+    request.Kind = kResultKinds[state.range(0)];
     request.Threads = static_cast<int>(state.range(1));
     double seconds = 0;
     double cpu = 0;
