@@ -177,8 +177,8 @@ MainWindowSettings LoadMainWindowSettings(const SettingsFile& file, ScreenSize s
     for (int i = 0; i < kSplitterCount; ++i) {
         s.splitters[i] = ReadOptionalInteger(file, fm, kSplitterKeys[i]);
     }
-    for (int t = 0; t < 3; ++t) {
-        const auto table = static_cast<ResultKind>(t);
+    for (ResultKind table : kResultKinds) {
+        const int t = KindIndex(table);
         s.columns[t] = DefaultColumnProportions(table);
         for (int c = 0; c < 6; ++c) {
             // Only a positive width is a proportion; zero keeps the default
@@ -216,8 +216,8 @@ void SaveMainWindowSettings(SettingsFile& file, const MainWindowSettings& s) {
     for (int i = 0; i < kSplitterCount; ++i) {
         if (s.splitters[i]) file.WriteInteger(fm, kSplitterKeys[i], *s.splitters[i]);
     }
-    for (int t = 0; t < 3; ++t) {
-        WriteColumnProportions(file, static_cast<ResultKind>(t), s.columns[t]);
+    for (ResultKind table : kResultKinds) {
+        WriteColumnProportions(file, table, s.columns[KindIndex(table)]);
     }
     file.WriteString(fm, "OpenTab", OpenTabText(s.openTab));
     file.WriteInteger(fm, "MeasSelectParameter", s.measSelectParameter);

@@ -7,6 +7,7 @@
 #include "store/file_ops.h"
 #include "store/results_archive.h"
 #include "store/signal_file.h"
+#include "store/snapshot_file.h"
 #include "store/zip_archive.h"
 
 #include <gtest/gtest.h>
@@ -610,4 +611,17 @@ TEST_F(History, MarkingTouchesOnlyTheModifiedByte) {
     const std::string noRecord = FileBytes(Snapshot("Undo", 1));
     UndoHistory::Set1UndoRedoAsChanged(Snapshot("Undo", 1));
     EXPECT_EQ(FileBytes(Snapshot("Undo", 1)), noRecord);
+}
+
+// The active tab a snapshot stores is a tab code, not a kind: the three
+// result tabs map to their kinds and back, and the comment tab or a code a
+// damaged file may hold shows no kind.
+TEST(SnapshotTab, ResultTabsMapToTheirKindsAndOtherCodesToNone) {
+    EXPECT_EQ(TabOfKind(ResultKind::Meas), kTabMeas);
+    EXPECT_EQ(TabOfKind(ResultKind::Decr), kTabDecr);
+    EXPECT_EQ(TabOfKind(ResultKind::Reg), kTabReg);
+    for (ResultKind kind : kResultKinds)
+        EXPECT_EQ(KindOfTab(TabOfKind(kind)), kind);
+    for (std::int32_t stray : {std::int32_t{kTabOther}, -1, 4, 1000})
+        EXPECT_EQ(KindOfTab(stray), std::nullopt) << stray;
 }

@@ -27,7 +27,8 @@ protected:
                                                               grids[1].get(), grids[2].get());
         memos = std::make_unique<CommentMemos>(store, memoBoxes[0].get(), memoBoxes[1].get(),
                                                memoBoxes[2].get(), memoBoxes[3].get());
-        memos->SetCurrentRowSource([this](ResultKind kind) { return controller->CurrentRow(kind); });
+        memos->SetCurrentRowSource(
+            [this](ResultKind kind) { return controller->CurrentRow(kind); });
         controller->SetCommentMemos(memos.get());
         controller->SetActiveTabSource([this] { return activeTab; });
     }

@@ -19,11 +19,6 @@
 
 namespace quorvel {
 
-namespace {
-
-
-} // namespace
-
 RegAnalysisCommands::RegAnalysisCommands(QMainWindow& form, RegChartPanel& chart,
                                          ResultTablesController& tables, SettingsFile* settings,
                                          QObject* parent)

@@ -84,7 +84,8 @@ const char* N(ResultKind kind, const char* meas, const char* decr) {
 } // namespace
 
 ChartsPanel::ChartsPanel(ResultKind kind, ResultTablesController& controller, QObject* parent)
-    : QObject(parent), kind_(kind == ResultKind::Decr ? ResultKind::Decr : ResultKind::Meas), controller_(controller) {
+    : QObject(parent), kind_(kind == ResultKind::Decr ? ResultKind::Decr : ResultKind::Meas),
+      controller_(controller) {
     Build();
     UseActions({});
     Connect();
@@ -107,7 +108,8 @@ void ChartsPanel::Build() {
     group->setExclusive(true);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    const QString prefix = kind_ == ResultKind::Meas ? QStringLiteral("sbMeasChan") : QStringLiteral("sbDecrChan");
+    const QString prefix =
+        kind_ == ResultKind::Meas ? QStringLiteral("sbMeasChan") : QStringLiteral("sbDecrChan");
     for (int c = 1; c <= 5; ++c) {
         const int channel = c % 5; // 1..4, then "All"
         auto* b = new QToolButton;
@@ -212,9 +214,9 @@ void ChartsPanel::Place(QObject* spectrumPanel, QObject* signalPanel, QObject* t
 
 void ChartsPanel::UseActions(const ActionLookup& lookup) {
     for (int role = 0; role < kRoleCount; ++role) {
-        QAction* given =
-            lookup ? lookup(kind_ == ResultKind::Meas ? kActionNames[role].meas : kActionNames[role].decr)
-                   : nullptr;
+        QAction* given = lookup ? lookup(kind_ == ResultKind::Meas ? kActionNames[role].meas
+                                                                   : kActionNames[role].decr)
+                                : nullptr;
         if (given) {
             if (ownAction_[role]) delete actions_[role];
             actions_[role] = given;
@@ -683,7 +685,8 @@ void ChartsPanel::TogglePoints() {
     Guarded("TogglePoints", [this] {
         SetPointMarkers(!points_);
         if (settings_)
-            WritePoints(*settings_, kind_ == ResultKind::Meas ? ResultKind::Meas : ResultKind::Decr, points_);
+            WritePoints(*settings_, kind_ == ResultKind::Meas ? ResultKind::Meas : ResultKind::Decr,
+                        points_);
     });
 }
 

@@ -48,7 +48,9 @@ ReadoutTables::ReadoutTables(ResultKind kind, QObject* parent)
     spectr_ = new QTableWidget(1, 2);
     spectr_->setObjectName(Name(kind_, "sgMeasSpectr", "sgDecrSpectr"));
     const int infoRows =
-        static_cast<int>((kind_ == ResultKind::Meas ? MeasInfoRowTitles() : DecrInfoRowTitles()).size()) - 1;
+        static_cast<int>(
+            (kind_ == ResultKind::Meas ? MeasInfoRowTitles() : DecrInfoRowTitles()).size()) -
+        1;
     info_ = new QTableWidget(infoRows, 2);
     info_->setObjectName(Name(kind_, "sgMeasInfo", "sgDecrInfo"));
     for (QTableWidget* t : {spectr_, info_}) {
@@ -94,8 +96,9 @@ void ReadoutTables::Retranslate() {
         item->setText(text);
     };
     header(spectr_, 0, Q(Msg(msg::FrequencyColumn)));
-    const std::vector<std::string> titles =
-        kind_ == ResultKind::Meas ? MeasInfoRowTitles(shownParam_ != kShowVoltage) : DecrInfoRowTitles();
+    const std::vector<std::string> titles = kind_ == ResultKind::Meas
+                                                ? MeasInfoRowTitles(shownParam_ != kShowVoltage)
+                                                : DecrInfoRowTitles();
     header(info_, 0, Q(titles[0]));
     for (int r = 1; r < static_cast<int>(titles.size()) && r <= info_->rowCount(); ++r)
         SetCell(info_, r, 0, titles[r]);
@@ -248,7 +251,8 @@ QColor ReadoutTables::UnresolvedColour() {
 }
 
 const DecrResolution* ReadoutTables::DecrColumnResolution(int column) const {
-    if (kind_ != ResultKind::Decr || column < 1 || column > static_cast<int>(decrColumns_.size())) return nullptr;
+    if (kind_ != ResultKind::Decr || column < 1 || column > static_cast<int>(decrColumns_.size()))
+        return nullptr;
     return &decrColumns_[static_cast<std::size_t>(column - 1)];
 }
 
@@ -348,7 +352,8 @@ bool ReadoutTables::eventFilter(QObject* watched, QEvent* event) {
 
 bool ReadoutTables::CopyAllSpectr() {
     return CopyGridToClipboard(
-        Q(MainWindowText(kind_ == ResultKind::Meas ? wtext::MeasSpectrumTitle : wtext::DecrSpectrumTitle)),
+        Q(MainWindowText(kind_ == ResultKind::Meas ? wtext::MeasSpectrumTitle
+                                                   : wtext::DecrSpectrumTitle)),
         *spectr_, 1, spectr_->columnCount(), GridLastRow(*spectr_));
 }
 
@@ -357,13 +362,15 @@ bool ReadoutTables::CopySelectSpectr() {
     int last = 0;
     if (!SelectedRowRange(*spectr_, first, last)) return false;
     return CopyGridToClipboard(
-        Q(MainWindowText(kind_ == ResultKind::Meas ? wtext::MeasSpectrumTitle : wtext::DecrSpectrumTitle)),
+        Q(MainWindowText(kind_ == ResultKind::Meas ? wtext::MeasSpectrumTitle
+                                                   : wtext::DecrSpectrumTitle)),
         *spectr_, first, spectr_->columnCount(), last);
 }
 
 bool ReadoutTables::CopyAllInfo(const QTableWidget& resultTable, int resultRow) {
     return CopyInfoGridToClipboard(
-        Q(MainWindowText(kind_ == ResultKind::Meas ? wtext::MeasResultsTitle : wtext::DecrResultsTitle)),
+        Q(MainWindowText(kind_ == ResultKind::Meas ? wtext::MeasResultsTitle
+                                                   : wtext::DecrResultsTitle)),
         resultTable, resultRow, *info_);
 }
 

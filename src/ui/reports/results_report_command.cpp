@@ -18,7 +18,7 @@ QString ReportBaseName(const std::string& projectPath) {
 
 ResultsReportRun BuildResultsReport(const ReportCommandInput& input) {
     const ResultGrid& grid = *input.table;
-    const ResultKind kind = input.tab == ReportTab::Reg ? ResultKind::Reg : ResultKind::Meas;
+    const ResultKind kind = KindOfReportTab(input.tab);
 
     // The grid's rows with the header row, as the row numbers count them.
     const int gridRows = grid.rowCount() + 1;

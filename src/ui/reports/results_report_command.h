@@ -18,6 +18,24 @@ struct ProjectStore;
 // Tabs of the main window in their order.
 enum class ReportTab { Comment = 0, Meas = 1, Decr = 2, Reg = 3 };
 
+// The table a report of a tab prints: the Reg table on the Reg tab, the Meas
+// table on the others (the Decr tab prints protocols instead).
+constexpr ResultKind KindOfReportTab(ReportTab tab) {
+    return tab == ReportTab::Reg ? ResultKind::Reg : ResultKind::Meas;
+}
+// The tab that shows the results of a kind.
+constexpr ReportTab ReportTabOfKind(ResultKind kind) {
+    switch (kind) {
+    case ResultKind::Meas:
+        return ReportTab::Meas;
+    case ResultKind::Decr:
+        return ReportTab::Decr;
+    case ResultKind::Reg:
+        return ReportTab::Reg;
+    }
+    return ReportTab::Comment;
+}
+
 struct ReportCommandInput {
     const ProjectStore* store = nullptr; // the open project (comments, file name)
     ReportTab tab = ReportTab::Meas;

@@ -54,12 +54,13 @@ std::array<std::string, kResultColumnCount> ResultRowTexts(ResultKind kind, cons
 }
 
 ResultGrid::ResultGrid(ResultKind kind, QWidget* parent)
-    : QTableWidget(1, kResultColumnCount, parent), kind_(IsValidKind(kind) ? kind : ResultKind::Meas) {
+    : QTableWidget(1, kResultColumnCount, parent),
+      kind_(IsValidKind(kind) ? kind : ResultKind::Meas) {
     setObjectName(QStringLiteral("sg") + QLatin1String(KindSuffix(kind_)));
     ApplyGridLook(this);
     for (int c = 0; c < kResultColumnCount; ++c)
         setHorizontalHeaderItem(c, new QTableWidgetItem);
-    defaults_ = DefaultColumnProportions(static_cast<ResultKind>(kind_));
+    defaults_ = DefaultColumnProportions(kind_);
     proportions_ = defaults_;
     CreateActions();
     Retranslate();

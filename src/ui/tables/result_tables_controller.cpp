@@ -67,9 +67,9 @@ ResultTablesController::ResultTablesController(ProjectStore& store,
     connect(timerFillTables_, &QTimer::timeout, this, &ResultTablesController::onFillTimer);
     for (ResultKind k : kResultKinds) {
         if (!grids_[KindIndex(k)]) continue;
-        connect(grids_[KindIndex(k)], &ResultGrid::rowSelected, this, [this, k](int column, int row) {
-            SelectCell(k, SelectSender::Table, column, row);
-        });
+        connect(
+            grids_[KindIndex(k)], &ResultGrid::rowSelected, this,
+            [this, k](int column, int row) { SelectCell(k, SelectSender::Table, column, row); });
     }
     views_[0].OriginHint = " ";
 }
@@ -92,8 +92,10 @@ void ResultTablesController::SetPressedChannel(ResultKind kind, int channel) {
     if (!IsValidKind(kind)) return;
     pressedChannel_[KindIndex(kind)] = (channel >= 1 && channel <= 4) ? channel : 0;
     views_[KindIndex(kind)].PressedChannel = pressedChannel_[KindIndex(kind)];
-    if (kind == ResultKind::Meas) meas_->SelectedChannel = static_cast<std::uint8_t>(pressedChannel_[0]);
-    if (kind == ResultKind::Decr) decr_->SelectedChannel = static_cast<std::uint8_t>(pressedChannel_[1]);
+    if (kind == ResultKind::Meas)
+        meas_->SelectedChannel = static_cast<std::uint8_t>(pressedChannel_[0]);
+    if (kind == ResultKind::Decr)
+        decr_->SelectedChannel = static_cast<std::uint8_t>(pressedChannel_[1]);
 }
 
 // ---- Fill protocol ---------------------------------------------------------
@@ -187,7 +189,8 @@ void ResultTablesController::FillMemoComment() {
 
 // ---- Selection -------------------------------------------------------------
 
-void ResultTablesController::SelectCell(ResultKind kind, SelectSender sender, int /*column*/, int row) {
+void ResultTablesController::SelectCell(ResultKind kind, SelectSender sender, int /*column*/,
+                                        int row) {
     if (!IsValidKind(kind)) return;
     try {
         switch (kind) {
@@ -210,7 +213,8 @@ void ResultTablesController::TakeRow(ResultKind kind, SelectSender sender, int r
     // The comment typed for the previous row goes to that row's result.
     if (memos_) memos_->WritePendingComments();
     currentRow_[KindIndex(kind)] = row;
-    if (sender != SelectSender::Table && grids_[KindIndex(kind)]) grids_[KindIndex(kind)]->MakeRowCurrent(row);
+    if (sender != SelectSender::Table && grids_[KindIndex(kind)])
+        grids_[KindIndex(kind)]->MakeRowCurrent(row);
     if (memos_) memos_->ShowResultComment(kind, GetResultComment(store_, kind, row - 1));
     const std::string folder = store_.Folder.UnpackFolder(kind);
     DeleteFilesFromFolderEx(folder, "*.wav");
@@ -268,7 +272,8 @@ void ResultTablesController::SelectMeas(SelectSender sender, int row) {
             return;
     }
 
-    if (OriginTexts(ResultKind::Meas, h.Quantity, view.OriginCaption, view.OriginHint, view.SignalAxisTitle))
+    if (OriginTexts(ResultKind::Meas, h.Quantity, view.OriginCaption, view.OriginHint,
+                    view.SignalAxisTitle))
         view.UnitSelectorEnabled = h.Quantity != kVoltage;
     emit tabViewChanged(ResultKind::Meas);
 
@@ -356,7 +361,8 @@ void ResultTablesController::SelectReg(SelectSender sender, int row) {
         if (!h.HasChannel(k)) continue;
         if (SignalWavToFloatFile(SignalWavPath(folder, k), h, k) != kWavToFloatDone) return;
     }
-    if (OriginTexts(ResultKind::Reg, h.Quantity, view.OriginCaption, view.OriginHint, view.SignalAxisTitle)) {
+    if (OriginTexts(ResultKind::Reg, h.Quantity, view.OriginCaption, view.OriginHint,
+                    view.SignalAxisTitle)) {
         for (int k = 1; k <= kChannelCount; ++k)
             reg_.FloatSignalFile[k - 1] = RegFloatSignalFile(folder, h.Quantity, k);
     }

@@ -16,7 +16,9 @@ public:
     InfoDialog(const ReadCounts& counts, QWidget* parent = nullptr);
 
     // The counter label of kind (0..2) and column (0 Checked, 1 Added, 2 Matched).
-    QLabel* CounterLabel(ResultKind kind, int column) const { return counters_[KindIndex(kind)][column]; }
+    QLabel* CounterLabel(ResultKind kind, int column) const {
+        return counters_[KindIndex(kind)][column];
+    }
 
 private:
     QLabel* counters_[3][3] = {};

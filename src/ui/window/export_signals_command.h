@@ -28,7 +28,7 @@ struct ExportSignalsContext {
     StatusLine* statusLine = nullptr; // its abort button stops the export (may be null)
     ProjectStore* store = nullptr;
     SettingsFile* settings = nullptr; // remembers the dialog's choices (may be null)
-    std::function<std::optional<ResultKind>()> shownKind; // none when no table is shown
+    std::function<std::optional<ResultKind>()> shownKind;     // none when no table is shown
     std::function<TableSelection(ResultKind kind)> selection; // rows 1-based
     // The dialog: last choice, recorded channels and result count in, the
     // choice out (nullopt when cancelled). Tests script it; by default the

@@ -82,7 +82,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void HelpWindow::Retranslate() {
-    setWindowTitle(QString::fromStdString(Msg(msg::ProgramName)) + " - " + QString::fromStdString(Msg(msg::Help)));
+    setWindowTitle(QString::fromStdString(Msg(msg::ProgramName)) + " - " +
+                   QString::fromStdString(Msg(msg::Help)));
     back_->setToolTip(Text("Назад", "Back"));
     forward_->setToolTip(Text("Вперед", "Forward"));
     find_->setPlaceholderText(Text("Найти", "Find"));

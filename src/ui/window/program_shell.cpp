@@ -307,14 +307,16 @@ void ProgramShell::CreateTablesAndComments() {
     // what the tables controller makes current.
     auto find = [&form](const QString& name) { return form.findChild<QWidget*>(name); };
     for (ResultKind kind : {ResultKind::Meas, ResultKind::Decr}) {
-        const QString k = kind == ResultKind::Meas ? QStringLiteral("Meas") : QStringLiteral("Decr");
+        const QString k =
+            kind == ResultKind::Meas ? QStringLiteral("Meas") : QStringLiteral("Decr");
         auto* panel = new ChartsPanel(kind, *tables_, &form);
         panel->Place(find("Panel" + k + "LeftTop"), find("Panel" + k + "LeftBottom"),
                      find("Panel" + k + "RightBottom"));
         panel->UseActions([&form](const char* name) { return form.Action(name); });
         panel->SetSettings(settings_.get());
         panel->SetSpectrSeriesType(form.SpectrSeriesType());
-        panel->SetCommentSource([this, kind] { return memos_->Memo(KindIndex(kind))->toPlainText(); });
+        panel->SetCommentSource(
+            [this, kind] { return memos_->Memo(KindIndex(kind))->toPlainText(); });
         SynthesisHost synthesis;
         synthesis.parent = &form;
         synthesis.settings = settings_.get();
@@ -391,7 +393,9 @@ void ProgramShell::CreateTablesAndComments() {
         context.store = &store_;
         context.activeTab = [&form] { return ShownTab(form); };
         context.selection = [this](ResultKind kind) { return tables_->Grid(kind)->Selection(); };
-        context.measUnitItem = [this] { return charts_[KindIndex(ResultKind::Meas)]->UnitSelector()->currentIndex(); };
+        context.measUnitItem = [this] {
+            return charts_[KindIndex(ResultKind::Meas)]->UnitSelector()->currentIndex();
+        };
         context.range = [this](ResultKind kind) { return charts_[KindIndex(kind)]->Range(); };
         context.savePath = [&form](const std::string& folder,
                                    const std::string& name) -> std::optional<std::string> {

@@ -22,13 +22,13 @@ void MainWindow::onPrintReport() {
             if (hooks_.openDecrProtocol) hooks_.openDecrProtocol();
             return;
         }
-        const bool reg = tab == ReportTab::Reg;
+        const ResultKind kind = KindOfReportTab(tab);
+        const bool reg = kind == ResultKind::Reg;
         ReportCommandInput input;
         input.store = store_;
         input.tab = tab;
         input.table = static_cast<const ResultGrid*>(reg ? sgReg_ : sgMeas_);
-        input.tabCaption =
-            pageControl_->tabText(static_cast<int>(reg ? ReportTab::Reg : ReportTab::Meas));
+        input.tabCaption = pageControl_->tabText(static_cast<int>(ReportTabOfKind(kind)));
         if (auto* memo = qobject_cast<QPlainTextEdit*>(Named(QStringLiteral("MemoComment"))))
             input.projectComment = memo->toPlainText();
         input.addProjComment = options_.reportAddProjComment;

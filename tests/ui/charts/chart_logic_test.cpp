@@ -313,7 +313,8 @@ TEST(ReadoutTexts, StatusCaptionsAndHintsInBothLanguages) {
     EXPECT_EQ(SpectrStatusCaption(ResultKind::Decr, 1, Lang::English), "Normalized amplitude");
     EXPECT_EQ(SpectrStatusCaption(ResultKind::Decr, 1, Lang::Russian), "Норм. амплитуда");
     EXPECT_EQ(SpectrStatusCaption(ResultKind::Decr, 2, Lang::English), "");
-    EXPECT_EQ(SpectrStatusHint(ResultKind::Meas, 0, Lang::Russian), "Частота линии под курсором, Гц");
+    EXPECT_EQ(SpectrStatusHint(ResultKind::Meas, 0, Lang::Russian),
+              "Частота линии под курсором, Гц");
     EXPECT_EQ(SpectrStatusHint(ResultKind::Decr, 3, Lang::English), "");
     // The partial-RMS panel's hint says RMS in both languages.
     EXPECT_EQ(SpectrStatusHint(ResultKind::Meas, 2, Lang::English),

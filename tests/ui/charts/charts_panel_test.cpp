@@ -937,7 +937,8 @@ TEST_F(ChartsPanelTest, TheStatusBarShowsCaptionsUnderTheMouseAndEmptiesOnLeavin
                Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(panel.Tables()->PanelText(0), "Frequency, Hz");
     EXPECT_EQ(panel.Tables()->PanelText(3), "Sam ± 10 lines");
-    EXPECT_EQ(bar->toolTip(), QString::fromStdString(SpectrStatusHint(ResultKind::Meas, 3, Lang::English)))
+    EXPECT_EQ(bar->toolTip(),
+              QString::fromStdString(SpectrStatusHint(ResultKind::Meas, 3, Lang::English)))
         << "the hint of the panel under the mouse";
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(bar, &leave);

@@ -40,7 +40,8 @@ protected:
             headers.push_back(h);
         }
         for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(WriteResultComment(store, ResultKind::Meas, i, "note " + std::to_string(i + 1)));
+            ASSERT_TRUE(
+                WriteResultComment(store, ResultKind::Meas, i, "note " + std::to_string(i + 1)));
         grid.Retranslate();
         grid.SetResultCount(n);
         for (int i = 0; i < n; ++i)

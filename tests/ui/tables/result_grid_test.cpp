@@ -61,13 +61,21 @@ struct HeadCase {
 
 TEST_F(ResultGridTest, ColumnHeadsFollowKindAndLanguage) {
     const HeadCase cases[] = {
-        {ResultKind::Meas, Lang::English, {"Number", "Date", "Time", "Object", "Range, Hz", "Duration, sec"}},
-        {ResultKind::Decr, Lang::English, {"Number", "Date", "Time", "Object", "Range, Hz", "Duration, sec"}},
-        {ResultKind::Reg, Lang::English, {"Date", "Time", "Object", "Signal", "Range, Hz", "Duration"}},
+        {ResultKind::Meas,
+         Lang::English,
+         {"Number", "Date", "Time", "Object", "Range, Hz", "Duration, sec"}},
+        {ResultKind::Decr,
+         Lang::English,
+         {"Number", "Date", "Time", "Object", "Range, Hz", "Duration, sec"}},
+        {ResultKind::Reg,
+         Lang::English,
+         {"Date", "Time", "Object", "Signal", "Range, Hz", "Duration"}},
         {ResultKind::Meas,
          Lang::Russian,
          {"Номер", "Дата", "Время", "Объект", "Диапазон, Гц", "Длительность, сек"}},
-        {ResultKind::Reg, Lang::Russian, {"Дата", "Время", "Объект", "Сигнал", "Диапазон, Гц", "Длительность"}},
+        {ResultKind::Reg,
+         Lang::Russian,
+         {"Дата", "Время", "Объект", "Сигнал", "Диапазон, Гц", "Длительность"}},
     };
     for (const HeadCase& c : cases) {
         SetLanguageFlag(c.lang);
@@ -86,12 +94,16 @@ struct RowCase {
 
 TEST_F(ResultGridTest, CellTextsOfEachKindInBothLanguages) {
     const RowCase cases[] = {
-        {ResultKind::Meas, Lang::English, {"42", "05.05.2023", "14:03:09", "Bridge", "1000", "0.8"}},
+        {ResultKind::Meas,
+         Lang::English,
+         {"42", "05.05.2023", "14:03:09", "Bridge", "1000", "0.8"}},
         {ResultKind::Meas, Lang::Russian, {"42", "05.05.2023", "14:03:09", "Мост", "1000", "0.8"}},
         // Seismic decrement record at rate 256: range 10 Hz, (2048 - 1) / 20.48 s.
         {ResultKind::Decr, Lang::English, {"42", "05.05.2023", "14:03:09", "Bridge", "10", "100"}},
         // Velocity registration: (5000 - 1) / 2560 s.
-        {ResultKind::Reg, Lang::English, {"05.05.2023", "14:03:09", "Bridge", "Velocity", "1000", "1.953 sec"}},
+        {ResultKind::Reg,
+         Lang::English,
+         {"05.05.2023", "14:03:09", "Bridge", "Velocity", "1000", "1.953 sec"}},
         {ResultKind::Reg,
          Lang::Russian,
          {"05.05.2023", "14:03:09", "Мост", "Виброскорость", "1000", "1.953 сек"}},

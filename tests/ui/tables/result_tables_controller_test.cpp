@@ -85,7 +85,8 @@ TEST_F(ResultTablesControllerTest, TheTimerFillsOnItsOwn) {
 TEST_F(ResultTablesControllerTest, TheVisibleTabIsFilledFirst) {
     OpenEmptyProject();
     for (ResultKind kind : kResultKinds)
-        AddWithSignals(kind, MakeResultHeader(kind, 1, 1), kind == ResultKind::Decr ? 1.5f : 100.0f);
+        AddWithSignals(kind, MakeResultHeader(kind, 1, 1),
+                       kind == ResultKind::Decr ? 1.5f : 100.0f);
     std::vector<ResultKind> order;
     for (ResultKind kind : kResultKinds)
         QObject::connect(Grid(kind).model(), &QAbstractItemModel::dataChanged, [&order, kind] {
@@ -93,7 +94,8 @@ TEST_F(ResultTablesControllerTest, TheVisibleTabIsFilledFirst) {
         });
     activeTab = kTabReg;
     FillNow(kFillAllTables);
-    EXPECT_EQ(order, (std::vector<ResultKind>{ResultKind::Reg, ResultKind::Meas, ResultKind::Decr}));
+    EXPECT_EQ(order,
+              (std::vector<ResultKind>{ResultKind::Reg, ResultKind::Meas, ResultKind::Decr}));
 }
 
 TEST_F(ResultTablesControllerTest, SelectingAMeasRowUnpacksItAndComputesLikeTheEngine) {
@@ -299,7 +301,8 @@ TEST_F(ResultTablesControllerTest, RowsWhoseHeaderTheViewCannotServeShowNothingA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int row = 1;
-        while (row <= Grid(ResultKind::Meas).DataRowCount() && Grid(ResultKind::Meas).Cell(row, 0) != QString::number(number))
+        while (row <= Grid(ResultKind::Meas).DataRowCount() &&
+               Grid(ResultKind::Meas).Cell(row, 0) != QString::number(number))
             ++row;
         ++number;
         QSignalSpy changed(controller.get(), &ResultTablesController::currentResultChanged);
@@ -468,7 +471,8 @@ TEST(OriginTexts, ByQuantityAndTab) {
     EXPECT_EQ(axis, "Напряжение, мВ");
     EXPECT_EQ(hint, "Исходно оцифрован сигнал напряжения");
     caption = hint = axis = "old";
-    EXPECT_FALSE(OriginTexts(ResultKind::Meas, kSeismicSignal, caption, hint, axis)); // Meas: unchanged
+    EXPECT_FALSE(
+        OriginTexts(ResultKind::Meas, kSeismicSignal, caption, hint, axis)); // Meas: unchanged
     EXPECT_FALSE(OriginTexts(ResultKind::Reg, 7, caption, hint, axis));
     EXPECT_EQ(caption, "old");
     SetLanguageFlag(Lang::English);

@@ -179,8 +179,8 @@ TEST_F(SortDeleteCommandsTest, APressOnAColumnHeadSortsByThatColumn) {
     PressOnCell(ResultKind::Meas, 1, 0);
     PressOnHeader(ResultKind::Meas, 3);
     Run(ResultKind::Meas, ResultGrid::Entry::SortDn);
-    EXPECT_EQ(status.lines.back(),
-              "The table is sorted by the column \"" + Grid(ResultKind::Meas).Cell(0, 3).toStdString() + "\"");
+    EXPECT_EQ(status.lines.back(), "The table is sorted by the column \"" +
+                                       Grid(ResultKind::Meas).Cell(0, 3).toStdString() + "\"");
     WaitForRefill();
     // Then the date head: date and time are named, and the rows follow the days.
     PressOnHeader(ResultKind::Meas, 1);
@@ -215,8 +215,8 @@ TEST_F(SortDeleteCommandsTest, TextColumnTitleAndCompositeKeyInTheDoneText) {
     AddMeas({3, 1, 2});
     PressOnCell(ResultKind::Meas, 1, 3);
     Run(ResultKind::Meas, ResultGrid::Entry::SortDn);
-    EXPECT_EQ(status.lines.back(),
-              "The table is sorted by the column \"" + Grid(ResultKind::Meas).Cell(0, 3).toStdString() + "\"");
+    EXPECT_EQ(status.lines.back(), "The table is sorted by the column \"" +
+                                       Grid(ResultKind::Meas).Cell(0, 3).toStdString() + "\"");
     WaitForRefill();
 
     // Outside the cells: number, then date and time.
@@ -234,21 +234,24 @@ TEST_F(SortDeleteCommandsTest, BlockSortLeavesTheRowsOutsideTheBlockAlone) {
     Grid(ResultKind::Meas).onContextMenu();
     ASSERT_TRUE(Entry(ResultKind::Meas, ResultGrid::Entry::SortBlockUp)->isEnabled());
     Run(ResultKind::Meas, ResultGrid::Entry::SortBlockUp);
-    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0), (Strings{"10", "9", "6", "7", "8", "5", "4", "3", "2", "1"}));
-    EXPECT_EQ(status.lines.back(),
-              "The block is sorted by the column \"" + Grid(ResultKind::Meas).Cell(0, 0).toStdString() + "\"");
+    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0),
+              (Strings{"10", "9", "6", "7", "8", "5", "4", "3", "2", "1"}));
+    EXPECT_EQ(status.lines.back(), "The block is sorted by the column \"" +
+                                       Grid(ResultKind::Meas).Cell(0, 0).toStdString() + "\"");
     WaitForRefill();
     EXPECT_EQ(GridColumn(ResultKind::Meas, 0), ArchiveColumn(ResultKind::Meas, 0));
 
     // Already descending: nothing moves.
     Select(ResultKind::Meas, 6, 10);
     Run(ResultKind::Meas, ResultGrid::Entry::SortBlockDn);
-    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0), (Strings{"10", "9", "6", "7", "8", "5", "4", "3", "2", "1"}));
+    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0),
+              (Strings{"10", "9", "6", "7", "8", "5", "4", "3", "2", "1"}));
 
     // Undo brings the order before the first block sort back.
     ASSERT_TRUE(history->Undo());
     ASSERT_TRUE(history->Undo());
-    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0), (Strings{"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
+    EXPECT_EQ(ArchiveColumn(ResultKind::Meas, 0),
+              (Strings{"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
 }
 
 TEST_F(SortDeleteCommandsTest, SortingOneResultTakesAnUndoStepAndChangesNothing) {
@@ -268,7 +271,8 @@ TEST_F(SortDeleteCommandsTest, DeleteAndItsUndoAndRedoKeepRowsContainersAndComme
     std::vector<std::string> containers;
     for (int i = 0; i < 4; ++i) {
         containers.push_back(ContainerPathOf(store, ResultKind::Meas, i));
-        ASSERT_TRUE(WriteResultComment(store, ResultKind::Meas, i, "note " + std::to_string(i + 1)));
+        ASSERT_TRUE(
+            WriteResultComment(store, ResultKind::Meas, i, "note " + std::to_string(i + 1)));
     }
     Select(ResultKind::Meas, 2, 3);
     Run(ResultKind::Meas, ResultGrid::Entry::DeleteSelect);

@@ -166,7 +166,8 @@ TEST_F(ProgramShellTest, ChosenChannelsQuantityAndPointMarkersAreKeptOverARestar
     EXPECT_EQ(meas->UnitSelector()->currentIndex(), 2);
     EXPECT_TRUE(decr->PointMarkers());
     EXPECT_FALSE(meas->PointMarkers());
-    EXPECT_EQ(again.Tables().View(ResultKind::Meas).PressedChannel, 3) << "the tables select that channel too";
+    EXPECT_EQ(again.Tables().View(ResultKind::Meas).PressedChannel, 3)
+        << "the tables select that channel too";
     EXPECT_TRUE(again.RegChart()->ChannelButton(4)->isChecked());
     EXPECT_EQ(again.Tables().View(ResultKind::Reg).PressedChannel, 4);
     // Changed again and closed: the new choices are written, not the loaded ones.
