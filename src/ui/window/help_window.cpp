@@ -1,6 +1,7 @@
 #include "ui/window/help_window.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -17,8 +18,8 @@ namespace quorvel {
 
 namespace {
 
-QString Text(const char* russian, const char* english) {
-    return QString::fromUtf8(Tr(russian, english));
+QString Text(ptext::Id id) {
+    return QString::fromStdString(ProgramText(id));
 }
 
 } // namespace
@@ -82,12 +83,13 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void HelpWindow::Retranslate() {
-    setWindowTitle(QString::fromStdString(Msg(msg::ProgramName)) + " - " + QString::fromStdString(Msg(msg::Help)));
-    back_->setToolTip(Text("Назад", "Back"));
-    forward_->setToolTip(Text("Вперед", "Forward"));
-    find_->setPlaceholderText(Text("Найти", "Find"));
-    findPrevious_->setToolTip(Text("Найти предыдущее", "Find previous"));
-    findNext_->setToolTip(Text("Найти далее", "Find next"));
+    setWindowTitle(QString::fromStdString(Msg(msg::ProgramName)) + " - " +
+                   QString::fromStdString(Msg(msg::Help)));
+    back_->setToolTip(Text(ptext::Back));
+    forward_->setToolTip(Text(ptext::Forward));
+    find_->setPlaceholderText(Text(ptext::Find));
+    findPrevious_->setToolTip(Text(ptext::FindPrevious));
+    findNext_->setToolTip(Text(ptext::FindNext));
 }
 
 void HelpWindow::ShowPage(const QString& path) {

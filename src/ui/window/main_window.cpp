@@ -5,6 +5,7 @@
 #include "app/app_settings.h"
 #include "core/events.h"
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/user_prompt.h"
 #include "store/project.h"
 #include "ui/window/flag_icons.h"
@@ -590,8 +591,8 @@ void MainWindow::LampRed() {
 
 void MainWindow::SetSimulatedMeter(bool simulated) {
     simulated_ = simulated;
-    statusLine_->SetNote(
-        simulated ? QString::fromUtf8(Tr("(имитатор прибора)", "(simulated meter)")) : QString());
+    statusLine_->SetNote(simulated ? QString::fromStdString(ProgramText(ptext::SimulatedMeter))
+                                   : QString());
 }
 
 void MainWindow::toggleStatusHistory() {
@@ -601,16 +602,15 @@ void MainWindow::toggleStatusHistory() {
 void MainWindow::onAbortReading() {
     try {
         PromptRequest q;
-        q.text = Tr("Прервать чтение данных?", "Abort data reading?");
+        q.text = ProgramText(ptext::AbortDataReading);
         q.caption = windowTitle().toStdString();
         q.buttons = PromptButtons::YesNo;
         q.defaultAnswer = PromptAnswer::No;
         q.icon = PromptIcon::Question;
         if (Prompt().Ask(q) != PromptAnswer::Yes) return;
         if (EventHandle abort = ProgramEvent(EventId::DataRdAbort)) abort->Set();
-        PrintStatusBarGeneral(QString::fromUtf8(
-            Tr("Чтение данных будет прервано по завершении чтения текущего процесса...",
-               "Data reading will be interrupted when the current process completes reading...")));
+        PrintStatusBarGeneral(
+            QString::fromUtf8(ProgramText(ptext::ReadingStopsAfterCurrentProcess)));
     } catch (...) {
         ReportException("MainWindow", "onAbortReading");
     }
@@ -654,9 +654,8 @@ void MainWindow::showHelp() {
         // a window of our own, which needs nothing from the desktop.
         const QString manual = ManualPath();
         if (manual.isEmpty()) {
-            PrintStatusBarGeneral(
-                QString::fromUtf8(Tr("Файл справки не найден: ", "Help file not found: ")) +
-                QDir::toNativeSeparators(helpFile));
+            PrintStatusBarGeneral(QString::fromStdString(ProgramText(ptext::HelpFileNotFound)) +
+                                  QDir::toNativeSeparators(helpFile));
             return;
         }
         if (!helpWindow_) helpWindow_ = new HelpWindow(this);
