@@ -6,6 +6,7 @@
 #include "app/settings_file.h"
 #include "app/window_settings.h"
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/status_sink.h"
 #include "core/user_prompt.h"
 #include "dsp/reg_copy_text.h"
@@ -466,9 +467,8 @@ void RegChartPanel::copyChartData() {
             if (abort) abort->hide();
             if (copyAbort) copyAbort->Reset();
         }
-        Status().PrintStatusBarGeneral(complete
-                                           ? Msg(msg::ChartDataCopied)
-                                           : Tr("Копирование прервано", "Copying is interrupted"));
+        Status().PrintStatusBarGeneral(complete ? Msg(msg::ChartDataCopied)
+                                                : ProgramText(ptext::CopyingInterrupted));
     });
 }
 
