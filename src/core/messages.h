@@ -26,9 +26,4 @@ const std::string& MsgIn(int m, int lang);
 const std::string& MainWindowText(int w);
 const std::string& MainWindowTextIn(int w, int lang);
 
-// Picks the Russian or the English of an inline pair by the current flag.
-inline const char* Tr(const char* russian, const char* english) {
-    return LanguageFlag() == kLangRussian ? russian : english;
-}
-
 } // namespace quorvel
