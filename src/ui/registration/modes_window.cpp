@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -34,6 +35,9 @@
 
 namespace quorvel {
 namespace {
+
+// Settings section keeping the window's size.
+constexpr const char* kSizeSection = "ModesWindow";
 
 QString T(const char* russian, const char* english) {
     return QString::fromUtf8(Tr(russian, english));
@@ -95,12 +99,25 @@ ModesWindow::ModesWindow(ModesOpening opening, QWidget* parent)
             channels_.push_back(k);
     BuildControls();
     Retranslate();
-    resize(1000, 760);
+    // The size the user last gave a modes window.
+    QSize size(1000, 760);
+    if (opening_.Settings)
+        size = QSize(opening_.Settings->ReadInteger(kSizeSection, "Width", size.width()),
+                     opening_.Settings->ReadInteger(kSizeSection, "Height", size.height()));
+    resize(size.expandedTo(minimumSizeHint()).expandedTo(QSize(400, 300)));
     Compute();
 }
 
 ModesWindow::~ModesWindow() {
     Stop();
+}
+
+void ModesWindow::closeEvent(QCloseEvent* event) {
+    if (opening_.Settings && !isMaximized() && !isMinimized()) {
+        opening_.Settings->WriteInteger(kSizeSection, "Width", width());
+        opening_.Settings->WriteInteger(kSizeSection, "Height", height());
+    }
+    QWidget::closeEvent(event);
 }
 
 void ModesWindow::BuildControls() {

@@ -96,6 +96,10 @@ signals:
     // A computation ended (with a result or a problem).
     void computed();
 
+protected:
+    // Keeps the window's size in the settings for the next one.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void BuildControls();
     void Finished(std::shared_ptr<ModesResult> result, ModesStatus status);

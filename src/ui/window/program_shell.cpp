@@ -232,6 +232,8 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             if (regChart_) regChart_->Retranslate();
             if (regSpectr_) regSpectr_->Retranslate();
             if (regAnalysis_) regAnalysis_->Retranslate();
+            for (ModesWindow* modes : form_->findChildren<ModesWindow*>(Qt::FindDirectChildrenOnly))
+                modes->Retranslate();
             if (regSpectrButton_)
                 regSpectrButton_->setText(QString::fromStdString(Msg(msg::CalculateSpectrum)));
         };

@@ -235,6 +235,28 @@ TEST_F(ModesWindowTest, RussianTextsAndTooFewChannels) {
     EXPECT_TRUE(one.InfoLabel()->text().startsWith("Modes need"));
 }
 
+// The next modes window opens at the size the user left the last one.
+TEST_F(ModesWindowTest, KeepsTheSizeTheUserGaveIt) {
+    const QString ini = QDir::temp().filePath("quorvel-modes-size.ini");
+    QFile::remove(ini);
+    SettingsFile settings(ini.toStdString());
+    {
+        ModesOpening o = Opening(0x01);
+        o.Settings = &settings;
+        ModesWindow w(std::move(o));
+        WaitComputed(w);
+        EXPECT_EQ(w.size(), QSize(1000, 760)) << "the first one opens at the designed size";
+        w.resize(820, 640);
+        EXPECT_TRUE(w.close());
+    }
+    ModesOpening o = Opening(0x01);
+    o.Settings = &settings;
+    ModesWindow again(std::move(o));
+    WaitComputed(again);
+    EXPECT_EQ(again.size(), QSize(820, 640));
+    QFile::remove(ini);
+}
+
 TEST(ModesStretch, TheVisibleRangeInSamples) {
     EXPECT_EQ(StretchOfView(10.0, 20.0, 1.0 / 256, 100000),
               (std::pair<std::size_t, std::size_t>{2560, 2560}));
