@@ -278,6 +278,7 @@ void ModesWindow::Stop() {
     if (worker_.joinable()) worker_.join();
     finished_ = true;
     progressTimer_->stop();
+    stop_->setEnabled(false);
 }
 
 void ModesWindow::Compute() {
@@ -315,6 +316,7 @@ void ModesWindow::Compute() {
     finished_ = false;
     progress_->setValue(0);
     progressTimer_->start();
+    stop_->setEnabled(true); // only a running computation can be stopped
     info_->setText(T("Вычисление спектральной матрицы...", "Computing the spectral matrix..."));
     worker_ = std::thread([this, request, spans] {
         auto result = std::make_shared<ModesResult>();
@@ -334,6 +336,7 @@ void ModesWindow::Compute() {
 void ModesWindow::Finished(std::shared_ptr<ModesResult> result, ModesStatus status) {
     if (worker_.joinable()) worker_.join();
     progressTimer_->stop();
+    stop_->setEnabled(false);
     progress_->setValue(status == ModesStatus::Ok ? 1000 : 0);
     switch (status) {
     case ModesStatus::Ok:

@@ -69,6 +69,7 @@ public:
     QSpinBox* CountBox() const { return count_; }
     QComboBox* AxisModeBox(int axis) const { return axisMode_[axis]; }
     QPushButton* ProtocolButton() const { return protocol_; }
+    QPushButton* StopButton() const { return stop_; }
     QProgressBar* Progress() const { return progress_; }
     QLabel* InfoLabel() const { return info_; }
 

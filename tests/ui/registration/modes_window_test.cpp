@@ -113,7 +113,9 @@ TEST_F(ModesWindowTest, ShowsTheThreeModesOfTheBuildingAndFillsTheProtocol) {
     ModesWindow w(Opening());
     w.resize(1100, 800);
     w.show();
+    EXPECT_TRUE(w.StopButton()->isEnabled()) << "while it computes";
     WaitComputed(w);
+    EXPECT_FALSE(w.StopButton()->isEnabled()) << "nothing left to stop";
     ASSERT_TRUE(w.Problem().isEmpty()) << w.Problem().toStdString();
     // 20 minutes: 6400 lines are the most that give 20 segments (36).
     EXPECT_EQ(w.LinesBox()->currentText(), "6400");
