@@ -5,6 +5,7 @@
 #include "dsp/cell_format.h"
 #include "dsp/number_format.h"
 #include "ui/charts/chart_page_margins.h"
+#include "ui/common/window_size_memory.h"
 #include "ui/reports/decr_protocol_window.h"
 #include "ui/tables/grid_look.h"
 
@@ -37,7 +38,7 @@ namespace quorvel {
 namespace {
 
 // Settings section keeping the window's size.
-constexpr const char* kSizeSection = "ModesWindow";
+constexpr const char* kSizeSection = "FormModes";
 
 QString T(const char* russian, const char* english) {
     return QString::fromUtf8(Tr(russian, english));
@@ -99,12 +100,7 @@ ModesWindow::ModesWindow(ModesOpening opening, QWidget* parent)
             channels_.push_back(k);
     BuildControls();
     Retranslate();
-    // The size the user last gave a modes window.
-    QSize size(1000, 760);
-    if (opening_.Settings)
-        size = QSize(opening_.Settings->ReadInteger(kSizeSection, "Width", size.width()),
-                     opening_.Settings->ReadInteger(kSizeSection, "Height", size.height()));
-    resize(size.expandedTo(minimumSizeHint()).expandedTo(QSize(400, 300)));
+    RestoreWindowSize(*this, opening_.Settings, kSizeSection, QSize(1000, 760));
     Compute();
 }
 
@@ -113,10 +109,7 @@ ModesWindow::~ModesWindow() {
 }
 
 void ModesWindow::closeEvent(QCloseEvent* event) {
-    if (opening_.Settings && !isMaximized() && !isMinimized()) {
-        opening_.Settings->WriteInteger(kSizeSection, "Width", width());
-        opening_.Settings->WriteInteger(kSizeSection, "Height", height());
-    }
+    StoreWindowSize(*this, opening_.Settings, kSizeSection);
     QWidget::closeEvent(event);
 }
 
