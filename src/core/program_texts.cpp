@@ -208,6 +208,7 @@ constexpr std::array<ProgramTextEntry, kProgramTextCount> kProgramTexts{{
     {ptext::Find, {"Найти", "Find"}},
     {ptext::FindPrevious, {"Найти предыдущее", "Find previous"}},
     {ptext::FindNext, {"Найти далее", "Find next"}},
+    {ptext::NotFound, {"Не найдено", "Not found"}},
     // Values table export.
     {ptext::ExportValuesTableCommand, {"Экспорт таблицы значений...", "Export values table..."}},
     {ptext::ValuesTableExportedFromTabs,

@@ -130,6 +130,7 @@ enum Id : int {
     Find,         // Find
     FindPrevious, // Find previous
     FindNext,     // Find next
+    NotFound,     // Not found
 
     // Values table export.
     ExportValuesTableCommand,    // Export values table...
@@ -289,7 +290,7 @@ enum Id : int {
 };
 } // namespace ptext
 
-constexpr int kProgramTextCount = 242;
+constexpr int kProgramTextCount = 243;
 
 // Text of the entry in the current language (UTF-8).
 const std::string& ProgramText(ptext::Id id);

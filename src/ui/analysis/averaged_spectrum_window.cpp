@@ -6,6 +6,7 @@
 #include "dsp/welch_text.h"
 #include "store/file_ops.h"
 #include "ui/analysis/welch_chart.h"
+#include "ui/common/window_size_memory.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -74,7 +75,7 @@ AveragedSpectrumWindow::AveragedSpectrumWindow(const AveragedSpectrumOpening& op
         opening_.Length = available_ - opening_.Start;
     Build();
     Retranslate();
-    resize(1000, 700);
+    RestoreWindowSize(*this, opening_.Settings, "FormAveragedSpectrum", QSize(1000, 700));
     Recompute();
 }
 
@@ -130,14 +131,17 @@ void AveragedSpectrumWindow::Build() {
     bar->addWidget(show_);
     connect(show_, &QComboBox::currentIndexChanged, this, [this](int) { Draw(); });
 
+    // The coherence pair and the output commands take a second row, so the
+    // window fits a small screen in both languages.
+    auto* second = new QHBoxLayout;
     coherenceLabel_ = new QLabel(this);
-    bar->addWidget(coherenceLabel_);
+    second->addWidget(coherenceLabel_);
     for (int i = 0; i < 2; ++i) {
         coherence_[i] = new QComboBox(this);
         coherence_[i]->setObjectName(i == 0 ? "cbCoherenceI" : "cbCoherenceJ");
         for (int k : present_)
             coherence_[i]->addItem(QString::number(k), k);
-        bar->addWidget(coherence_[i]);
+        second->addWidget(coherence_[i]);
         connect(coherence_[i], &QComboBox::activated, this, [this](int) { Recompute(); });
     }
     if (present_.size() >= 2) coherence_[1]->setCurrentIndex(1);
@@ -152,6 +156,7 @@ void AveragedSpectrumWindow::Build() {
     bar->addWidget(stop_);
     connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
     bar->addStretch(1);
+    second->addStretch(1);
 
     copy_ = new QPushButton(this);
     print_ = new QPushButton(this);
@@ -159,9 +164,10 @@ void AveragedSpectrumWindow::Build() {
     copy_->setObjectName("btnCopy");
     print_->setObjectName("btnPrint");
     export_->setObjectName("btnExportCsv");
-    bar->addWidget(copy_);
-    bar->addWidget(print_);
-    bar->addWidget(export_);
+    second->addWidget(copy_);
+    second->addWidget(print_);
+    second->addWidget(export_);
+    layout->addLayout(second);
     connect(copy_, &QPushButton::clicked, this, [this] { spectrum_->CopyImage(); });
     connect(print_, &QPushButton::clicked, this, [this] { Print(); });
     connect(export_, &QPushButton::clicked, this, [this] {
@@ -446,6 +452,7 @@ void AveragedSpectrumWindow::Retranslate() {
 
 void AveragedSpectrumWindow::closeEvent(QCloseEvent* event) {
     Stop();
+    StoreWindowSize(*this, opening_.Settings, "FormAveragedSpectrum");
     QWidget::closeEvent(event);
 }
 

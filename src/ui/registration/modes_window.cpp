@@ -6,6 +6,7 @@
 #include "dsp/cell_format.h"
 #include "dsp/number_format.h"
 #include "ui/charts/chart_page_margins.h"
+#include "ui/common/window_size_memory.h"
 #include "ui/reports/decr_protocol_window.h"
 #include "ui/tables/grid_look.h"
 
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -35,6 +37,9 @@
 
 namespace quorvel {
 namespace {
+
+// Settings section keeping the window's size.
+constexpr const char* kSizeSection = "FormModes";
 
 QString T(ptext::Id id) {
     return QString::fromStdString(ProgramText(id));
@@ -94,12 +99,17 @@ ModesWindow::ModesWindow(ModesOpening opening, QWidget* parent)
             channels_.push_back(k);
     BuildControls();
     Retranslate();
-    resize(1000, 760);
+    RestoreWindowSize(*this, opening_.Settings, kSizeSection, QSize(1000, 760));
     Compute();
 }
 
 ModesWindow::~ModesWindow() {
     Stop();
+}
+
+void ModesWindow::closeEvent(QCloseEvent* event) {
+    StoreWindowSize(*this, opening_.Settings, kSizeSection);
+    QWidget::closeEvent(event);
 }
 
 void ModesWindow::BuildControls() {
@@ -253,6 +263,7 @@ void ModesWindow::Stop() {
     if (worker_.joinable()) worker_.join();
     finished_ = true;
     progressTimer_->stop();
+    stop_->setEnabled(false);
 }
 
 void ModesWindow::Compute() {
@@ -289,6 +300,7 @@ void ModesWindow::Compute() {
     finished_ = false;
     progress_->setValue(0);
     progressTimer_->start();
+    stop_->setEnabled(true); // only a running computation can be stopped
     info_->setText(T(ptext::ComputingSpectralMatrix));
     worker_ = std::thread([this, request, spans] {
         auto result = std::make_shared<ModesResult>();
@@ -308,6 +320,7 @@ void ModesWindow::Compute() {
 void ModesWindow::Finished(std::shared_ptr<ModesResult> result, ModesStatus status) {
     if (worker_.joinable()) worker_.join();
     progressTimer_->stop();
+    stop_->setEnabled(false);
     progress_->setValue(status == ModesStatus::Ok ? 1000 : 0);
     switch (status) {
     case ModesStatus::Ok:

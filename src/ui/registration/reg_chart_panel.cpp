@@ -51,14 +51,14 @@ template <typename F> void Guarded(const char* name, F&& f) {
     }
 }
 
-struct ActionName {
-    const char* name;
-    int message;
+struct RoleAction {
+    QAction* RegChartActions::*member;
+    int message; // caption of the panel's own action
 };
-constexpr ActionName kActionNames[RegChartPanel::kRoleCount] = {
-    {"ACopyChartRegSignal", msg::CopyChartImage},
-    {"ACopyChartDataRegSignal", msg::CopyVisibleChartData},
-    {"APrintChartReg", msg::PrintChart}};
+constexpr RoleAction kRoleActions[RegChartPanel::kRoleCount] = {
+    {&RegChartActions::copyImage, msg::CopyChartImage},
+    {&RegChartActions::copyData, msg::CopyVisibleChartData},
+    {&RegChartActions::print, msg::PrintChart}};
 
 } // namespace
 
@@ -161,15 +161,15 @@ void RegChartPanel::Place(QObject* panel) {
     layout->addWidget(area_);
 }
 
-void RegChartPanel::UseActions(const ActionLookup& lookup) {
+void RegChartPanel::UseActions(const RegChartActions& window) {
     for (int role = 0; role < kRoleCount; ++role) {
-        QAction* given = lookup ? lookup(kActionNames[role].name) : nullptr;
+        QAction* given = window.*kRoleActions[role].member;
         if (given) {
             if (ownAction_[role]) delete actions_[role];
             actions_[role] = given;
             ownAction_[role] = false;
         } else if (!actions_[role]) {
-            actions_[role] = new QAction(Q(Msg(kActionNames[role].message)), this);
+            actions_[role] = new QAction(Q(Msg(kRoleActions[role].message)), this);
             ownAction_[role] = true;
         } else {
             continue;
@@ -202,7 +202,7 @@ void RegChartPanel::Retranslate() {
     wait_->adjustSize();
     chart_->SetBottomTitle(Q(Msg(msg::TimeSecAxis)));
     for (int role = 0; role < kRoleCount; ++role)
-        if (ownAction_[role]) actions_[role]->setText(Q(Msg(kActionNames[role].message)));
+        if (ownAction_[role]) actions_[role]->setText(Q(Msg(kRoleActions[role].message)));
     const RegTabState& tab = controller_.RegTab();
     std::string caption, hint, axis;
     if (tab.Signal && OriginTexts(kRegKind, tab.Header.Quantity, caption, hint, axis)) {

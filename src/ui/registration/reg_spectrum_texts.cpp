@@ -111,6 +111,9 @@ void RegSpectrumWindow::Retranslate() {
         if (action->objectName() == "itmModes") action->setText(ModesCommandText() + "...");
     }
     spectrModel_->RetranslateHeader();
+    // The modes windows opened from this one.
+    for (ModesWindow* modes : findChildren<ModesWindow*>(Qt::FindDirectChildrenOnly))
+        modes->Retranslate();
     if (shown_->LineCount > 0) chartSpectr_->SetLeftTitle(Q(shown_->SpectrAxisTitle()));
     if (tooFew_) panelInfo_->setText(Q(Msg(msg::TooFewSamples)));
     ClearStatusSpectr();

@@ -45,41 +45,6 @@
 namespace quorvel {
 namespace {
 
-// Context-menu and chart actions captioned by MenuFill; their tables and
-// charts give them work. The result tables bring their own copy and delete
-// entries (RegisterResultTable).
-constexpr const char* kViewActions[] = {
-    "ACopyAllSpectrMeas",
-    "ACopyAllSpectrDecr",
-    "ACopyAllInfoMeas",
-    "ACopyAllInfoDecr",
-    "ACopySelectSpectrMeas",
-    "ACopySelectSpectrDecr",
-    "ASortUp",
-    "ASortDn",
-    "ASortBlockUp",
-    "ASortBlockDn",
-    "ACopyChartMeasSignal",
-    "ACopyChartMeasSpectr",
-    "ACopyChartDecrSignal",
-    "ACopyChartDecrSpectr",
-    "ACopyChartRegSignal",
-    "ACopyChartDataMeasSignal",
-    "ACopyChartDataMeasSpectr",
-    "ACopyChartDataDecrSignal",
-    "ACopyChartDataDecrSpectr",
-    "ACopyChartDataRegSignal",
-    "APrintChartMeas",
-    "APrintChartSpectrMeas",
-    "APrintChartDecr",
-    "APrintChartSpectrDecr",
-    "APrintChartReg",
-    "APointsMeas",
-    "APointsDecr",
-    "itmSignalSyntMeas",
-    "itmSignalSyntDecr",
-};
-
 // An area that the charts and readouts will fill.
 QWidget* NamedPanel(const char* name) {
     auto* w = new QFrame;
@@ -315,8 +280,45 @@ void MainWindow::CreateActions() {
     connect(actions_.help, &QAction::triggered, this, &MainWindow::showHelp);
     connect(actions_.about, &QAction::triggered, this, &MainWindow::showAbout);
 
-    for (const char* name : kViewActions)
-        NewAction(name)->setEnabled(false);
+    // The charts' and readout tables' commands of the Meas and Decr tabs and
+    // of the registration chart: captioned here, given work by the panels,
+    // which the window keeps disabled until they do.
+    auto view = [this](const char* name) {
+        QAction* a = NewAction(name);
+        a->setEnabled(false);
+        return a;
+    };
+    actions_.measCharts = {.copySignalImage = view("ACopyChartMeasSignal"),
+                           .copySignalData = view("ACopyChartDataMeasSignal"),
+                           .printSignal = view("APrintChartMeas"),
+                           .showPoints = view("APointsMeas"),
+                           .copySpectrumImage = view("ACopyChartMeasSpectr"),
+                           .copySpectrumData = view("ACopyChartDataMeasSpectr"),
+                           .printSpectrum = view("APrintChartSpectrMeas"),
+                           .synthesis = view("itmSignalSyntMeas"),
+                           .copyAllSpectrum = view("ACopyAllSpectrMeas"),
+                           .copySelectedSpectrum = view("ACopySelectSpectrMeas"),
+                           .copyAllInfo = view("ACopyAllInfoMeas")};
+    actions_.decrCharts = {.copySignalImage = view("ACopyChartDecrSignal"),
+                           .copySignalData = view("ACopyChartDataDecrSignal"),
+                           .printSignal = view("APrintChartDecr"),
+                           .showPoints = view("APointsDecr"),
+                           .copySpectrumImage = view("ACopyChartDecrSpectr"),
+                           .copySpectrumData = view("ACopyChartDataDecrSpectr"),
+                           .printSpectrum = view("APrintChartSpectrDecr"),
+                           .synthesis = view("itmSignalSyntDecr"),
+                           .copyAllSpectrum = view("ACopyAllSpectrDecr"),
+                           .copySelectedSpectrum = view("ACopySelectSpectrDecr"),
+                           .copyAllInfo = view("ACopyAllInfoDecr")};
+    actions_.regChart = {.copyImage = view("ACopyChartRegSignal"),
+                         .copyData = view("ACopyChartDataRegSignal"),
+                         .print = view("APrintChartReg")};
+    // Captioned for the menus; each result table shows its own sort entries
+    // (ResultGrid::ContextActions).
+    actions_.sortTableAscending = view("ASortUp");
+    actions_.sortTableDescending = view("ASortDn");
+    actions_.sortBlockAscending = view("ASortBlockUp");
+    actions_.sortBlockDescending = view("ASortBlockDn");
 }
 
 void MainWindow::CreateMenus() {

@@ -232,7 +232,10 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             if (regChart_) regChart_->Retranslate();
             if (regSpectr_) regSpectr_->Retranslate();
             if (regAnalysis_) regAnalysis_->Retranslate();
-            if (regSpectrButton_) regSpectrButton_->setText(QString::fromStdString(Msg(msg::CalculateSpectrum)));
+            for (ModesWindow* modes : form_->findChildren<ModesWindow*>(Qt::FindDirectChildrenOnly))
+                modes->Retranslate();
+            if (regSpectrButton_)
+                regSpectrButton_->setText(QString::fromStdString(Msg(msg::CalculateSpectrum)));
         };
         hooks.closing = [this] { Closing(); };
         // Print Report on the Decr tab: the protocols of the selected rows.
@@ -306,7 +309,7 @@ void ProgramShell::CreateTablesAndComments() {
         auto* panel = new ChartsPanel(kind, *tables_, &form);
         panel->Place(find("Panel" + k + "LeftTop"), find("Panel" + k + "LeftBottom"),
                      find("Panel" + k + "RightBottom"));
-        panel->UseActions([&form](const char* name) { return form.Action(name); });
+        panel->UseActions(kind == 0 ? form.Actions().measCharts : form.Actions().decrCharts);
         panel->SetSettings(settings_.get());
         panel->SetSpectrSeriesType(form.SpectrSeriesType());
         panel->SetCommentSource([this, kind] { return memos_->Memo(kind)->toPlainText(); });
@@ -321,7 +324,7 @@ void ProgramShell::CreateTablesAndComments() {
     // The registration chart in the lower part of the Reg tab.
     regChart_ = new RegChartPanel(*tables_, events_, &form);
     regChart_->Place(find("PanelRegBottom"));
-    regChart_->UseActions([&form](const char* name) { return form.Action(name); });
+    regChart_->UseActions(form.Actions().regChart);
     regChart_->SetSettings(settings_.get());
     if (StatusLine* line = form.StatusBarLine()) {
         regChart_->SetCopyProgress(line->ProgressBar(), line->CopyAbortButton());
