@@ -73,8 +73,6 @@ constexpr std::array<ProgramTextEntry, kProgramTextCount> kProgramTexts{{
     {ptext::ResultHeaderUnreadable,
      {"Заголовок результата не читается", "The result's header cannot be read"}},
     {ptext::NoResultFile, {"Нет файла результата ", "The result file is missing: "}},
-    {ptext::FileUnreadableOrDamaged,
-     {"Файл не читается или поврежден", "File is not readable or damaged"}},
     {ptext::ResultFileHoldsNo, {"В файле результата нет ", "The result file holds no "}},
     {ptext::FewerSamplesThanHeader,
      {"Отсчетов меньше, чем указано в заголовке: ", "Fewer samples than the header gives: "}},

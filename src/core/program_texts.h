@@ -46,20 +46,19 @@ enum Id : int {
     InstrumentDisconnected,  // Instrument disconnected from USB port
 
     // Why a result cannot be shown or summarised.
-    ResultHeaderUnreadable,  // The result's header cannot be read
-    NoResultFile,            // "The result file is missing: "
-    FileUnreadableOrDamaged, // File is not readable or damaged
-    ResultFileHoldsNo,       // "The result file holds no "
-    FewerSamplesThanHeader,  // "Fewer samples than the header gives: "
-    UnknownQuantityCode,     // "Unknown quantity code "
-    SpectrumNotComputed,     // The spectrum could not be computed
-    UnknownQuantity,         // "unknown quantity "
-    NoSamples,               // no samples
-    NoChannelsReason,        // no channels
-    ZeroSampleRate,          // sample rate 0
-    SpectrumLineCount,       // "spectrum line count "
-    UnknownWindow,           // "unknown window "
-    ResultCannotBeShown,     // "The result cannot be shown: "
+    ResultHeaderUnreadable, // The result's header cannot be read
+    NoResultFile,           // "The result file is missing: "
+    ResultFileHoldsNo,      // "The result file holds no "
+    FewerSamplesThanHeader, // "Fewer samples than the header gives: "
+    UnknownQuantityCode,    // "Unknown quantity code "
+    SpectrumNotComputed,    // The spectrum could not be computed
+    UnknownQuantity,        // "unknown quantity "
+    NoSamples,              // no samples
+    NoChannelsReason,       // no channels
+    ZeroSampleRate,         // sample rate 0
+    SpectrumLineCount,      // "spectrum line count "
+    UnknownWindow,          // "unknown window "
+    ResultCannotBeShown,    // "The result cannot be shown: "
 
     // Read counters: the device command and the info dialog.
     CheckedColumn,         // Checked
@@ -290,7 +289,7 @@ enum Id : int {
 };
 } // namespace ptext
 
-constexpr int kProgramTextCount = 243;
+constexpr int kProgramTextCount = 242;
 
 // Text of the entry in the current language (UTF-8).
 const std::string& ProgramText(ptext::Id id);

@@ -1,5 +1,6 @@
 #include "dsp/result_summary.h"
 
+#include "core/messages.h"
 #include "core/program_texts.h"
 #include "dsp/cell_format.h"
 #include "dsp/meas_readouts.h"
@@ -39,13 +40,13 @@ struct Reasons {
         return ProgramTextIn(ptext::NoResultFile, lang) + Quoted(name);
     }
     std::string ContainerDamaged(const std::string& name) const {
-        return ProgramTextIn(ptext::FileUnreadableOrDamaged, lang) + ": " + Quoted(name);
+        return MsgIn(msg::FileUnreadable, lang) + ": " + Quoted(name);
     }
     std::string SignalMissing(const std::string& entry) const {
         return ProgramTextIn(ptext::ResultFileHoldsNo, lang) + Quoted(entry);
     }
     std::string EntryDamaged(const std::string& entry) const {
-        return ProgramTextIn(ptext::FileUnreadableOrDamaged, lang) + ": " + Quoted(entry);
+        return MsgIn(msg::FileUnreadable, lang) + ": " + Quoted(entry);
     }
     std::string SignalShort(const std::string& entry) const {
         return ProgramTextIn(ptext::FewerSamplesThanHeader, lang) + Quoted(entry);
