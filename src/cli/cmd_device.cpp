@@ -5,6 +5,7 @@
 
 #include "core/events.h"
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/status_sink.h"
 #include "core/user_prompt.h"
 #include "device/usb_library_path.h"
@@ -176,10 +177,11 @@ void PrintCounts(const ReadCounts& c, bool json, std::ostream& out) {
         out << "}\n";
         return;
     }
-    const std::string heads[3] = {Tr("Проверено", "Checked"), Tr("Добавлено", "Added"),
-                                  Tr("Совпадений", "Matched")};
-    const std::string rows[3] = {Tr("Виброизмерения", "Vibration measurements"),
-                                 Tr("Декремент", "Decrement"), Tr("Регистрация", "Recording")};
+    const std::string heads[3] = {ProgramText(ptext::CheckedColumn),
+                                  ProgramText(ptext::AddedColumn),
+                                  ProgramText(ptext::MatchedColumn)};
+    const std::string rows[3] = {ProgramText(ptext::VibrationMeasurements),
+                                 ProgramText(ptext::Decrement), Msg(msg::RegTab)};
     char line[160];
     std::snprintf(line, sizeof line, "%-24s %10s %10s %10s\n", "", heads[0].c_str(),
                   heads[1].c_str(), heads[2].c_str());

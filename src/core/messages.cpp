@@ -1,15 +1,12 @@
 #include "core/messages.h"
 
+#include "core/text_table.h"
+
 #include <array>
 #include <atomic>
 
 namespace quorvel {
 namespace {
-
-struct TextPair {
-    const char* russian;
-    const char* english;
-};
 
 // Entry m of the program-wide table is kMessages[m]. Entries that callers
 // join with file names keep their trailing space or opening quote.
@@ -284,37 +281,20 @@ std::atomic<Lang> g_languageFlag{Lang::Russian};
 
 // Both columns as std::string, built once on first use so that callers in
 // other static initialisers still see a filled table.
-template <std::size_t N> using StringTable = std::array<std::array<std::string, 2>, N>;
-
-template <std::size_t N> StringTable<N> BuildStrings(const std::array<TextPair, N>& pairs) {
-    StringTable<N> out;
-    for (std::size_t i = 0; i < N; ++i) {
-        out[i][LangIndex(Lang::Russian)] = pairs[i].russian;
-        out[i][LangIndex(Lang::English)] = pairs[i].english;
-    }
-    return out;
-}
-
-const StringTable<kMessageCount>& MessageStrings() {
-    static const StringTable<kMessageCount> table = BuildStrings(kMessages);
+const TextColumns<kMessageCount>& MessageStrings() {
+    static const TextColumns<kMessageCount> table(kMessages);
     return table;
 }
 
-const StringTable<kMainWindowTextCount>& MainWindowStrings() {
-    static const StringTable<kMainWindowTextCount> table = BuildStrings(kMainWindowTexts);
+const TextColumns<kMainWindowTextCount>& MainWindowStrings() {
+    static const TextColumns<kMainWindowTextCount> table(kMainWindowTexts);
     return table;
-}
-
-const std::string& EmptyText() {
-    static const std::string empty;
-    return empty;
 }
 
 template <std::size_t N>
-const std::string& Lookup(const StringTable<N>& table, int index, Lang lang) {
-    if (index < 0 || static_cast<std::size_t>(index) >= N) return EmptyText();
+const std::string& Lookup(const TextColumns<N>& table, int index, Lang lang) {
     // Any value other than Russian reads the English column.
-    return table[index][LangIndex(lang == Lang::Russian ? Lang::Russian : Lang::English)];
+    return table.At(index, lang == Lang::Russian);
 }
 
 } // namespace

@@ -25,9 +25,4 @@ const std::string& MsgIn(int m, Lang lang);
 const std::string& MainWindowText(int w);
 const std::string& MainWindowTextIn(int w, Lang lang);
 
-// Picks the Russian or the English of an inline pair by the current flag.
-inline const char* Tr(const char* russian, const char* english) {
-    return LanguageFlag() == Lang::Russian ? russian : english;
-}
-
 } // namespace quorvel

@@ -1,16 +1,12 @@
 #include "core/protocol_texts.h"
 
 #include "core/messages.h"
+#include "core/text_table.h"
 
 #include <array>
 
 namespace quorvel {
 namespace {
-
-struct TextPair {
-    const char* russian;
-    const char* english;
-};
 
 constexpr std::array<TextPair, kProtocolTextCount> kProtocolTexts{{
     {"Печать протокола по ГОСТ 34081-2017",
@@ -57,17 +53,8 @@ const std::string& ProtocolText(int p) {
 }
 
 const std::string& ProtocolTextIn(int p, Lang lang) {
-    static const auto table = [] {
-        std::array<std::array<std::string, 2>, kProtocolTextCount> t;
-        for (int i = 0; i < kProtocolTextCount; ++i) {
-            t[i][LangIndex(Lang::Russian)] = kProtocolTexts[i].russian;
-            t[i][LangIndex(Lang::English)] = kProtocolTexts[i].english;
-        }
-        return t;
-    }();
-    static const std::string empty;
-    if (p < 0 || p >= kProtocolTextCount) return empty;
-    return table[p][LangIndex(lang == Lang::Russian ? Lang::Russian : Lang::English)];
+    static const TextColumns<kProtocolTextCount> table(kProtocolTexts);
+    return table.At(p, lang == Lang::Russian);
 }
 
 } // namespace quorvel

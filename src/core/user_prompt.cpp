@@ -1,6 +1,6 @@
 #include "core/user_prompt.h"
 
-#include "core/messages.h"
+#include "core/program_texts.h"
 
 #include <atomic>
 #include <cstdio>
@@ -44,7 +44,7 @@ PromptAnswer AskYesNoCancel(const std::string& text, PromptAnswer defaultAnswer)
 }
 
 namespace {
-std::string ExceptionText(const char* prefix, const std::string& owner,
+std::string ExceptionText(const std::string& prefix, const std::string& owner,
                           const std::string& operation) {
     std::string text = prefix;
     if (!owner.empty()) text += owner + "::";
@@ -57,7 +57,7 @@ void ReportException(const std::string& owner, const std::string& operation) {
 }
 
 void ReportExceptionInLanguage(const std::string& owner, const std::string& operation) {
-    ShowMessage(ExceptionText(Tr("Исключение в ", "exception in "), owner, operation),
+    ShowMessage(ExceptionText(ProgramText(ptext::ExceptionIn), owner, operation),
                 PromptIcon::Error);
 }
 

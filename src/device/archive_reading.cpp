@@ -1,6 +1,7 @@
 #include "device/archive_reading.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/user_prompt.h"
 #include "dsp/cell_format.h"
 #include "dsp/number_format.h"
@@ -19,32 +20,31 @@ constexpr std::uint64_t kRegPointBytesU64 = 12;
 
 namespace reading_text {
 std::string TotalRecords() {
-    return Tr("Всего записей в приборе: ", "Total records in the device: ");
+    return ProgramText(ptext::TotalRecordsInDevice);
 }
 std::string ReadingData() {
-    return Tr("Чтение данных...", "Reading Data...");
+    return ProgramText(ptext::ReadingData);
 }
 std::string MeasSection() {
-    return Tr("Чтение архива виброизмерений", "Reading the vibration measurement archive");
+    return ProgramText(ptext::ReadingMeasArchive);
 }
 std::string DecrSection() {
-    return Tr("Чтение архива декремента", "Reading the decrement archive");
+    return ProgramText(ptext::ReadingDecrArchive);
 }
 std::string RegSection() {
-    return Tr("Чтение архива регистрации", "Reading the registration archive");
+    return ProgramText(ptext::ReadingRegArchive);
 }
 std::string Converting() {
-    return Tr("Преобразование считанных данных процесса...", "Converting read process data...");
+    return ProgramText(ptext::ConvertingProcessData);
 }
 std::string Interrupted() {
-    return Tr("Чтение прервано", "Reading is interrupted");
+    return ProgramText(ptext::ReadingInterrupted);
 }
 std::string Completed() {
-    return Tr("Чтение завершено. Добавлено записей: ", "The reading is completed. Added entries: ");
+    return ProgramText(ptext::ReadingCompletedAdded);
 }
 std::string MeasurementMode() {
-    return Tr("Прибор переведен в режим измерений. Чтение невозможно",
-              "The device is switched to measurement mode. Reading is not possible");
+    return ProgramText(ptext::DeviceInMeasurementMode);
 }
 } // namespace reading_text
 
@@ -398,10 +398,10 @@ int ArchiveReading::ReadRegSection(std::uint16_t count) {
 }
 
 std::string RegProgressText(int number, int count, const ResultHeader& h) {
-    return std::string(Tr("Процесс ", "Process ")) + std::to_string(number) + Tr(" из ", " from ") +
-           std::to_string(count) + " (" + DateText(h) + ", " + TimeText(h) + ", " +
-           FormatInteger(h.SampleCount, IntegerFormat(h.SampleCount)) +
-           Tr(" отсчетов)", " counts)");
+    return ProgramText(ptext::ProcessPrefix) + std::to_string(number) +
+           ProgramText(ptext::OfTotal) + std::to_string(count) + " (" + DateText(h) + ", " +
+           TimeText(h) + ", " + FormatInteger(h.SampleCount, IntegerFormat(h.SampleCount)) +
+           ProgramText(ptext::CountsClosing);
 }
 
 } // namespace quorvel

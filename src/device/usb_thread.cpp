@@ -1,6 +1,7 @@
 #include "device/usb_thread.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/user_prompt.h"
 #include "store/project.h"
 
@@ -17,11 +18,11 @@ void SleepMs(int ms) {
 } // namespace
 
 std::string InstrumentConnectedText() {
-    return Tr("Прибор подключен к USB-порту", "Instrument connected to a USB port");
+    return ProgramText(ptext::InstrumentConnected);
 }
 
 std::string InstrumentDisconnectedText() {
-    return Tr("Прибор отключен от USB-порта", "Instrument disconnected from USB port");
+    return ProgramText(ptext::InstrumentDisconnected);
 }
 
 // What the command set sees: the connection flag, the request events and

@@ -1,5 +1,7 @@
 #include "dsp/result_summary.h"
 
+#include "core/messages.h"
+#include "core/program_texts.h"
 #include "dsp/cell_format.h"
 #include "dsp/meas_readouts.h"
 #include "dsp/spectrum_ops.h"
@@ -20,10 +22,6 @@ namespace quorvel {
 
 namespace {
 
-const char* In(Lang lang, const char* russian, const char* english) {
-    return lang == Lang::Russian ? russian : english;
-}
-
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
@@ -36,36 +34,27 @@ std::string SignalEntryName(int channel) {
 struct Reasons {
     Lang lang;
     std::string HeaderUnreadable() const {
-        return In(lang, "Заголовок результата не читается", "The result's header cannot be read");
+        return ProgramTextIn(ptext::ResultHeaderUnreadable, lang);
     }
     std::string ContainerMissing(const std::string& name) const {
-        return In(lang, "Нет файла результата ", "The result file is missing: ") + Quoted(name);
+        return ProgramTextIn(ptext::NoResultFile, lang) + Quoted(name);
     }
     std::string ContainerDamaged(const std::string& name) const {
-        return std::string(
-                   In(lang, "Файл не читается или поврежден", "File is not readable or damaged")) +
-               ": " + Quoted(name);
+        return MsgIn(msg::FileUnreadable, lang) + ": " + Quoted(name);
     }
     std::string SignalMissing(const std::string& entry) const {
-        return In(lang, "В файле результата нет ", "The result file holds no ") + Quoted(entry);
+        return ProgramTextIn(ptext::ResultFileHoldsNo, lang) + Quoted(entry);
     }
     std::string EntryDamaged(const std::string& entry) const {
-        return std::string(
-                   In(lang, "Файл не читается или поврежден", "File is not readable or damaged")) +
-               ": " + Quoted(entry);
+        return MsgIn(msg::FileUnreadable, lang) + ": " + Quoted(entry);
     }
     std::string SignalShort(const std::string& entry) const {
-        return In(lang, "Отсчетов меньше, чем указано в заголовке: ",
-                  "Fewer samples than the header gives: ") +
-               Quoted(entry);
+        return ProgramTextIn(ptext::FewerSamplesThanHeader, lang) + Quoted(entry);
     }
     std::string BadQuantity(int quantity) const {
-        return In(lang, "Неизвестный код величины ", "Unknown quantity code ") +
-               std::to_string(quantity);
+        return ProgramTextIn(ptext::UnknownQuantityCode, lang) + std::to_string(quantity);
     }
-    std::string NotComputed() const {
-        return In(lang, "Спектр не рассчитан", "The spectrum could not be computed");
-    }
+    std::string NotComputed() const { return ProgramTextIn(ptext::SpectrumNotComputed, lang); }
 };
 
 // One computing thread's reused records.

@@ -74,6 +74,7 @@ std::vector<std::int16_t> SpectrogramSummary::Render(double t0, double t1, doubl
     const int lines = plan_.Lines();
     const double step = plan_.FreqStep();
     const double hopTime = plan_.Hop() / plan_.SampleRate;
+    const double halfSegmentTime = plan_.FftSize / 2.0 / plan_.SampleRate;
 
     // Lines of each pixel row: [lo, hi], the nearest line when none falls in.
     std::vector<std::pair<int, int>> rowLines(height, {0, -1});
@@ -93,13 +94,17 @@ std::vector<std::int16_t> SpectrogramSummary::Render(double t0, double t1, doubl
         const double ta = t0 + (t1 - t0) * c / width, tb = t0 + (t1 - t0) * (c + 1) / width;
         auto [first, last] = SegmentsIn(ta, tb);
         if (first >= last) {
-            // Narrower than a hop: the segment centred nearest, if it covers
-            // the column's middle.
+            // Narrower than a hop, or before the first segment's centre or
+            // after the last one's: the segment centred nearest, if it
+            // covers the column's middle (so the record's first and last
+            // half segments are drawn too).
             const double mid = (ta + tb) / 2;
-            const double s = std::round(
-                (mid * plan_.SampleRate - plan_.Start - plan_.FftSize / 2.0) / plan_.Hop());
-            if (s < 0 || s >= static_cast<double>(plan_.Segments)) continue;
-            if (std::abs(plan_.SegmentCentre(static_cast<std::size_t>(s)) - mid) > hopTime)
+            const double s =
+                std::clamp(std::round((mid * plan_.SampleRate - plan_.Start - plan_.FftSize / 2.0) /
+                                      plan_.Hop()),
+                           0.0, static_cast<double>(plan_.Segments - 1));
+            if (std::abs(plan_.SegmentCentre(static_cast<std::size_t>(s)) - mid) >
+                std::max(hopTime, halfSegmentTime))
                 continue;
             first = static_cast<std::size_t>(s);
             last = first + 1;

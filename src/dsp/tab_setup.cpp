@@ -1,6 +1,6 @@
 #include "dsp/tab_setup.h"
 
-#include "core/messages.h"
+#include "core/program_texts.h"
 #include "dsp/numeric_rules.h"
 #include "dsp/text_format.h"
 
@@ -44,21 +44,21 @@ std::uint8_t ShownParamForItem(std::uint8_t signalKind, int item) {
 std::string ViewHeaderProblem(ResultKind kind, const ResultHeader& h) {
     std::string why;
     if (!IsValidQuantity(h.Quantity)) {
-        why = Tr("неизвестная величина ", "unknown quantity ") + std::to_string(h.Quantity);
+        why = ProgramText(ptext::UnknownQuantity) + std::to_string(h.Quantity);
     } else if (h.SampleCount == 0) {
-        why = Tr("нет отсчётов", "no samples");
+        why = ProgramText(ptext::NoSamples);
     } else if ((h.ChannelMask & 0x0F) == 0) {
-        why = Tr("нет каналов", "no channels");
+        why = ProgramText(ptext::NoChannelsReason);
     } else if (kind == ResultKind::Meas && h.SampleRate == 0) {
-        why = Tr("частота дискретизации 0", "sample rate 0");
+        why = ProgramText(ptext::ZeroSampleRate);
     } else if (kind == ResultKind::Meas && (!dsp::IsPowerOfTwo(GetFftSize(h)) ||
                                             GetFftSize(h) < 2 || GetFftSize(h) > kTabBufferSize)) {
-        why = Tr("число линий спектра ", "spectrum line count ") + std::to_string(h.LineCount);
+        why = ProgramText(ptext::SpectrumLineCount) + std::to_string(h.LineCount);
     } else if (h.Window > 2) {
-        why = Tr("неизвестное окно ", "unknown window ") + std::to_string(h.Window);
+        why = ProgramText(ptext::UnknownWindow) + std::to_string(h.Window);
     }
     if (why.empty()) return {};
-    return Tr("Результат нельзя показать: ", "The result cannot be shown: ") + why;
+    return ProgramText(ptext::ResultCannotBeShown) + why;
 }
 
 void SetupMeasTab(MeasTabState& tab, const ResultHeader& h, int unitItem) {

@@ -1,6 +1,6 @@
 #include "store/comments.h"
 
-#include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/user_prompt.h"
 #include "store/profile_ini.h"
 #include "store/results_archive.h"
@@ -124,11 +124,10 @@ bool DeleteResultComment(const ProjectStore& store, ResultKind kind,
 
 UndoTexts CommentUndoTexts(std::optional<ResultKind> kind) {
     const std::string suffix = KindSuffix(kind);
-    return {Tr("Изменение комментария отменено", "The comment change has been canceled") + suffix,
-            Tr("Изменение комментария восстановлено", "The comment change has been restored") +
-                suffix,
-            Tr("Отмена изменения комментария", "Undo the comment change") + suffix,
-            Tr("Восстановление изменения комментария", "Redo the comment change") + suffix};
+    return {ProgramText(ptext::CommentChangeUndone) + suffix,
+            ProgramText(ptext::CommentChangeRedone) + suffix,
+            ProgramText(ptext::UndoCommentChange) + suffix,
+            ProgramText(ptext::RedoCommentChange) + suffix};
 }
 
 bool CommitCommentEdit(ProjectStore& store, std::optional<ResultKind> kind, int index,

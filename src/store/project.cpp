@@ -2,6 +2,7 @@
 
 #include "core/little_endian.h"
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/status_sink.h"
 #include "core/user_prompt.h"
 #include "store/file_ops.h"
@@ -88,10 +89,8 @@ void RebuildHeadersFile(ProjectStore& store, ResultKind kind) {
 }
 
 UndoTexts CreateUndoTexts() {
-    return {Tr("Создание проекта отменено", "File creation canceled"),
-            Tr("Создание проекта восстановлено", "File creation has been restored"),
-            Tr("Отмена создания проекта", "Undo file creation"),
-            Tr("Восстановление создания проекта", "Redo file creation")};
+    return {ProgramText(ptext::ProjectCreationUndone), ProgramText(ptext::ProjectCreationRedone),
+            ProgramText(ptext::UndoProjectCreation), ProgramText(ptext::RedoProjectCreation)};
 }
 
 } // namespace
@@ -175,9 +174,8 @@ std::vector<std::string> ListedRecordNames(const ProjectStore& store, ResultKind
 bool CreateProject(ProjectStore& store, const std::string& path) {
     try {
         store.Events().UndoSave(CreateUndoTexts());
-        if (FileSizeOf(path) > 0 &&
-            AskYesNo(Tr("Файл существует. Перезаписать?", "File exists. Overwrite?"),
-                     PromptAnswer::No) != PromptAnswer::Yes) {
+        if (FileSizeOf(path) > 0 && AskYesNo(ProgramText(ptext::FileExistsOverwrite),
+                                             PromptAnswer::No) != PromptAnswer::Yes) {
             return false;
         }
         const WorkingFolder& wf = store.Folder;
@@ -342,9 +340,7 @@ int CheckModifyProject(ProjectStore& store) {
         if (!store.IsOpen() || store.Record.Modified == 0) return 7;
         store.Events().WritePendingComments();
         const PromptAnswer answer =
-            AskYesNoCancel(Tr("Данные были изменены\nСохранить изменения?",
-                              "Data has changed\nDo you want to save changes?"),
-                           PromptAnswer::Yes);
+            AskYesNoCancel(ProgramText(ptext::SaveChangesQuestion), PromptAnswer::Yes);
         if (answer == PromptAnswer::Cancel) return 2;
         if (answer != PromptAnswer::Yes) return 7;
         // A failed save cancels the command that asked, so nothing is lost.

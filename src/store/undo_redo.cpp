@@ -1,6 +1,7 @@
 #include "store/undo_redo.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/status_sink.h"
 #include "core/user_prompt.h"
 #include "store/file_ops.h"
@@ -56,14 +57,8 @@ bool CopyWholeInto(std::FILE* out, const std::string& path, std::uint64_t n) {
 }
 
 void ShowCannotRestoreWarning() {
-    ShowMessage(std::string(Tr("Программе не удалось создать временный файл для работы с "
-                               "проектом.\nПродолжение работы с проектом невозможно",
-                               "Can't create temporary file to work with project.\nContinue is "
-                               "not impossible.")) +
-                    "\n\n" +
-                    Tr("Рекомендуется сохранить проект под новым именем и открыть его повторно.",
-                       "It is recommended to save the project under a new name and open it "
-                       "again."),
+    ShowMessage(ProgramText(ptext::TempFileFailed) + "\n\n" +
+                    ProgramText(ptext::SaveUnderNewNameAdvice),
                 PromptIcon::Warning);
 }
 
@@ -206,9 +201,7 @@ bool UndoHistory::SaveSnapshot(const std::string& path, const UndoTexts& texts) 
     // A history with a half-written step could restore garbage: drop it.
     RemoveQuietly(path);
     DeleteUndoRedo();
-    Status().PrintErrorToStatusBar(
-        Tr("Не удалось записать шаг отмены; история отмены и повтора очищена",
-           "Could not write the undo step; the undo and redo history has been cleared"));
+    Status().PrintErrorToStatusBar(ProgramText(ptext::UndoStepNotWritten));
     return false;
 }
 

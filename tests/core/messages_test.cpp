@@ -1,4 +1,6 @@
 #include "core/messages.h"
+#include "core/program_texts.h"
+#include "text_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +10,7 @@
 namespace quorvel {
 namespace {
 
-// Restores the language flag after each case so cases do not leak state.
-class MessagesTest : public ::testing::Test {
-protected:
-    void SetUp() override { saved_ = LanguageFlag(); }
-    void TearDown() override { SetLanguageFlag(saved_); }
-
-private:
-    Lang saved_ = Lang::Russian;
-};
+class MessagesTest : public LanguageFlagTest {};
 
 struct Expected {
     int entry;
@@ -76,23 +70,6 @@ TEST_F(MessagesTest, QuotedMainWindowTextsMatchExactly) {
     }
 }
 
-// Callers append file names and quotes to these texts, so both languages must
-// share the same leading and trailing joiner and the same line-break count.
-void ExpectSameShape(const std::string& ru, const std::string& en) {
-    ASSERT_FALSE(en.empty());
-    EXPECT_FALSE(ru.empty());
-    if (ru.empty()) return;
-    auto isJoiner = [](char ch) { return ch == ' ' || ch == '"' || ch == '\n'; };
-    if (isJoiner(en.back())) {
-        EXPECT_EQ(ru.back(), en.back());
-    }
-    if (isJoiner(en.front())) {
-        EXPECT_EQ(ru.front(), en.front());
-    }
-    EXPECT_EQ(std::count(ru.begin(), ru.end(), '\n'), std::count(en.begin(), en.end(), '\n'));
-    EXPECT_EQ(std::count(ru.begin(), ru.end(), '"'), std::count(en.begin(), en.end(), '"'));
-}
-
 TEST_F(MessagesTest, EveryEntryHasBothLanguagesOfTheSameShape) {
     for (int m = 0; m < kMessageCount; ++m) {
         SCOPED_TRACE(m);
@@ -120,13 +97,13 @@ TEST_F(MessagesTest, CurrentLanguageSelectsColumn) {
     EXPECT_EQ(LanguageFlag(), Lang::English);
     EXPECT_EQ(Msg(35), "Date");
     EXPECT_EQ(MainWindowText(15), "Sorting canceled");
-    EXPECT_STREQ(Tr("да", "yes"), "yes");
+    EXPECT_EQ(ProgramText(ptext::ProjectSaved), "Project saved");
 
     SetLanguageFlag(Lang::Russian);
     EXPECT_EQ(LanguageFlag(), Lang::Russian);
     EXPECT_EQ(Msg(35), "Дата");
     EXPECT_EQ(MainWindowText(15), "Сортировка отменена");
-    EXPECT_STREQ(Tr("да", "yes"), "да");
+    EXPECT_EQ(ProgramText(ptext::ProjectSaved), "Проект сохранен");
 }
 
 TEST_F(MessagesTest, UnknownFlagFallsBackToEnglish) {

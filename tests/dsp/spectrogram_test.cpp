@@ -163,6 +163,31 @@ TEST(SpectrogramSummary, ZoomedInColumnsTakeTheNearestSegmentAndMissingOnesStayE
     EXPECT_EQ(whole[90], -1); // not computed yet
 }
 
+// The record's first and last half segments lie before the first segment's
+// centre and after the last one's: they are drawn from those segments, not
+// left empty, however far one zooms in on them.
+TEST(SpectrogramSummary, TheRecordsEdgesAreDrawn) {
+    const auto x = Noise(20'000, 1.0, 5);
+    const WelchPlan p = Plan(x.size(), 200, 256.0);
+    SpectrogramSummary s(p, SpectrogramTopDb(p, 6.0f));
+    ASSERT_EQ(ComputeSpectrogram(x, s, 0, p.Segments), WelchStatus::Ok);
+    const double seconds = x.size() / p.SampleRate;
+    const double firstCentre = p.SegmentCentre(0);
+    ASSERT_GT(firstCentre, 0.2);
+    // The samples after the last whole segment are in none: that tail stays empty.
+    const double analysedEnd =
+        static_cast<double>((p.Segments - 1) * p.Hop() + p.FftSize) / p.SampleRate;
+    for (const auto& [t0, t1] : {std::pair{0.0, analysedEnd}, std::pair{0.0, 2 * firstCentre},
+                                 std::pair{analysedEnd - 2 * firstCentre, analysedEnd}}) {
+        const auto cells = s.Render(t0, t1, 0.0, 100.0, 200, 4);
+        for (int c = 0; c < 200; ++c)
+            EXPECT_GE(cells[c], 0) << "column " << c << " of " << t0 << ".." << t1 << " s";
+    }
+    // Nothing is drawn outside the record.
+    const auto beyond = s.Render(seconds + 5.0, seconds + 10.0, 0.0, 100.0, 20, 4);
+    EXPECT_TRUE(std::all_of(beyond.begin(), beyond.end(), [](int v) { return v == -1; }));
+}
+
 // While a registration is being read only the segments its samples hold
 // can be computed; asking for one beyond them is refused.
 TEST(SpectrogramSummary, ComputesTheSegmentsOfTheSamplesReadSoFar) {

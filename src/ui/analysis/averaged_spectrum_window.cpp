@@ -2,9 +2,11 @@
 
 #include "app/window_settings.h"
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "dsp/welch_text.h"
 #include "store/file_ops.h"
 #include "ui/analysis/welch_chart.h"
+#include "ui/common/window_size_memory.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -31,8 +33,8 @@ namespace {
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
-QString T(const char* russian, const char* english) {
-    return QString::fromUtf8(Tr(russian, english));
+QString T(ptext::Id id) {
+    return QString::fromStdString(ProgramText(id));
 }
 
 // Units in the interface language.
@@ -73,7 +75,7 @@ AveragedSpectrumWindow::AveragedSpectrumWindow(const AveragedSpectrumOpening& op
         opening_.Length = available_ - opening_.Start;
     Build();
     Retranslate();
-    resize(1000, 700);
+    RestoreWindowSize(*this, opening_.Settings, "FormAveragedSpectrum", QSize(1000, 700));
     Recompute();
 }
 
@@ -129,14 +131,17 @@ void AveragedSpectrumWindow::Build() {
     bar->addWidget(show_);
     connect(show_, &QComboBox::currentIndexChanged, this, [this](int) { Draw(); });
 
+    // The coherence pair and the output commands take a second row, so the
+    // window fits a small screen in both languages.
+    auto* second = new QHBoxLayout;
     coherenceLabel_ = new QLabel(this);
-    bar->addWidget(coherenceLabel_);
+    second->addWidget(coherenceLabel_);
     for (int i = 0; i < 2; ++i) {
         coherence_[i] = new QComboBox(this);
         coherence_[i]->setObjectName(i == 0 ? "cbCoherenceI" : "cbCoherenceJ");
         for (int k : present_)
             coherence_[i]->addItem(QString::number(k), k);
-        bar->addWidget(coherence_[i]);
+        second->addWidget(coherence_[i]);
         connect(coherence_[i], &QComboBox::activated, this, [this](int) { Recompute(); });
     }
     if (present_.size() >= 2) coherence_[1]->setCurrentIndex(1);
@@ -151,6 +156,7 @@ void AveragedSpectrumWindow::Build() {
     bar->addWidget(stop_);
     connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
     bar->addStretch(1);
+    second->addStretch(1);
 
     copy_ = new QPushButton(this);
     print_ = new QPushButton(this);
@@ -158,9 +164,10 @@ void AveragedSpectrumWindow::Build() {
     copy_->setObjectName("btnCopy");
     print_->setObjectName("btnPrint");
     export_->setObjectName("btnExportCsv");
-    bar->addWidget(copy_);
-    bar->addWidget(print_);
-    bar->addWidget(export_);
+    second->addWidget(copy_);
+    second->addWidget(print_);
+    second->addWidget(export_);
+    layout->addLayout(second);
     connect(copy_, &QPushButton::clicked, this, [this] { spectrum_->CopyImage(); });
     connect(print_, &QPushButton::clicked, this, [this] { Print(); });
     connect(export_, &QPushButton::clicked, this, [this] {
@@ -235,11 +242,10 @@ void AveragedSpectrumWindow::Recompute() {
     const int ci = coherence_[0]->currentData().toInt(), cj = coherence_[1]->currentData().toInt();
     if (ci != 0 && cj != 0 && ci != cj) pair = std::make_pair(ci, cj);
     if (!planned.Ok() || present_.empty()) {
-        refusal_ = present_.empty()
-                       ? std::string(Tr("Нет каналов", "No channels"))
-                       : std::string(Tr("Участок короче одного сегмента (",
-                                        "The stretch is shorter than one segment (")) +
-                             std::to_string(WelchFftSize(lines)) + Tr(" отсчётов)", " samples)");
+        refusal_ = present_.empty() ? ProgramText(ptext::NoChannels)
+                                    : ProgramText(ptext::StretchShorterThanSegment) +
+                                          std::to_string(WelchFftSize(lines)) +
+                                          ProgramText(ptext::SamplesClosing);
         result_ = {};
         Draw();
         // Told after the caller's turn, as a computed result would be.
@@ -308,7 +314,7 @@ void AveragedSpectrumWindow::OnFinished(WelchStatus status,
     if (status == WelchStatus::Ok) {
         result_ = *r;
     } else if (status == WelchStatus::Aborted) {
-        refusal_ = Tr("Вычисление остановлено", "The computation was stopped");
+        refusal_ = ProgramText(ptext::ComputationStopped);
     }
     Draw();
     emit computed();
@@ -321,10 +327,8 @@ void AveragedSpectrumWindow::Draw() {
     const int quantity = opening_.Header.Quantity;
     const bool amplitude = show_->currentIndex() == kShowAmplitude;
     spectrum_->SetLeftTitle(
-        (amplitude
-             ? T("Амплитуда (СКЗ), ", "Amplitude (RMS), ") + UnitText(AmplitudeUnitText(quantity))
-             : T("Спектральная плотность мощности, ", "Power spectral density, ") +
-                   UnitText(DensityUnitText(quantity))));
+        (amplitude ? T(ptext::AmplitudeRmsAxis) + UnitText(AmplitudeUnitText(quantity))
+                   : T(ptext::PowerSpectralDensityAxis) + UnitText(DensityUnitText(quantity))));
     if (r.Psd.empty()) {
         info_->setText(Q(refusal_));
         spectrum_->RequestReplot();
@@ -349,24 +353,20 @@ void AveragedSpectrumWindow::Draw() {
         coherenceChart_->SetChannel(r.CoherencePair->first, r.Coherence, step);
     coherenceChart_->SetLeftTitle(
         r.CoherencePair
-            ? T("Когерентность ", "Coherence ") +
+            ? T(ptext::CoherencePrefix) +
                   QStringLiteral("%1-%2").arg(r.CoherencePair->first).arg(r.CoherencePair->second)
-            : T("Когерентность", "Coherence"));
-    info_->setText(
-        QString::fromUtf8(Tr("%1: отсчёты %2 … %3 (%4 … %5 с), %6 Гц; %7 линий с шагом %8 Гц; "
-                             "%9 сегментов по %10 отсчётов",
-                             "%1: samples %2 … %3 (%4 … %5 s), %6 Hz; %7 lines of %8 Hz; "
-                             "%9 segments of %10 samples"))
-            .arg(Q(opening_.RecordName))
-            .arg(r.Plan.Start)
-            .arg(r.Plan.Start + r.Plan.Length)
-            .arg(Num(r.Plan.Start / rate_))
-            .arg(Num((r.Plan.Start + r.Plan.Length) / rate_))
-            .arg(Num(rate_))
-            .arg(r.Plan.LineCount)
-            .arg(Num(step))
-            .arg(r.Plan.Segments)
-            .arg(r.Plan.FftSize));
+            : T(ptext::Coherence));
+    info_->setText(QString::fromStdString(ProgramText(ptext::AveragedSpectrumSummary))
+                       .arg(Q(opening_.RecordName))
+                       .arg(r.Plan.Start)
+                       .arg(r.Plan.Start + r.Plan.Length)
+                       .arg(Num(r.Plan.Start / rate_))
+                       .arg(Num((r.Plan.Start + r.Plan.Length) / rate_))
+                       .arg(Num(rate_))
+                       .arg(r.Plan.LineCount)
+                       .arg(Num(step))
+                       .arg(r.Plan.Segments)
+                       .arg(r.Plan.FftSize));
     spectrum_->RequestReplot();
     coherenceChart_->RequestReplot();
 }
@@ -381,19 +381,18 @@ void AveragedSpectrumWindow::ShowReadout(double x) {
     const QString unit =
         UnitText(amplitude ? AmplitudeUnitText(quantity) : DensityUnitText(quantity));
     const QString rmsUnit = UnitText(AmplitudeUnitText(quantity));
-    QString text = T("Частота ", "Frequency ") + Num(r.Plan.Frequency(line)) + T(" Гц", " Hz");
+    QString text = T(ptext::FrequencyPrefix) + Num(r.Plan.Frequency(line)) + T(ptext::HzSuffix);
     const int pressed = PressedChannel();
     for (std::size_t c = 0; c < r.Channels.size(); ++c) {
         if (pressed != 0 && pressed != r.Channels[c]) continue;
         const double v = amplitude ? AmplitudeSpectrum(r.Plan, r.Psd[c])[line] : r.Psd[c][line];
-        text += QStringLiteral(";  ") + T("канал ", "channel ") + QString::number(r.Channels[c]) +
+        text += QStringLiteral(";  ") + T(ptext::ChannelPrefix) + QString::number(r.Channels[c]) +
                 QStringLiteral(": ") + Num(v) + QStringLiteral(" ") + unit + QStringLiteral(", ") +
-                T("СКЗ в полосе ", "band RMS ") + Num(BandRms(r.Plan, r.Psd[c])) +
+                T(ptext::BandRmsPrefix) + Num(BandRms(r.Plan, r.Psd[c])) +
                 (rmsUnit.isEmpty() ? QString() : QStringLiteral(" ") + rmsUnit);
     }
     if (r.CoherencePair && !r.Coherence.empty())
-        text +=
-            QStringLiteral(";  ") + T("когерентность ", "coherence ") + Num(r.Coherence[line], 4);
+        text += QStringLiteral(";  ") + T(ptext::CoherenceLowerPrefix) + Num(r.Coherence[line], 4);
     readout_->setText(text);
 }
 
@@ -423,36 +422,37 @@ void AveragedSpectrumWindow::Print() {
 }
 
 void AveragedSpectrumWindow::Retranslate() {
-    setWindowTitle(T("Усреднённый спектр", "Averaged spectrum") + QStringLiteral(" — ") +
+    setWindowTitle(T(ptext::AveragedSpectrumTitle) + QStringLiteral(" — ") +
                    Q(opening_.RecordName));
     channelButtons_[0]->setText(Q(Msg(msg::All)));
-    linesLabel_->setText(T("Линий:", "Lines:"));
-    scale_->setItemText(0, T("Линейная шкала", "Linear scale"));
-    scale_->setItemText(1, T("Логарифмическая шкала", "Logarithmic scale"));
-    show_->setItemText(kShowDensity, T("Спектральная плотность", "Power spectral density"));
-    show_->setItemText(kShowAmplitude, T("Амплитудный спектр (СКЗ)", "Amplitude spectrum (RMS)"));
-    coherenceLabel_->setText(T("Когерентность каналов:", "Coherence of channels:"));
-    stop_->setText(T("Стоп", "Stop"));
-    copy_->setText(T("Копировать", "Copy"));
-    print_->setText(T("Печать...", "Print..."));
-    export_->setText(T("Экспорт в CSV...", "Export CSV..."));
+    linesLabel_->setText(T(ptext::LinesLabel));
+    scale_->setItemText(0, T(ptext::LinearScale));
+    scale_->setItemText(1, T(ptext::LogarithmicScale));
+    show_->setItemText(kShowDensity, T(ptext::PowerSpectralDensity));
+    show_->setItemText(kShowAmplitude, T(ptext::AmplitudeSpectrumRms));
+    coherenceLabel_->setText(T(ptext::CoherenceOfChannelsLabel));
+    stop_->setText(T(ptext::Stop));
+    copy_->setText(T(ptext::Copy));
+    print_->setText(T(ptext::PrintEllipsis));
+    export_->setText(T(ptext::ExportCsv));
     for (WelchChart* c : {spectrum_, coherenceChart_})
-        c->SetBottomTitle(T("Частота, Гц", "Frequency, Hz"));
+        c->SetBottomTitle(QString::fromStdString(Msg(msg::FrequencyHzAxis)));
     QMenu* menu = spectrum_->PopupMenu();
     menu->clear();
     menu->addAction(Q(Msg(msg::CopyChartImage)), spectrum_, &ChartBase::CopyImage);
-    menu->addAction(T("Копировать данные", "Copy data"), this, [this] { CopyData(); });
+    menu->addAction(T(ptext::CopyData), this, [this] { CopyData(); });
     menu->addAction(print_->text(), this, [this] { Print(); });
     menu->addAction(export_->text(), export_, &QPushButton::click);
     QMenu* cmenu = coherenceChart_->PopupMenu();
     cmenu->clear();
     cmenu->addAction(Q(Msg(msg::CopyChartImage)), coherenceChart_, &ChartBase::CopyImage);
-    cmenu->addAction(T("Копировать данные", "Copy data"), this, [this] { CopyData(); });
+    cmenu->addAction(T(ptext::CopyData), this, [this] { CopyData(); });
     Draw();
 }
 
 void AveragedSpectrumWindow::closeEvent(QCloseEvent* event) {
     Stop();
+    StoreWindowSize(*this, opening_.Settings, "FormAveragedSpectrum");
     QWidget::closeEvent(event);
 }
 

@@ -1,6 +1,6 @@
 #include "ui/analysis/reg_analysis_commands.h"
 
-#include "core/messages.h"
+#include "core/program_texts.h"
 #include "dsp/welch_text.h"
 #include "ui/analysis/averaged_spectrum_windows.h"
 #include "ui/analysis/reg_spectrogram_binding.h"
@@ -90,13 +90,11 @@ void RegAnalysisCommands::AAveragedSpectrumExecute() {
 }
 
 void RegAnalysisCommands::Retranslate() {
-    const QString text = QString::fromUtf8(Tr("Усреднённый спектр...", "Averaged spectrum..."));
+    const QString text = QString::fromStdString(ProgramText(ptext::AveragedSpectrumCommand));
     action_->setText(text);
-    action_->setToolTip(QString::fromUtf8(
-        Tr("Усреднённый спектр и когерентность регистрации на видимом участке",
-           "Averaged spectrum and coherence of the registration over the visible range")));
-    menu_->setTitle(QString::fromUtf8(Tr("Анализ", "Analysis")));
-    spectrogramAction_->setText(QString::fromUtf8(Tr("Спектрограмма", "Spectrogram")));
+    action_->setToolTip(QString::fromUtf8(ProgramText(ptext::AveragedSpectrumHint)));
+    menu_->setTitle(QString::fromStdString(ProgramText(ptext::AnalysisMenu)));
+    spectrogramAction_->setText(QString::fromStdString(ProgramText(ptext::Spectrogram)));
     if (button_) button_->setText(text);
     windows_->Retranslate();
     spectrogram_->Retranslate();

@@ -1,7 +1,7 @@
 #include "ui/analysis/reg_spectrogram_binding.h"
 
 #include "app/settings_file.h"
-#include "core/messages.h"
+#include "core/program_texts.h"
 #include "ui/analysis/spectrogram_pane.h"
 #include "ui/registration/reg_chart_panel.h"
 
@@ -115,10 +115,8 @@ void RegSpectrogramBinding::Sync() {
 }
 
 void RegSpectrogramBinding::Retranslate() {
-    button_->setText(QString::fromUtf8(Tr("Спектрограмма", "Spectrogram")));
-    button_->setToolTip(QString::fromUtf8(
-        Tr("Показать или скрыть спектрограмму выбранного канала под графиком",
-           "Show or hide the spectrogram of the chosen channel under the chart")));
+    button_->setText(QString::fromStdString(ProgramText(ptext::Spectrogram)));
+    button_->setToolTip(QString::fromUtf8(ProgramText(ptext::SpectrogramHint)));
     pane_->Retranslate();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/analysis/spectrogram_pane.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "report/spectrogram_picture.h"
 
 #include <QMouseEvent>
@@ -21,8 +22,8 @@ constexpr std::size_t kChunk = 256;
 // Samples a spectrogram segment spans at most, and the line count it uses.
 constexpr int kPaneLines = 800;
 
-QString T(const char* russian, const char* english) {
-    return QString::fromUtf8(Tr(russian, english));
+QString T(ptext::Id id) {
+    return QString::fromStdString(ProgramText(id));
 }
 
 } // namespace
@@ -245,9 +246,9 @@ QString SpectrogramPane::CursorText(QPoint pos) const {
                          fmax * (plot.bottom() - pos.y() + 1) / plot.height(), 1, 1);
     QString level = QStringLiteral("—");
     if (!cell.empty() && cell[0] >= 0)
-        level = QString::number(summary_->LevelDb(cell[0]), 'f', 1) + T(" дБ", " dB");
-    return T("t = ", "t = ") + QString::number(t, 'f', 3) + T(" с, f = ", " s, f = ") +
-           QString::number(f, 'f', 2) + T(" Гц, уровень ", " Hz, level ") + level;
+        level = QString::number(summary_->LevelDb(cell[0]), 'f', 1) + T(ptext::DecibelSuffix);
+    return T(ptext::TimeIs) + QString::number(t, 'f', 3) + T(ptext::SecondsFrequencyIs) +
+           QString::number(f, 'f', 2) + T(ptext::HzLevelIs) + level;
 }
 
 void SpectrogramPane::mouseMoveEvent(QMouseEvent* event) {
@@ -265,8 +266,8 @@ void SpectrogramPane::leaveEvent(QEvent*) {
 }
 
 void SpectrogramPane::Retranslate() {
-    levelTitle_ = T("Уровень, дБ", "Level, dB");
-    freqTitle_ = T("Частота, Гц", "Frequency, Hz");
+    levelTitle_ = T(ptext::LevelDecibels);
+    freqTitle_ = QString::fromStdString(Msg(msg::FrequencyHzAxis));
     update();
 }
 

@@ -49,25 +49,24 @@ template <typename F> void Guarded(const char* name, F&& f) {
     }
 }
 
-struct ActionName {
-    const char* meas;
-    const char* decr;
-    int message;
+struct RoleAction {
+    QAction* ChartsPanelActions::*member;
+    int message; // caption of the panel's own action
 };
 
-// Window action of each role, by tab, and its caption.
-constexpr ActionName kActionNames[ChartsPanel::kRoleCount] = {
-    {"ACopyChartMeasSignal", "ACopyChartDecrSignal", msg::CopyChartImage},
-    {"ACopyChartDataMeasSignal", "ACopyChartDataDecrSignal", msg::CopyChartData},
-    {"APrintChartMeas", "APrintChartDecr", msg::PrintChart},
-    {"APointsMeas", "APointsDecr", msg::ShowPoints},
-    {"ACopyChartMeasSpectr", "ACopyChartDecrSpectr", msg::CopyChartImage},
-    {"ACopyChartDataMeasSpectr", "ACopyChartDataDecrSpectr", msg::CopyChartData},
-    {"APrintChartSpectrMeas", "APrintChartSpectrDecr", msg::PrintChart},
-    {"itmSignalSyntMeas", "itmSignalSyntDecr", msg::SynthesisTitle},
-    {"ACopyAllSpectrMeas", "ACopyAllSpectrDecr", msg::CopyTable},
-    {"ACopySelectSpectrMeas", "ACopySelectSpectrDecr", msg::CopySelected},
-    {"ACopyAllInfoMeas", "ACopyAllInfoDecr", msg::CopyTable},
+// The window's action of each role and the caption of the panel's own.
+constexpr RoleAction kRoleActions[ChartsPanel::kRoleCount] = {
+    {&ChartsPanelActions::copySignalImage, msg::CopyChartImage},
+    {&ChartsPanelActions::copySignalData, msg::CopyChartData},
+    {&ChartsPanelActions::printSignal, msg::PrintChart},
+    {&ChartsPanelActions::showPoints, msg::ShowPoints},
+    {&ChartsPanelActions::copySpectrumImage, msg::CopyChartImage},
+    {&ChartsPanelActions::copySpectrumData, msg::CopyChartData},
+    {&ChartsPanelActions::printSpectrum, msg::PrintChart},
+    {&ChartsPanelActions::synthesis, msg::SynthesisTitle},
+    {&ChartsPanelActions::copyAllSpectrum, msg::CopyTable},
+    {&ChartsPanelActions::copySelectedSpectrum, msg::CopySelected},
+    {&ChartsPanelActions::copyAllInfo, msg::CopyTable},
 };
 
 // Designed limits of the band track bars: minimum, maximum and start value.
@@ -212,17 +211,15 @@ void ChartsPanel::Place(QObject* spectrumPanel, QObject* signalPanel, QObject* t
     put(tablesPanel, tables_->TablesWidget());
 }
 
-void ChartsPanel::UseActions(const ActionLookup& lookup) {
+void ChartsPanel::UseActions(const ChartsPanelActions& window) {
     for (int role = 0; role < kRoleCount; ++role) {
-        QAction* given = lookup ? lookup(kind_ == ResultKind::Meas ? kActionNames[role].meas
-                                                                   : kActionNames[role].decr)
-                                : nullptr;
+        QAction* given = window.*kRoleActions[role].member;
         if (given) {
             if (ownAction_[role]) delete actions_[role];
             actions_[role] = given;
             ownAction_[role] = false;
         } else if (!actions_[role]) {
-            actions_[role] = new QAction(Q(Msg(kActionNames[role].message)), this);
+            actions_[role] = new QAction(Q(Msg(kRoleActions[role].message)), this);
             ownAction_[role] = true;
         } else {
             continue;
@@ -304,7 +301,7 @@ void ChartsPanel::Retranslate() {
     signal_->SetBottomTitle(Q(Msg(msg::TimeSecAxis)));
     spectrum_->SetBottomTitle(Q(Msg(msg::FrequencyHzAxis)));
     for (int role = 0; role < kRoleCount; ++role)
-        if (ownAction_[role]) actions_[role]->setText(Q(Msg(kActionNames[role].message)));
+        if (ownAction_[role]) actions_[role]->setText(Q(Msg(kRoleActions[role].message)));
     tables_->Retranslate();
     if (kind_ == ResultKind::Meas) {
         unit_->setToolTip(Q(Msg(msg::Acceleration + unit_->currentIndex())));

@@ -12,7 +12,7 @@
 //   meas->Place(find("PanelMeasLeftTop"),                // spectrum chart, strip, status bar
 //               find("PanelMeasLeftBottom"),             // signal chart and channel buttons
 //               find("PanelMeasRightBottom"));           // spectrum + information tables
-//   meas->UseActions([form](const char* n) { return form->Action(n); });
+//   meas->UseActions(form->Actions().measCharts);       // the window's commands
 //   likewise new ChartsPanel(1, ...) with "PanelDecrLeftTop",
 //   "PanelDecrLeftBottom", "PanelDecrRightBottom".
 // The panel connects itself to the controller's resultCleared,
@@ -27,10 +27,9 @@
 // - SetUnitItem(stored "MeasSelectParameter") at start (Meas) and
 //   ChannelClicked(stored "MeasSelectedChannel" / "DecrSelectedChannel");
 // - NamedObjects() to register the panel's controls under their names.
-// The actions ACopyChart…, ACopyChartData…, APrintChart…, APoints…,
-// ACopyAllSpectr…, ACopySelectSpectr…, ACopyAllInfo… get their work here;
-// itmSignalSyntMeas / itmSignalSyntDecr open a synthesis window of the
-// spectrum on the screen; SetSynthesisHost gives them the status line's
+// The window's chart and table commands (ChartsPanelActions) get their work
+// here; the synthesis command opens a synthesis window of the spectrum on
+// the screen; SetSynthesisHost gives them the status line's
 // progress bar and abort button for a large one.
 // The band strip works on the loaded signals: moving a track bar or ticking
 // the box recomputes the tab's spectra with the limits, and every new result
@@ -38,6 +37,7 @@
 // computing the full band.
 
 #include "dsp/tab_state.h"
+#include "ui/charts/charts_panel_actions.h"
 #include "ui/charts/readout_tables.h"
 #include "ui/charts/signal_chart.h"
 #include "ui/charts/spectrum_chart.h"
@@ -67,8 +67,6 @@ class SettingsFile;
 class ChartsPanel : public QObject {
     Q_OBJECT
 public:
-    using ActionLookup = std::function<QAction*(const char* name)>;
-
     // The commands of the charts' and tables' menus.
     enum ActionRole {
         kCopyImageSignal,
@@ -94,9 +92,9 @@ public:
     // panels (each gets a layout holding one widget). A null panel leaves
     // that area unplaced.
     void Place(QObject* spectrumPanel, QObject* signalPanel, QObject* tablesPanel);
-    // The window's actions for the menus; a name it does not know gets an
-    // action of the panel's own.
-    void UseActions(const ActionLookup& lookup);
+    // The window's actions for the menus; a null member gets an action of
+    // the panel's own.
+    void UseActions(const ChartsPanelActions& window);
     void Retranslate();
     void SetSpectrSeriesType(int type);
     void SetSettings(SettingsFile* settings) { settings_ = settings; }

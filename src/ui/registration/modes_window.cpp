@@ -1,10 +1,12 @@
 #include "ui/registration/modes_window.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/user_prompt.h"
 #include "dsp/cell_format.h"
 #include "dsp/number_format.h"
 #include "ui/charts/chart_page_margins.h"
+#include "ui/common/window_size_memory.h"
 #include "ui/reports/decr_protocol_window.h"
 #include "ui/tables/grid_look.h"
 
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -35,8 +38,11 @@
 namespace quorvel {
 namespace {
 
-QString T(const char* russian, const char* english) {
-    return QString::fromUtf8(Tr(russian, english));
+// Settings section keeping the window's size.
+constexpr const char* kSizeSection = "FormModes";
+
+QString T(ptext::Id id) {
+    return QString::fromStdString(ProgramText(id));
 }
 
 QString Num(double v, const char* pattern) {
@@ -70,13 +76,11 @@ std::size_t AvailableSamples(const RegSamples& samples, const std::vector<int>& 
 } // namespace
 
 QString ModesCommandText() {
-    return T("Формы колебаний", "Modes");
+    return T(ptext::Modes);
 }
 
 QString ModesCommandHint() {
-    return T("Собственные частоты, декременты и формы колебаний по видимой части регистрации",
-             "Natural frequencies, decrements and mode shapes from the visible part of the "
-             "registration");
+    return T(ptext::ModesHint);
 }
 
 std::pair<std::size_t, std::size_t> StretchOfView(double min, double max, double samplePeriod,
@@ -95,12 +99,17 @@ ModesWindow::ModesWindow(ModesOpening opening, QWidget* parent)
             channels_.push_back(k);
     BuildControls();
     Retranslate();
-    resize(1000, 760);
+    RestoreWindowSize(*this, opening_.Settings, kSizeSection, QSize(1000, 760));
     Compute();
 }
 
 ModesWindow::~ModesWindow() {
     Stop();
+}
+
+void ModesWindow::closeEvent(QCloseEvent* event) {
+    StoreWindowSize(*this, opening_.Settings, kSizeSection);
+    QWidget::closeEvent(event);
 }
 
 void ModesWindow::BuildControls() {
@@ -221,35 +230,28 @@ void ModesWindow::BuildControls() {
 
 void ModesWindow::Retranslate() {
     setWindowTitle(
-        T("Формы колебаний", "Modes") + " - " +
+        T(ptext::Modes) + " - " +
         QString::fromStdString(DateText(opening_.Header) + ", " + TimeText(opening_.Header)));
-    linesLabel_->setText(T("Линий спектра:", "Spectrum lines:"));
-    countLabel_->setText(T("Пиков:", "Peaks:"));
-    compute_->setText(T("Вычислить", "Compute"));
-    stop_->setText(T("Стоп", "Stop"));
-    protocol_->setText(T("Протокол", "Protocol"));
-    protocol_->setToolTip(T("Период и декремент выбранных форм по осям X, Y, Z в протокол "
-                            "измерения декремента",
-                            "The period and decrement of the chosen modes along X, Y and Z into "
-                            "the decrement protocol"));
-    copy_->setText(T("Копировать", "Copy"));
-    export_->setText(T("Экспорт...", "Export..."));
-    print_->setText(T("Печать...", "Print..."));
-    const QString axisTexts[3] = {T("X (большая ось):", "X (major axis):"),
-                                  T("Y (малая ось):", "Y (minor axis):"),
-                                  T("Z (вертикальная):", "Z (vertical):")};
+    linesLabel_->setText(T(ptext::SpectrumLinesLabel));
+    countLabel_->setText(T(ptext::PeaksLabel));
+    compute_->setText(T(ptext::Compute));
+    stop_->setText(T(ptext::Stop));
+    protocol_->setText(T(ptext::Protocol));
+    protocol_->setToolTip(T(ptext::ModesToProtocolHint));
+    copy_->setText(T(ptext::Copy));
+    export_->setText(T(ptext::ExportEllipsis));
+    print_->setText(T(ptext::PrintEllipsis));
+    const QString axisTexts[3] = {T(ptext::MajorAxisX), T(ptext::MinorAxisY),
+                                  T(ptext::VerticalAxisZ)};
     for (int a = 0; a < 3; ++a)
         axisLabel_[a]->setText(axisTexts[a]);
-    spectra_->setToolTip(T("Щелчок добавляет пик в ближайшем максимуме или убирает пик под "
-                           "указателем",
-                           "A click adds a peak at the nearest maximum or removes the peak under "
-                           "the mouse"));
-    spectra_->xAxis->setLabel(T("Частота, Гц", "Frequency, Hz"));
-    spectra_->yAxis->setLabel(T("Сингулярные числа", "Singular values"));
-    bell_->xAxis->setLabel(T("Частота, Гц", "Frequency, Hz"));
-    bell_->yAxis->setLabel(T("Колокол формы (MAC ≥ 0,8)", "Bell of the mode (MAC ≥ 0.8)"));
-    decay_->xAxis->setLabel(T("Время, с", "Time, s"));
-    decay_->yAxis->setLabel(T("Корреляционная функция", "Correlation function"));
+    spectra_->setToolTip(T(ptext::PeakClickHint));
+    spectra_->xAxis->setLabel(QString::fromStdString(Msg(msg::FrequencyHzAxis)));
+    spectra_->yAxis->setLabel(T(ptext::SingularValues));
+    bell_->xAxis->setLabel(QString::fromStdString(Msg(msg::FrequencyHzAxis)));
+    bell_->yAxis->setLabel(T(ptext::ModeBell));
+    decay_->xAxis->setLabel(T(ptext::TimeSeconds));
+    decay_->yAxis->setLabel(T(ptext::CorrelationFunction));
     if (!Busy()) ShowResult();
     spectra_->replot();
     bell_->replot();
@@ -261,6 +263,7 @@ void ModesWindow::Stop() {
     if (worker_.joinable()) worker_.join();
     finished_ = true;
     progressTimer_->stop();
+    stop_->setEnabled(false);
 }
 
 void ModesWindow::Compute() {
@@ -268,8 +271,7 @@ void ModesWindow::Compute() {
     abort_ = false;
     problem_.clear();
     if (channels_.size() < 2) {
-        problem_ = T("Для форм колебаний нужны хотя бы два записанных канала",
-                     "Modes need at least two recorded channels");
+        problem_ = T(ptext::ModesNeedTwoChannels);
         ShowResult();
         emit computed();
         return;
@@ -298,7 +300,8 @@ void ModesWindow::Compute() {
     finished_ = false;
     progress_->setValue(0);
     progressTimer_->start();
-    info_->setText(T("Вычисление спектральной матрицы...", "Computing the spectral matrix..."));
+    stop_->setEnabled(true); // only a running computation can be stopped
+    info_->setText(T(ptext::ComputingSpectralMatrix));
     worker_ = std::thread([this, request, spans] {
         auto result = std::make_shared<ModesResult>();
         WelchControl control;
@@ -317,22 +320,22 @@ void ModesWindow::Compute() {
 void ModesWindow::Finished(std::shared_ptr<ModesResult> result, ModesStatus status) {
     if (worker_.joinable()) worker_.join();
     progressTimer_->stop();
+    stop_->setEnabled(false);
     progress_->setValue(status == ModesStatus::Ok ? 1000 : 0);
     switch (status) {
     case ModesStatus::Ok:
         result_ = std::move(*result);
         break;
     case ModesStatus::Aborted:
-        problem_ = T("Вычисление остановлено", "The computation was stopped");
+        problem_ = T(ptext::ComputationStopped);
         break;
     case ModesStatus::NoPeak:
         result_ = std::move(*result);
         result_.Modes.clear();
-        problem_ =
-            T("Первое сингулярное число не имеет пиков", "The first singular value has no peak");
+        problem_ = T(ptext::NoSingularValuePeak);
         break;
     default:
-        problem_ = T("Участок не может быть рассчитан", "The stretch cannot be analysed");
+        problem_ = T(ptext::StretchCannotBeAnalysed);
         break;
     }
     ShowResult();
@@ -343,8 +346,7 @@ void ModesWindow::ShowResult() {
     const WelchPlan& p = result_.Plan;
     QString text;
     if (p.Segments > 0)
-        text = T("Отсчёты %1 - %2, %3 Гц; %4 линий по %5 Гц, %6 участков; каналы:",
-                 "Samples %1 to %2 at %3 Hz; %4 lines of %5 Hz, %6 segments; channels:")
+        text = T(ptext::ModesSummary)
                    .arg(p.Start)
                    .arg(p.Start + p.Length)
                    .arg(p.SampleRate)
@@ -364,19 +366,20 @@ void ModesWindow::ShowResult() {
 
 QString ModesWindow::ModeLabel(int i) const {
     const ModeEstimate& m = result_.Modes[static_cast<std::size_t>(i)];
-    return QString("%1: %2 %3").arg(i + 1).arg(Num(m.Frequency, "0.000")).arg(T("Гц", "Hz"));
+    return QString("%1: %2 %3")
+        .arg(i + 1)
+        .arg(Num(m.Frequency, "0.000"))
+        .arg(QString::fromStdString(Msg(msg::Hz)));
 }
 
 void ModesWindow::FillTable() {
-    QStringList titles = {T("№", "No."),
-                          T("Частота, Гц", "Frequency, Hz"),
-                          T("Период, с", "Period, s"),
-                          T("Коэф. демпфирования", "Damping ratio"),
-                          T("Декремент", "Decrement"),
-                          T("Ось", "Axis")};
+    QStringList titles = {
+        T(ptext::NumberSign),    QString::fromStdString(Msg(msg::FrequencyHzAxis)),
+        T(ptext::PeriodSeconds), T(ptext::DampingRatio),
+        T(ptext::Decrement),     T(ptext::Axis)};
     for (int k : channels_)
-        titles << T("Канал %1", "Channel %1").arg(k);
-    titles << T("Линий колокола", "Bell lines");
+        titles << T(ptext::ChannelNumbered).arg(k);
+    titles << T(ptext::BellLines);
     QSignalBlocker quiet(table_);
     table_->clear();
     table_->setColumnCount(titles.size());

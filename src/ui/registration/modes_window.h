@@ -69,6 +69,7 @@ public:
     QSpinBox* CountBox() const { return count_; }
     QComboBox* AxisModeBox(int axis) const { return axisMode_[axis]; }
     QPushButton* ProtocolButton() const { return protocol_; }
+    QPushButton* StopButton() const { return stop_; }
     QProgressBar* Progress() const { return progress_; }
     QLabel* InfoLabel() const { return info_; }
 
@@ -95,6 +96,10 @@ public:
 signals:
     // A computation ended (with a result or a problem).
     void computed();
+
+protected:
+    // Keeps the window's size in the settings for the next one.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildControls();

@@ -6,6 +6,7 @@
 #include "app/settings_file.h"
 #include "app/window_settings.h"
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/status_sink.h"
 #include "core/user_prompt.h"
 #include "dsp/reg_copy_text.h"
@@ -49,14 +50,14 @@ template <typename F> void Guarded(const char* name, F&& f) {
     }
 }
 
-struct ActionName {
-    const char* name;
-    int message;
+struct RoleAction {
+    QAction* RegChartActions::*member;
+    int message; // caption of the panel's own action
 };
-constexpr ActionName kActionNames[RegChartPanel::kRoleCount] = {
-    {"ACopyChartRegSignal", msg::CopyChartImage},
-    {"ACopyChartDataRegSignal", msg::CopyVisibleChartData},
-    {"APrintChartReg", msg::PrintChart}};
+constexpr RoleAction kRoleActions[RegChartPanel::kRoleCount] = {
+    {&RegChartActions::copyImage, msg::CopyChartImage},
+    {&RegChartActions::copyData, msg::CopyVisibleChartData},
+    {&RegChartActions::print, msg::PrintChart}};
 
 } // namespace
 
@@ -159,15 +160,15 @@ void RegChartPanel::Place(QObject* panel) {
     layout->addWidget(area_);
 }
 
-void RegChartPanel::UseActions(const ActionLookup& lookup) {
+void RegChartPanel::UseActions(const RegChartActions& window) {
     for (int role = 0; role < kRoleCount; ++role) {
-        QAction* given = lookup ? lookup(kActionNames[role].name) : nullptr;
+        QAction* given = window.*kRoleActions[role].member;
         if (given) {
             if (ownAction_[role]) delete actions_[role];
             actions_[role] = given;
             ownAction_[role] = false;
         } else if (!actions_[role]) {
-            actions_[role] = new QAction(Q(Msg(kActionNames[role].message)), this);
+            actions_[role] = new QAction(Q(Msg(kRoleActions[role].message)), this);
             ownAction_[role] = true;
         } else {
             continue;
@@ -200,7 +201,7 @@ void RegChartPanel::Retranslate() {
     wait_->adjustSize();
     chart_->SetBottomTitle(Q(Msg(msg::TimeSecAxis)));
     for (int role = 0; role < kRoleCount; ++role)
-        if (ownAction_[role]) actions_[role]->setText(Q(Msg(kActionNames[role].message)));
+        if (ownAction_[role]) actions_[role]->setText(Q(Msg(kRoleActions[role].message)));
     const RegTabState& tab = controller_.RegTab();
     std::string caption, hint, axis;
     if (tab.Signal && OriginTexts(ResultKind::Reg, tab.Header.Quantity, caption, hint, axis)) {
@@ -465,9 +466,8 @@ void RegChartPanel::copyChartData() {
             if (abort) abort->hide();
             if (copyAbort) copyAbort->Reset();
         }
-        Status().PrintStatusBarGeneral(complete
-                                           ? Msg(msg::ChartDataCopied)
-                                           : Tr("Копирование прервано", "Copying is interrupted"));
+        Status().PrintStatusBarGeneral(complete ? Msg(msg::ChartDataCopied)
+                                                : ProgramText(ptext::CopyingInterrupted));
     });
 }
 

@@ -10,7 +10,7 @@
 // Plugging it into the main window:
 //   auto* reg = new RegChartPanel(controller, events, form);  // owned by the window
 //   reg->Place(form->findChild<QWidget*>("PanelRegBottom"));
-//   reg->UseActions([form](const char* n) { return form->Action(n); });
+//   reg->UseActions(form->Actions().regChart);      // the window's commands
 //   reg->SetSettings(&settingsFile);         // print margins, section "Graph"
 //   reg->SetCopyProgress(bar, stop); // progress and stop of large copies
 //   reg->SetCommentSource(...);              // the Reg result comment (print title)
@@ -23,6 +23,7 @@
 
 #include "core/events.h"
 #include "ui/registration/chart_reg_signal.h"
+#include "ui/registration/reg_chart_actions.h"
 #include "ui/registration/signal_reg_thread.h"
 
 #include <QObject>
@@ -50,7 +51,6 @@ class SettingsFile;
 class RegChartPanel : public QObject, public RegChartFillView {
     Q_OBJECT
 public:
-    using ActionLookup = std::function<QAction*(const char* name)>;
     enum ActionRole { kCopyImage, kCopyData, kPrint, kRoleCount };
 
     RegChartPanel(ResultTablesController& controller, std::shared_ptr<EventSet> events,
@@ -58,7 +58,9 @@ public:
     ~RegChartPanel() override;
 
     void Place(QObject* panel);
-    void UseActions(const ActionLookup& lookup);
+    // The window's copy and print actions; a null member gets an action of
+    // the panel's own.
+    void UseActions(const RegChartActions& window);
     void Retranslate();
     void SetSettings(SettingsFile* settings) { settings_ = settings; }
     // The status line's progress bar and stop button shown while a large

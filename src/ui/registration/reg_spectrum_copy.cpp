@@ -5,6 +5,7 @@
 #include "ui/registration/reg_spectrum_window.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/user_prompt.h"
 #include "dsp/reg_copy_text.h"
 #include "ui/charts/spectrum_chart.h"
@@ -72,9 +73,9 @@ bool RegSpectrumWindow::copySignalData() {
         panelInfo_->setVisible(infoShown);
         copyAbort_ = false;
     }
-    statusSignal_->setText(
-        complete ? Q(Msg(msg::ChartDataCopied))
-                 : QString::fromUtf8(Tr("Копирование прервано", "Copying is interrupted")));
+    statusSignal_->setText(complete
+                               ? Q(Msg(msg::ChartDataCopied))
+                               : QString::fromStdString(ProgramText(ptext::CopyingInterrupted)));
     if (closeAfterCopy_) QTimer::singleShot(0, this, &QWidget::close);
     return complete;
 }

@@ -1,6 +1,7 @@
 #include "ui/registration/reg_spectrum_model.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 
 namespace quorvel {
 
@@ -45,7 +46,7 @@ QVariant RegSpectrumModel::data(const QModelIndex& index, int role) const {
 QVariant RegSpectrumModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
-    if (section == 0) return QString::fromUtf8(Tr("F, Гц", "F, Hz"));
+    if (section == 0) return QString::fromStdString(Msg(msg::FrequencyColumn));
     if (section - 1 < static_cast<int>(channels_.size()))
         return channels_[static_cast<std::size_t>(section - 1)] + 1;
     return {};

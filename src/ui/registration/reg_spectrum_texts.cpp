@@ -4,6 +4,7 @@
 #include "ui/registration/reg_spectrum_window.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "dsp/cell_format.h"
 #include "ui/charts/readout_texts.h"
 #include "ui/charts/spectrum_chart.h"
@@ -34,10 +35,8 @@ QString Q(const std::string& s) {
 } // namespace
 
 void RegSpectrumWindow::FillCaptions() {
-    setWindowTitle(QString::fromUtf8(Tr("Вычисление спектра процесса регистрации",
-                                        "Calculating the spectrum of the registration process")));
-    reportButton_->setToolTip(
-        QString::fromUtf8(Tr("Отчет по ГОСТ 34081-2017", "Report on GOST 34081-2017")));
+    setWindowTitle(QString::fromStdString(ProgramText(ptext::RegSpectrumTitle)));
+    reportButton_->setToolTip(QString::fromStdString(ProgramText(ptext::GostReport)));
     chanButtons_[0]->setText(Q(Msg(msg::All)));
     chartSignal_->SetBottomTitle(Q(Msg(msg::TimeSecAxis)));
     chartSpectr_->SetBottomTitle(Q(Msg(msg::FrequencyHzAxis)));
@@ -51,8 +50,7 @@ void RegSpectrumWindow::DrawTitle() {
     start = start.addMSecs(static_cast<qint64>(std::llround(scroll_->value() * period_ * 1000.0)));
     titleDateTime_ = start.toString("dd.MM.yy, hh:mm:ss").toStdString();
     const std::string title = titleDateTime_ + ". " + Msg(msg::ObjectPrefix) + ObjectText(header_) +
-                              ". Fmax=" + RangeText(header_) +
-                              Tr("Гц. Линий спектра: ", "Hz. Lines of the spectrum: ") +
+                              ". Fmax=" + RangeText(header_) + ProgramText(ptext::HzSpectrumLines) +
                               cbLines_->currentText().toStdString();
     panelTitle_->setText(Q(title));
 }
@@ -113,6 +111,9 @@ void RegSpectrumWindow::Retranslate() {
         if (action->objectName() == "itmModes") action->setText(ModesCommandText() + "...");
     }
     spectrModel_->RetranslateHeader();
+    // The modes windows opened from this one.
+    for (ModesWindow* modes : findChildren<ModesWindow*>(Qt::FindDirectChildrenOnly))
+        modes->Retranslate();
     if (shown_->LineCount > 0) chartSpectr_->SetLeftTitle(Q(shown_->SpectrAxisTitle()));
     if (tooFew_) panelInfo_->setText(Q(Msg(msg::TooFewSamples)));
     ClearStatusSpectr();

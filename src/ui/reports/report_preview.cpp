@@ -1,6 +1,6 @@
 #include "ui/reports/report_preview.h"
 
-#include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/user_prompt.h"
 #include "report/page_painter.h"
 #include "report/report_export.h"
@@ -26,8 +26,8 @@ namespace quorvel {
 
 namespace {
 
-QString T(const char* russian, const char* english) {
-    return QString::fromUtf8(Tr(russian, english));
+QString T(ptext::Id id) {
+    return QString::fromStdString(ProgramText(id));
 }
 
 // Time given to layout per turn of the event loop, so that the window stays
@@ -38,19 +38,18 @@ const double kZoomSteps[] = {0.5, 0.75, 1.0, 1.5, 2.0};
 
 struct ExportFilter {
     report::ExportFormat format;
-    const char* russian;
-    const char* english;
+    ptext::Id name;
     const char* pattern;
 };
 
 // The six export filters the preview offers, in their order.
 const ExportFilter kExportFilters[] = {
-    {report::ExportFormat::Pdf, "Файл PDF", "PDF file", "*.pdf"},
-    {report::ExportFormat::Bmp, "Рисунок BMP", "BMP image", "*.bmp"},
-    {report::ExportFormat::Jpeg, "Рисунок JPEG", "JPEG image", "*.jpg"},
-    {report::ExportFormat::Gif, "Рисунок GIF", "GIF image", "*.gif"},
-    {report::ExportFormat::Html, "Документ HTML", "HTML document", "*.html"},
-    {report::ExportFormat::Text, "Текстовый файл", "Text file", "*.txt"},
+    {report::ExportFormat::Pdf, ptext::PdfFileFilter, "*.pdf"},
+    {report::ExportFormat::Bmp, ptext::BmpImageFilter, "*.bmp"},
+    {report::ExportFormat::Jpeg, ptext::JpegImageFilter, "*.jpg"},
+    {report::ExportFormat::Gif, ptext::GifImageFilter, "*.gif"},
+    {report::ExportFormat::Html, ptext::HtmlDocumentFilter, "*.html"},
+    {report::ExportFormat::Text, ptext::TextFileFilter, "*.txt"},
 };
 
 } // namespace
@@ -59,7 +58,7 @@ ReportPreview::ReportPreview(report::Report& model, const QString& baseName, QWi
     : QDialog(parent), session_(std::make_unique<report::LayoutSession>(model)),
       baseName_(baseName) {
     setObjectName(QStringLiteral("ReportPreview"));
-    setWindowTitle(T("Предварительный просмотр", "Preview"));
+    setWindowTitle(T(ptext::PreviewTitle));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(900, 800);
 
@@ -70,15 +69,15 @@ ReportPreview::ReportPreview(report::Report& model, const QString& baseName, QWi
         a->setObjectName(QLatin1String(name));
         return a;
     };
-    connect(command("Print", T("Печать", "Print")), &QAction::triggered, this,
+    connect(command("Print", T(ptext::Print)), &QAction::triggered, this,
             &ReportPreview::PrintClicked);
-    connect(command("Export", T("Экспорт", "Export")), &QAction::triggered, this,
+    connect(command("Export", T(ptext::Export)), &QAction::triggered, this,
             &ReportPreview::ExportClicked);
     toolBar_->addSeparator();
 
     zoomBox_ = new QComboBox(toolBar_);
     zoomBox_->setObjectName(QStringLiteral("Zoom"));
-    zoomBox_->setToolTip(T("Масштаб", "Zoom"));
+    zoomBox_->setToolTip(T(ptext::Zoom));
     for (double z : kZoomSteps)
         zoomBox_->addItem(QStringLiteral("%1%").arg(qRound(z * 100)), z);
     zoomBox_->setCurrentIndex(2);
@@ -89,10 +88,10 @@ ReportPreview::ReportPreview(report::Report& model, const QString& baseName, QWi
 
     findBox_ = new QLineEdit(toolBar_);
     findBox_->setObjectName(QStringLiteral("FindText"));
-    findBox_->setPlaceholderText(T("Найти", "Find"));
+    findBox_->setPlaceholderText(T(ptext::Find));
     findBox_->setMaximumWidth(180);
     toolBar_->addWidget(findBox_);
-    QAction* find = command("Find", T("Найти", "Find"));
+    QAction* find = command("Find", T(ptext::Find));
     connect(find, &QAction::triggered, this, [this] { FindNext(findBox_->text()); });
     connect(findBox_, &QLineEdit::returnPressed, find, &QAction::trigger);
     toolBar_->addSeparator();
@@ -281,9 +280,9 @@ void ReportPreview::PrintClicked() {
 void ReportPreview::ExportClicked() {
     QStringList filters;
     for (const ExportFilter& f : kExportFilters)
-        filters << T(f.russian, f.english) + QStringLiteral(" (%1)").arg(QLatin1String(f.pattern));
+        filters << T(f.name) + QStringLiteral(" (%1)").arg(QLatin1String(f.pattern));
     QString selected = filters.front();
-    QFileDialog dialog(this, T("Экспорт", "Export"));
+    QFileDialog dialog(this, T(ptext::Export));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(filters);
     dialog.selectFile(DefaultExportName(report::ExportFormat::Pdf));

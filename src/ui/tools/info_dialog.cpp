@@ -1,6 +1,7 @@
 #include "ui/tools/info_dialog.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "ui/common/help_host.h"
 
 #include <QDialogButtonBox>
@@ -14,18 +15,18 @@ namespace quorvel {
 
 InfoDialog::InfoDialog(const ReadCounts& counts, QWidget* parent) : QDialog(parent) {
     setObjectName("frmInfo");
-    setWindowTitle(QString::fromUtf8(Tr("Инфо", "Info")));
+    setWindowTitle(QString::fromStdString(ProgramText(ptext::InfoTitle)));
     setModal(true);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(18);
-    const char* const heads[3][2] = {
-        {"Проверено", "Checked"}, {"Добавлено", "Added"}, {"Совпадений", "Matched"}};
-    const char* const rows[3][2] = {{"Виброизмерения", "Vibration measurements"},
-                                    {"Декремент", "Decrement"},
-                                    {"Регистрация", "Recording"}};
+    const std::string heads[3] = {ProgramText(ptext::CheckedColumn),
+                                  ProgramText(ptext::AddedColumn),
+                                  ProgramText(ptext::MatchedColumn)};
+    const std::string rows[3] = {ProgramText(ptext::VibrationMeasurements),
+                                 ProgramText(ptext::Decrement), Msg(msg::RegTab)};
     for (int c = 0; c < 3; ++c) {
-        auto* head = new QLabel(QString::fromUtf8(Tr(heads[c][0], heads[c][1])));
+        auto* head = new QLabel(QString::fromStdString(heads[c]));
         head->setAlignment(Qt::AlignRight);
         QFont bold = head->font();
         bold.setBold(true);
@@ -33,7 +34,7 @@ InfoDialog::InfoDialog(const ReadCounts& counts, QWidget* parent) : QDialog(pare
         grid->addWidget(head, 0, c + 1);
     }
     for (int k = 0; k < 3; ++k) {
-        grid->addWidget(new QLabel(QString::fromUtf8(Tr(rows[k][0], rows[k][1]))), k + 1, 0);
+        grid->addWidget(new QLabel(QString::fromStdString(rows[k])), k + 1, 0);
         const std::uint32_t values[3] = {counts.Checked[k], counts.Added[k], counts.Matched[k]};
         for (int c = 0; c < 3; ++c) {
             auto* label = new QLabel(QString::number(values[c]));
@@ -45,7 +46,7 @@ InfoDialog::InfoDialog(const ReadCounts& counts, QWidget* parent) : QDialog(pare
 
     auto* buttons = new QDialogButtonBox;
     QPushButton* close =
-        buttons->addButton(QString::fromUtf8(Tr("Закрыть", "Close")), QDialogButtonBox::AcceptRole);
+        buttons->addButton(QString::fromStdString(Msg(msg::Close)), QDialogButtonBox::AcceptRole);
     close->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 

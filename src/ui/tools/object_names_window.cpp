@@ -4,6 +4,7 @@
 #include "app/window_settings.h"
 #include "core/events.h"
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/status_sink.h"
 #include "core/user_prompt.h"
 #include "device/device_commands.h"
@@ -275,8 +276,7 @@ bool ObjectNamesWindow::SaveNamesTo(const std::string& path) {
     if (g_namesNotLoaded) return false;
     FormToObjectsNames();
     if (!WriteObjectNamesFile(path, names_)) {
-        ShowMessage(Tr("Не удалось записать файл: ", "Can't write the file: ") + path,
-                    PromptIcon::Error);
+        ShowMessage(ProgramText(ptext::CannotWriteFile) + path, PromptIcon::Error);
         return false;
     }
     Report(Msg(msg::ObjectNamesSavedToFile) + path);

@@ -4,6 +4,7 @@
 #include "app/window_settings.h"
 #include "core/events.h"
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/status_sink.h"
 #include "core/user_prompt.h"
 #include "device/device_commands.h"
@@ -36,8 +37,8 @@ constexpr int kProgressMaximum = 130;
 
 QPointer<ScreenshotWindow> g_window;
 
-QString T(const char* russian, const char* english) {
-    return QString::fromUtf8(Tr(russian, english));
+QString T(ptext::Id id) {
+    return QString::fromStdString(ProgramText(id));
 }
 
 void Report(const QString& text) {
@@ -59,7 +60,7 @@ ScreenshotWindow::ScreenshotWindow(DeviceUtilityContext context, QWidget* parent
     try {
         setAttribute(Qt::WA_DeleteOnClose);
         g_window = this;
-        setWindowTitle(T("Экран прибора", "Screenshot"));
+        setWindowTitle(T(ptext::ScreenshotTitle));
         autoSaved_.fill(true); // nothing to save yet
 
         image_ = new QLabel(this);
@@ -72,18 +73,17 @@ ScreenshotWindow::ScreenshotWindow(DeviceUtilityContext context, QWidget* parent
         progress_->setRange(0, kProgressMaximum);
         progress_->setTextVisible(false);
         progress_->hide();
-        cbDouble_ = new QCheckBox(T("Двойной размер", "Double size"), this);
+        cbDouble_ = new QCheckBox(T(ptext::DoubleSize), this);
         cbFileType_ = new QComboBox(this);
         cbFileType_->addItems({"*.bmp", "*.png", "*.jpg"});
-        cbAutoInc_ = new QCheckBox(T("Счетчик в имени файла", "Counter in file name"), this);
-        btnRead_ =
-            new QPushButton(T("Считать образ экрана", "Consider the image of the screen"), this);
-        btnDelete_ = new QPushButton(T("Удалить файл(ы) образов", "Delete screenshot(s)"), this);
-        btnCopy_ = new QPushButton(T("Копирование в буфер", "Copy to Clipboard"), this);
-        cbAutoCopy_ = new QCheckBox(T("Авто", "Auto"), this);
-        btnSave_ = new QPushButton(T("Запись в файл...", "Write to file..."), this);
-        cbAutoSave_ = new QCheckBox(T("Авто", "Auto"), this);
-        btnClose_ = new QPushButton(T("Закрыть", "Close"), this);
+        cbAutoInc_ = new QCheckBox(T(ptext::CounterInFileName), this);
+        btnRead_ = new QPushButton(T(ptext::ReadScreenImage), this);
+        btnDelete_ = new QPushButton(T(ptext::DeleteScreenshots), this);
+        btnCopy_ = new QPushButton(T(ptext::CopyToClipboard), this);
+        cbAutoCopy_ = new QCheckBox(T(ptext::AutoAction), this);
+        btnSave_ = new QPushButton(T(ptext::WriteToFile), this);
+        cbAutoSave_ = new QCheckBox(T(ptext::AutoAction), this);
+        btnClose_ = new QPushButton(QString::fromStdString(Msg(msg::Close)), this);
 
         // The settings, applied without writing them back.
         SettingsFile empty;
@@ -297,7 +297,7 @@ void ScreenshotWindow::savePicture() {
             ReadFolderSetting(context_.settings ? *context_.settings : empty, kSection,
                               "LastReadPath", context_.dataFolder));
         const QString type = TypeExtension().mid(1);
-        const QString filter = type + T("-файлы", "-files") + " (*." + type + ")";
+        const QString filter = type + T(ptext::FilesFilterSuffix) + " (*." + type + ")";
         const QString chosen = QFileDialog::getSaveFileName(
             this, QString(), folder + "Screenshot" + TypeExtension(), filter);
         if (chosen.isEmpty()) return;
@@ -344,16 +344,15 @@ void ScreenshotWindow::deleteScreenshots() {
         const QString folder = QString::fromStdString(context_.dataFolder);
         const QStringList files = QDir(folder).entryList({"Screenshot*.*"}, QDir::Files);
         if (files.isEmpty()) return;
-        const PromptAnswer answer =
-            Prompt().Ask({Tr("Удалить файл(ы) образа экрана?", "Delete screenshot(s)?"),
-                          {},
-                          PromptButtons::YesNo,
-                          PromptAnswer::No,
-                          PromptIcon::Warning});
+        const PromptAnswer answer = Prompt().Ask({ProgramText(ptext::DeleteScreenshotsQuestion),
+                                                  {},
+                                                  PromptButtons::YesNo,
+                                                  PromptAnswer::No,
+                                                  PromptIcon::Warning});
         if (answer != PromptAnswer::Yes) return;
         for (const QString& file : files)
             QFile::remove(folder + file);
-        Report(T("Файлы образа экрана удалены", "The screenshot files have been deleted"));
+        Report(T(ptext::ScreenshotFilesDeleted));
         fileName_->clear();
         fileName_->setToolTip({});
     } catch (...) {

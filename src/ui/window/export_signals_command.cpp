@@ -1,6 +1,7 @@
 #include "ui/window/export_signals_command.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/status_sink.h"
 #include "core/user_prompt.h"
 #include "store/file_ops.h"
@@ -54,26 +55,20 @@ std::string ReasonText(const SignalExportStatus& s) {
     case SignalExportError::Aborted:
         return {};
     case SignalExportError::NoSampleRate:
-        return Tr("в заголовке нет частоты дискретизации", "the header gives no sample rate");
+        return ProgramText(ptext::NoSampleRateInHeader);
     case SignalExportError::ChannelUnreadable:
-        return Tr("файл сигнала канала ", "the signal file of channel ") +
-               std::to_string(s.channel) +
-               Tr(" отсутствует или не читается", " is missing or cannot be read");
+        return ProgramText(ptext::SignalFileOfChannel) + std::to_string(s.channel) +
+               ProgramText(ptext::IsMissingOrUnreadable);
     case SignalExportError::TooLong:
-        return Tr("сигнал слишком длинный для файла WAV (не более 4 ГиБ отсчетов)",
-                  "the signal is too long for a WAV file (4 GiB of samples at most)");
+        return ProgramText(ptext::SignalTooLongForWav);
     case SignalExportError::BadDate:
-        return Tr("дата и время записи недопустимы, а miniSEED их требует",
-                  "the record's date and time are not a real one, and miniSEED needs it");
+        return ProgramText(ptext::InvalidDateForMiniSeed);
     case SignalExportError::BadCode:
-        return Tr("недопустимый код miniSEED: ", "a code miniSEED does not allow: ") + s.detail;
+        return ProgramText(ptext::InvalidMiniSeedCode) + s.detail;
     case SignalExportError::PackFailed:
-        return Tr("библиотека libmseed не смогла упаковать записи: ",
-                  "libmseed could not pack the records: ") +
-               s.detail;
+        return ProgramText(ptext::MiniSeedPackingFailed) + s.detail;
     case SignalExportError::CannotWrite:
-        return Tr("файл не удалось записать (нет места или доступа)",
-                  "the file cannot be written (no space or no permission)");
+        return ProgramText(ptext::FileNotWritable);
     }
     return {};
 }
@@ -101,8 +96,7 @@ public:
         if (!line_) return;
         abort_ = line_->CopyAbortButton();
         hint_ = abort_->toolTip();
-        abort_->setToolTip(
-            QString::fromUtf8(Tr("Нажмите, чтобы прервать экспорт", "Click to stop the export")));
+        abort_->setToolTip(QString::fromStdString(ProgramText(ptext::ClickToStopExport)));
         connection_ = QObject::connect(line_, &StatusLine::copyAbortClicked, line_,
                                        [this] { aborted = true; });
         abort_->show();
@@ -127,7 +121,7 @@ private:
 } // namespace
 
 std::string ExportSignalsCaption() {
-    return Tr("Экспорт сигналов...", "Export signals...");
+    return ProgramText(ptext::ExportSignalsCommand);
 }
 
 ExportSignalsChoice ReadExportSignalsChoice(const SettingsFile& s,
@@ -174,9 +168,7 @@ ExportSignalsReport ExportSignalsExecute(ExportSignalsContext& c) {
         if (!c.store || !c.store->IsOpen()) return report;
         const std::optional<ResultKind> shownKind = c.shownKind ? c.shownKind() : std::nullopt;
         if (!shownKind) {
-            Status().PrintStatusBarGeneral(
-                Tr("Сигналы экспортируются с вкладки результатов: выберите строки таблицы",
-                   "Signals are exported from a results tab: select rows of its table"));
+            Status().PrintStatusBarGeneral(ProgramText(ptext::SignalsExportedFromResultsTab));
             return report;
         }
         const ResultKind kind = *shownKind;
@@ -184,8 +176,7 @@ ExportSignalsReport ExportSignalsExecute(ExportSignalsContext& c) {
         const TableSelection s = c.selection ? c.selection(kind) : TableSelection{};
         const int first = std::max(1, s.Top), last = std::min(count, std::max(s.Top, s.Bottom));
         if (count == 0 || s.Top < 1 || first > last) {
-            Status().PrintStatusBarGeneral(Tr("Выберите строки таблицы для экспорта сигналов",
-                                              "Select the table rows whose signals to export"));
+            Status().PrintStatusBarGeneral(ProgramText(ptext::SelectRowsToExportSignals));
             return report;
         }
 
@@ -222,7 +213,7 @@ ExportSignalsReport ExportSignalsExecute(ExportSignalsContext& c) {
             total += static_cast<std::uint64_t>(h.SampleCount) * static_cast<unsigned>(channels);
         }
 
-        Status().PrintStatusBarGeneral(Tr("Экспорт сигналов...", "Exporting signals..."));
+        Status().PrintStatusBarGeneral(ProgramText(ptext::ExportingSignals));
         ProgressShown progress(c.statusLine);
         InputGate gate(progress.AbortButton(), c.parent ? c.parent->window() : nullptr);
         int shown = -1;
@@ -241,8 +232,7 @@ ExportSignalsReport ExportSignalsExecute(ExportSignalsContext& c) {
                 ExtractOneFromZip(container, kHeaderFileName, scratch.path) == 0)
                 read = ReadHeaderFile(scratch.path + kHeaderFileName);
             if (!read) {
-                fail(Tr("файл результата отсутствует или поврежден",
-                        "the result's file is missing or damaged"));
+                fail(ProgramText(ptext::ResultFileMissing));
                 continue;
             }
             h = *read;
@@ -254,8 +244,7 @@ ExportSignalsReport ExportSignalsExecute(ExportSignalsContext& c) {
                 ExtractOneFromZip(container, SignalFileName(k), scratch.path);
             }
             if (source.channels.empty()) {
-                fail(Tr("в результате нет выбранных каналов",
-                        "the result holds none of the chosen channels"));
+                fail(ProgramText(ptext::ResultHasNoChosenChannels));
                 continue;
             }
             const std::string path =
@@ -286,19 +275,16 @@ ExportSignalsReport ExportSignalsExecute(ExportSignalsContext& c) {
         }
 
         if (aborted) {
-            Status().PrintStatusBarGeneral(Tr("Экспорт сигналов прерван; записано файлов: ",
-                                              "The signal export was aborted; files written: ") +
+            Status().PrintStatusBarGeneral(ProgramText(ptext::SignalExportAborted) +
                                            std::to_string(report.written.size()));
             report.outcome = ExportSignalsOutcome::Aborted;
             return report;
         }
         Status().PrintStatusBarGeneral(
-            Tr("Сигналы записаны в папку ", "Signals written to the folder ") +
-            Quoted(choice->folder) + ": " + std::to_string(report.written.size()) +
-            Tr(" файл(ов)", " file(s)"));
+            ProgramText(ptext::SignalsWrittenToFolder) + Quoted(choice->folder) + ": " +
+            std::to_string(report.written.size()) + ProgramText(ptext::FilesWrittenSuffix));
         if (!report.failures.empty()) {
-            std::string text = Tr("Не удалось экспортировать сигналы результатов:",
-                                  "The signals of these results could not be exported:");
+            std::string text = ProgramText(ptext::SignalsNotExported);
             for (const std::string& f : report.failures)
                 text += "\n" + f;
             ShowError(text);

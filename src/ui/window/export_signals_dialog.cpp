@@ -1,6 +1,6 @@
 #include "ui/window/export_signals_dialog.h"
 
-#include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/user_prompt.h"
 
 #include <QCheckBox>
@@ -20,8 +20,8 @@ namespace quorvel {
 
 namespace {
 
-QString Text(const char* russian, const char* english) {
-    return QString::fromUtf8(Tr(russian, english));
+QString Text(ptext::Id id) {
+    return QString::fromStdString(ProgramText(id));
 }
 
 QString Utf8(const std::string& s) {
@@ -47,13 +47,13 @@ QLineEdit* CodeEdit(int maxLength, const QString& text, QWidget* parent) {
 QString FieldText(MseedCodeField field, int channel) {
     switch (field) {
     case MseedCodeField::Network:
-        return Text("Код сети", "The network code");
+        return Text(ptext::NetworkCode);
     case MseedCodeField::Station:
-        return Text("Код станции", "The station code");
+        return Text(ptext::StationCode);
     case MseedCodeField::Location:
-        return Text("Код местоположения", "The location code");
+        return Text(ptext::LocationCode);
     case MseedCodeField::Channel:
-        return Text("Код канала ", "The code of channel ") + QString::number(channel);
+        return Text(ptext::ChannelCodeOf) + QString::number(channel);
     }
     return {};
 }
@@ -65,18 +65,13 @@ QString ProblemText(MseedCodeField field, int channel, const std::string& code,
     case MseedCodeProblem::None:
         return {};
     case MseedCodeProblem::Empty:
-        return FieldText(field, channel) + Text(" не задан", " is empty");
+        return FieldText(field, channel) + Text(ptext::CodeIsEmpty);
     case MseedCodeProblem::TooLong:
-        return what + Text(" длиннее допустимого: сеть - не более 2 знаков, станция - 5, "
-                           "местоположение - 2",
-                           " is too long: a network has at most 2 characters, a station 5, a "
-                           "location 2");
+        return what + Text(ptext::CodeTooLong);
     case MseedCodeProblem::NotThree:
-        return what + Text(" должен состоять из 3 знаков: диапазон, тип датчика, ориентация",
-                           " must have 3 characters: band, instrument, orientation");
+        return what + Text(ptext::ChannelCodeNeedsThreeCharacters);
     case MseedCodeProblem::BadCharacter:
-        return what + Text(" может содержать только заглавные латинские буквы A-Z и цифры 0-9",
-                           " may hold only upper-case Latin letters A-Z and digits 0-9");
+        return what + Text(ptext::CodeCharactersAllowed);
     }
     return {};
 }
@@ -96,7 +91,7 @@ ExportSignalsDialog::ExportSignalsDialog(const ExportSignalsChoice& initial,
                                          std::array<bool, 4> recorded, int results, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("ExportSignalsDialog"));
-    setWindowTitle(Text("Экспорт сигналов", "Export signals"));
+    setWindowTitle(Text(ptext::ExportSignalsTitle));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
@@ -105,7 +100,7 @@ ExportSignalsDialog::ExportSignalsDialog(const ExportSignalsChoice& initial,
     for (const SignalFormatInfo& f : SignalFormats())
         format_->addItem(QString::fromUtf8(f.title), static_cast<int>(f.format));
     format_->setCurrentIndex(std::max(0, format_->findData(static_cast<int>(initial.format))));
-    form->addRow(Text("Формат:", "Format:"), format_);
+    form->addRow(Text(ptext::FormatLabel), format_);
 
     auto* channelRow = new QHBoxLayout;
     for (int k = 1; k <= 4; ++k) {
@@ -117,45 +112,42 @@ ExportSignalsDialog::ExportSignalsDialog(const ExportSignalsChoice& initial,
         channelRow->addWidget(box);
     }
     channelRow->addStretch();
-    form->addRow(Text("Каналы:", "Channels:"), channelRow);
+    form->addRow(Text(ptext::ChannelsLabel), channelRow);
 
     auto* folderRow = new QHBoxLayout;
     folder_ = new QLineEdit(Utf8(initial.folder), this);
-    auto* browse = new QPushButton(Text("Обзор...", "Browse..."), this);
+    auto* browse = new QPushButton(Text(ptext::Browse), this);
     connect(browse, &QPushButton::clicked, this, &ExportSignalsDialog::ChooseFolder);
     folderRow->addWidget(folder_, 1);
     folderRow->addWidget(browse);
-    form->addRow(Text("Папка:", "Folder:"), folderRow);
+    form->addRow(Text(ptext::FolderLabel), folderRow);
 
-    codes_ = new QGroupBox(Text("Коды miniSEED", "miniSEED codes"), this);
+    codes_ = new QGroupBox(Text(ptext::MiniSeedCodes), this);
     auto* codesForm = new QFormLayout(codes_);
     network_ = CodeEdit(2, Utf8(initial.network), codes_);
     station_ = CodeEdit(5, Utf8(initial.station), codes_);
-    station_->setPlaceholderText(Text("по названию объекта", "from the object name"));
+    station_->setPlaceholderText(Text(ptext::FromObjectName));
     location_ = CodeEdit(2, Utf8(initial.location), codes_);
-    codesForm->addRow(Text("Сеть:", "Network:"), network_);
-    codesForm->addRow(Text("Станция:", "Station:"), station_);
-    codesForm->addRow(Text("Местоположение:", "Location:"), location_);
+    codesForm->addRow(Text(ptext::NetworkLabel), network_);
+    codesForm->addRow(Text(ptext::StationLabel), station_);
+    codesForm->addRow(Text(ptext::LocationLabel), location_);
     auto* codeRow = new QHBoxLayout;
     for (int k = 1; k <= 4; ++k) {
         const auto i = static_cast<std::size_t>(k - 1);
         channelCodes_[i] = CodeEdit(3, Utf8(initial.channelCodes[i]), codes_);
-        channelCodes_[i]->setPlaceholderText(Text("авто", "auto"));
+        channelCodes_[i]->setPlaceholderText(Text(ptext::AutoCode));
         codeRow->addWidget(channelCodes_[i]);
     }
-    codesForm->addRow(Text("Каналы 1-4:", "Channels 1-4:"), codeRow);
+    codesForm->addRow(Text(ptext::Channels1To4Label), codeRow);
     layout->addWidget(codes_);
 
-    auto* note = new QLabel(Text("Один файл на результат, с именем записи; выбрано результатов: ",
-                                 "One file per result, named after its record; results chosen: ") +
-                                QString::number(results),
-                            this);
+    auto* note = new QLabel(Text(ptext::OneFilePerResult) + QString::number(results), this);
     note->setWordWrap(true);
     layout->addWidget(note);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ok_ = buttons->button(QDialogButtonBox::Ok);
-    buttons->button(QDialogButtonBox::Cancel)->setText(Text("Отмена", "Cancel"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Text(ptext::Cancel));
     connect(buttons, &QDialogButtonBox::accepted, this, &ExportSignalsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -181,10 +173,9 @@ ExportSignalsChoice ExportSignalsDialog::Choice() const {
 
 QString ExportSignalsDialog::Problem() const {
     const ExportSignalsChoice c = Choice();
-    if (c.channels == std::array<bool, 4>{})
-        return Text("Не выбран ни один канал", "No channel is chosen");
+    if (c.channels == std::array<bool, 4>{}) return Text(ptext::NoChannelChosen);
     if (c.folder.empty() || !QDir(Utf8(c.folder)).exists())
-        return Text("Папка не существует: ", "The folder does not exist: ") + Utf8(c.folder);
+        return Text(ptext::FolderDoesNotExist) + Utf8(c.folder);
     if (c.format != SignalFormat::Mseed) return {};
     const auto check = [](MseedCodeField field, int channel, const std::string& code) {
         return ProblemText(field, channel, code, CheckMseedCode(field, code));
@@ -213,8 +204,8 @@ void ExportSignalsDialog::accept() {
 }
 
 void ExportSignalsDialog::ChooseFolder() {
-    const QString chosen = QFileDialog::getExistingDirectory(
-        this, Text("Папка для файлов", "Folder for the files"), folder_->text());
+    const QString chosen =
+        QFileDialog::getExistingDirectory(this, Text(ptext::FolderForFiles), folder_->text());
     if (!chosen.isEmpty()) folder_->setText(chosen);
 }
 

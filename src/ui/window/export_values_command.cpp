@@ -1,6 +1,7 @@
 #include "ui/window/export_values_command.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/status_sink.h"
 #include "core/user_prompt.h"
 #include "dsp/result_summary.h"
@@ -49,7 +50,7 @@ std::string SuggestedFileName(const ProjectStore& store, ResultKind kind) {
 } // namespace
 
 std::string ExportValuesCaption() {
-    return Tr("Экспорт таблицы значений...", "Export values table...");
+    return ProgramText(ptext::ExportValuesTableCommand);
 }
 
 ExportValuesOutcome ExportValues(ExportValuesContext& c) {
@@ -58,10 +59,7 @@ ExportValuesOutcome ExportValues(ExportValuesContext& c) {
         MainWindow& form = *c.form;
         const int tab = c.activeTab ? c.activeTab() : kTabOther;
         if (tab != kTabMeas && tab != kTabDecr) {
-            Report(form, Tr("Таблица значений экспортируется со вкладки \"Виброизмерения\" "
-                            "или \"Декремент затухания\"",
-                            "The values table is exported from the \"Vibro measurements\" or "
-                            "\"Decay decrement\" tab"));
+            Report(form, ProgramText(ptext::ValuesTableExportedFromTabs));
             return ExportValuesOutcome::NotAvailable;
         }
         const ResultKind kind = *KindOfTab(tab);
@@ -92,15 +90,14 @@ ExportValuesOutcome ExportValues(ExportValuesContext& c) {
         // Progress bar and abort button of the status line.
         QToolButton* abort = form.StatusBarLine()->CopyAbortButton();
         const QString abortHint = abort->toolTip();
-        abort->setToolTip(
-            QString::fromUtf8(Tr("Нажмите, чтобы прервать экспорт", "Click to stop the export")));
+        abort->setToolTip(QString::fromStdString(ProgramText(ptext::ClickToStopExport)));
         bool aborted = false;
         const auto connection =
             QObject::connect(form.StatusBarLine(), &StatusLine::copyAbortClicked, &form,
                              [&aborted] { aborted = true; });
         form.SetProgress(0);
         abort->show();
-        Report(form, Tr("Расчет таблицы значений...", "Calculating the values table..."));
+        Report(form, ProgramText(ptext::CalculatingValuesTable));
         ResultSummary summary;
         {
             InputGate gate(abort, &form);
@@ -121,8 +118,7 @@ ExportValuesOutcome ExportValues(ExportValuesContext& c) {
         form.SetProgress(-1);
 
         if (summary.Aborted) {
-            Report(form,
-                   Tr("Экспорт таблицы значений прерван", "The values table export was aborted"));
+            Report(form, ProgramText(ptext::ValuesTableExportAborted));
             return ExportValuesOutcome::Aborted;
         }
         if (!WriteSummaryCsv(*path, summary, request.Lang)) {
@@ -136,11 +132,9 @@ ExportValuesOutcome ExportValues(ExportValuesContext& c) {
         int missing = 0;
         for (const SummaryRow& row : summary.Rows)
             missing += row.Error.empty() ? 0 : 1;
-        std::string text =
-            Tr("Таблица значений сохранена в файл ", "The values table is saved to the file ") +
-            Quoted(*path) + ": " + std::to_string(summary.Rows.size()) + Tr(" рез.", " results");
-        if (missing > 0)
-            text += Tr(", без значений: ", ", without values: ") + std::to_string(missing);
+        std::string text = ProgramText(ptext::ValuesTableSavedToFile) + Quoted(*path) + ": " +
+                           std::to_string(summary.Rows.size()) + ProgramText(ptext::ResultsSuffix);
+        if (missing > 0) text += ProgramText(ptext::WithoutValues) + std::to_string(missing);
         Report(form, text);
         return ExportValuesOutcome::Written;
     } catch (...) {

@@ -1,10 +1,12 @@
 #include "ui/window/help_window.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QStyle>
@@ -17,8 +19,8 @@ namespace quorvel {
 
 namespace {
 
-QString Text(const char* russian, const char* english) {
-    return QString::fromUtf8(Tr(russian, english));
+QString Text(ptext::Id id) {
+    return QString::fromStdString(ProgramText(id));
 }
 
 } // namespace
@@ -38,6 +40,9 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     findPrevious_->setArrowType(Qt::UpArrow);
     findNext_ = new QToolButton;
     findNext_->setArrowType(Qt::DownArrow);
+    notFound_ = new QLabel;
+    notFound_->setObjectName(QStringLiteral("lblHelpNotFound"));
+    notFound_->hide();
 
     browser_ = new QTextBrowser;
     browser_->setObjectName(QStringLiteral("HelpBrowser"));
@@ -58,6 +63,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     bar->addWidget(find_, 2);
     bar->addWidget(findPrevious_);
     bar->addWidget(findNext_);
+    bar->addWidget(notFound_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(browser_, 1);
@@ -69,6 +75,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(browser_, &QTextBrowser::backwardAvailable, back_, &QToolButton::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QToolButton::setEnabled);
     connect(find_, &QLineEdit::returnPressed, this, [this] { FindNext(); });
+    connect(find_, &QLineEdit::textChanged, this, [this] { ShowFound(true); });
     connect(findNext_, &QToolButton::clicked, this, [this] { FindNext(); });
     connect(findPrevious_, &QToolButton::clicked, this, [this] { FindNext(true); });
     auto* findKey = new QShortcut(QKeySequence::Find, this);
@@ -84,11 +91,12 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 void HelpWindow::Retranslate() {
     setWindowTitle(QString::fromStdString(Msg(msg::ProgramName)) + " - " +
                    QString::fromStdString(Msg(msg::Help)));
-    back_->setToolTip(Text("Назад", "Back"));
-    forward_->setToolTip(Text("Вперед", "Forward"));
-    find_->setPlaceholderText(Text("Найти", "Find"));
-    findPrevious_->setToolTip(Text("Найти предыдущее", "Find previous"));
-    findNext_->setToolTip(Text("Найти далее", "Find next"));
+    back_->setToolTip(Text(ptext::Back));
+    forward_->setToolTip(Text(ptext::Forward));
+    find_->setPlaceholderText(Text(ptext::Find));
+    findPrevious_->setToolTip(Text(ptext::FindPrevious));
+    findNext_->setToolTip(Text(ptext::FindNext));
+    notFound_->setText(Text(ptext::NotFound));
 }
 
 void HelpWindow::ShowPage(const QString& path) {
@@ -105,12 +113,22 @@ bool HelpWindow::FindNext(bool backward) {
     if (text.isEmpty()) return false;
     const QTextDocument::FindFlags flags =
         backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-    if (browser_->find(text, flags)) return true;
+    if (browser_->find(text, flags)) return ShowFound(true);
     // Nothing further: go round from the other end.
     QTextCursor cursor = browser_->textCursor();
     cursor.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
     browser_->setTextCursor(cursor);
-    return browser_->find(text, flags);
+    return ShowFound(browser_->find(text, flags));
+}
+
+bool HelpWindow::ShowFound(bool found) {
+    // A text the page does not hold tints the box and says so beside it, as
+    // browsers do; typing clears both.
+    QPalette palette = find_->style()->standardPalette();
+    if (!found) palette.setColor(QPalette::Base, QColor(255, 214, 214));
+    find_->setPalette(palette);
+    notFound_->setVisible(!found);
+    return found;
 }
 
 } // namespace quorvel

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QTextBrowser;
 class QToolButton;
@@ -23,6 +24,8 @@ public:
 
     QTextBrowser* Browser() const { return browser_; }
     QLineEdit* FindBox() const { return find_; }
+    // "Not found" beside the find box, shown while its text is not on the page.
+    QLabel* NotFoundLabel() const { return notFound_; }
     QToolButton* BackButton() const { return back_; }
     QToolButton* ForwardButton() const { return forward_; }
 
@@ -32,12 +35,15 @@ public:
     bool FindNext(bool backward = false);
 
 private:
+    bool ShowFound(bool found);
+
     QTextBrowser* browser_ = nullptr;
     QLineEdit* find_ = nullptr;
     QToolButton* back_ = nullptr;
     QToolButton* forward_ = nullptr;
     QToolButton* findPrevious_ = nullptr;
     QToolButton* findNext_ = nullptr;
+    QLabel* notFound_ = nullptr;
 };
 
 } // namespace quorvel

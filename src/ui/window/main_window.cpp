@@ -5,6 +5,7 @@
 #include "app/app_settings.h"
 #include "core/events.h"
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/user_prompt.h"
 #include "store/project.h"
 #include "ui/window/flag_icons.h"
@@ -43,41 +44,6 @@
 
 namespace quorvel {
 namespace {
-
-// Context-menu and chart actions captioned by MenuFill; their tables and
-// charts give them work. The result tables bring their own copy and delete
-// entries (RegisterResultTable).
-constexpr const char* kViewActions[] = {
-    "ACopyAllSpectrMeas",
-    "ACopyAllSpectrDecr",
-    "ACopyAllInfoMeas",
-    "ACopyAllInfoDecr",
-    "ACopySelectSpectrMeas",
-    "ACopySelectSpectrDecr",
-    "ASortUp",
-    "ASortDn",
-    "ASortBlockUp",
-    "ASortBlockDn",
-    "ACopyChartMeasSignal",
-    "ACopyChartMeasSpectr",
-    "ACopyChartDecrSignal",
-    "ACopyChartDecrSpectr",
-    "ACopyChartRegSignal",
-    "ACopyChartDataMeasSignal",
-    "ACopyChartDataMeasSpectr",
-    "ACopyChartDataDecrSignal",
-    "ACopyChartDataDecrSpectr",
-    "ACopyChartDataRegSignal",
-    "APrintChartMeas",
-    "APrintChartSpectrMeas",
-    "APrintChartDecr",
-    "APrintChartSpectrDecr",
-    "APrintChartReg",
-    "APointsMeas",
-    "APointsDecr",
-    "itmSignalSyntMeas",
-    "itmSignalSyntDecr",
-};
 
 // An area that the charts and readouts will fill.
 QWidget* NamedPanel(const char* name) {
@@ -314,8 +280,45 @@ void MainWindow::CreateActions() {
     connect(actions_.help, &QAction::triggered, this, &MainWindow::showHelp);
     connect(actions_.about, &QAction::triggered, this, &MainWindow::showAbout);
 
-    for (const char* name : kViewActions)
-        NewAction(name)->setEnabled(false);
+    // The charts' and readout tables' commands of the Meas and Decr tabs and
+    // of the registration chart: captioned here, given work by the panels,
+    // which the window keeps disabled until they do.
+    auto view = [this](const char* name) {
+        QAction* a = NewAction(name);
+        a->setEnabled(false);
+        return a;
+    };
+    actions_.measCharts = {.copySignalImage = view("ACopyChartMeasSignal"),
+                           .copySignalData = view("ACopyChartDataMeasSignal"),
+                           .printSignal = view("APrintChartMeas"),
+                           .showPoints = view("APointsMeas"),
+                           .copySpectrumImage = view("ACopyChartMeasSpectr"),
+                           .copySpectrumData = view("ACopyChartDataMeasSpectr"),
+                           .printSpectrum = view("APrintChartSpectrMeas"),
+                           .synthesis = view("itmSignalSyntMeas"),
+                           .copyAllSpectrum = view("ACopyAllSpectrMeas"),
+                           .copySelectedSpectrum = view("ACopySelectSpectrMeas"),
+                           .copyAllInfo = view("ACopyAllInfoMeas")};
+    actions_.decrCharts = {.copySignalImage = view("ACopyChartDecrSignal"),
+                           .copySignalData = view("ACopyChartDataDecrSignal"),
+                           .printSignal = view("APrintChartDecr"),
+                           .showPoints = view("APointsDecr"),
+                           .copySpectrumImage = view("ACopyChartDecrSpectr"),
+                           .copySpectrumData = view("ACopyChartDataDecrSpectr"),
+                           .printSpectrum = view("APrintChartSpectrDecr"),
+                           .synthesis = view("itmSignalSyntDecr"),
+                           .copyAllSpectrum = view("ACopyAllSpectrDecr"),
+                           .copySelectedSpectrum = view("ACopySelectSpectrDecr"),
+                           .copyAllInfo = view("ACopyAllInfoDecr")};
+    actions_.regChart = {.copyImage = view("ACopyChartRegSignal"),
+                         .copyData = view("ACopyChartDataRegSignal"),
+                         .print = view("APrintChartReg")};
+    // Captioned for the menus; each result table shows its own sort entries
+    // (ResultGrid::ContextActions).
+    actions_.sortTableAscending = view("ASortUp");
+    actions_.sortTableDescending = view("ASortDn");
+    actions_.sortBlockAscending = view("ASortBlockUp");
+    actions_.sortBlockDescending = view("ASortBlockDn");
 }
 
 void MainWindow::CreateMenus() {
@@ -590,8 +593,8 @@ void MainWindow::LampRed() {
 
 void MainWindow::SetSimulatedMeter(bool simulated) {
     simulated_ = simulated;
-    statusLine_->SetNote(
-        simulated ? QString::fromUtf8(Tr("(имитатор прибора)", "(simulated meter)")) : QString());
+    statusLine_->SetNote(simulated ? QString::fromStdString(ProgramText(ptext::SimulatedMeter))
+                                   : QString());
 }
 
 void MainWindow::toggleStatusHistory() {
@@ -601,16 +604,15 @@ void MainWindow::toggleStatusHistory() {
 void MainWindow::onAbortReading() {
     try {
         PromptRequest q;
-        q.text = Tr("Прервать чтение данных?", "Abort data reading?");
+        q.text = ProgramText(ptext::AbortDataReading);
         q.caption = windowTitle().toStdString();
         q.buttons = PromptButtons::YesNo;
         q.defaultAnswer = PromptAnswer::No;
         q.icon = PromptIcon::Question;
         if (Prompt().Ask(q) != PromptAnswer::Yes) return;
         if (EventHandle abort = ProgramEvent(EventId::DataRdAbort)) abort->Set();
-        PrintStatusBarGeneral(QString::fromUtf8(
-            Tr("Чтение данных будет прервано по завершении чтения текущего процесса...",
-               "Data reading will be interrupted when the current process completes reading...")));
+        PrintStatusBarGeneral(
+            QString::fromUtf8(ProgramText(ptext::ReadingStopsAfterCurrentProcess)));
     } catch (...) {
         ReportException("MainWindow", "onAbortReading");
     }
@@ -654,9 +656,8 @@ void MainWindow::showHelp() {
         // a window of our own, which needs nothing from the desktop.
         const QString manual = ManualPath();
         if (manual.isEmpty()) {
-            PrintStatusBarGeneral(
-                QString::fromUtf8(Tr("Файл справки не найден: ", "Help file not found: ")) +
-                QDir::toNativeSeparators(helpFile));
+            PrintStatusBarGeneral(QString::fromStdString(ProgramText(ptext::HelpFileNotFound)) +
+                                  QDir::toNativeSeparators(helpFile));
             return;
         }
         if (!helpWindow_) helpWindow_ = new HelpWindow(this);

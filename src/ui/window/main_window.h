@@ -2,7 +2,9 @@
 // The main window with its menus, tool bar, four tabs and status line.
 
 #include "app/app_settings.h"
+#include "ui/charts/charts_panel_actions.h"
 #include "ui/common/help_host.h"
+#include "ui/registration/reg_chart_actions.h"
 #include "ui/window/recent_projects.h"
 #include "ui/window/status_line.h"
 
@@ -103,6 +105,15 @@ struct MainWindowActions {
     QAction* about = nullptr;           // AAbout: About...
     std::array<QAction*, 8> recentProjects{}; // itmProject1..itmProject8
     std::array<QAction*, 10> skins{};         // itmSkin1..itmSkin10
+    // The charts' and readout tables' commands of each tab (ACopyChartMeasSignal,
+    // ACopyAllSpectrDecr, APrintChartReg, itmSignalSyntMeas, ...).
+    ChartsPanelActions measCharts;
+    ChartsPanelActions decrCharts;
+    RegChartActions regChart;
+    QAction* sortTableAscending = nullptr;  // ASortUp
+    QAction* sortTableDescending = nullptr; // ASortDn
+    QAction* sortBlockAscending = nullptr;  // ASortBlockUp
+    QAction* sortBlockDescending = nullptr; // ASortBlockDn
 };
 
 class MainWindow : public QMainWindow, public HelpHost {

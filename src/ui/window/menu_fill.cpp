@@ -17,6 +17,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <string>
+#include <utility>
+
 namespace quorvel {
 namespace {
 
@@ -181,15 +184,13 @@ void MainWindow::ApplyCaptionTable() {
         if (r.target != Target::Caption) SetHint(o, text);
     }
     // Commands whose texts live with them rather than in the message table.
-    if (QObject* o = Named(QStringLiteral("AExportValues"))) {
-        const QString text = QString::fromStdString(ExportValuesCaption());
-        SetCaption(o, text, pageControl_);
-        SetHint(o, text);
-    }
-    if (QObject* o = Named(QStringLiteral("AExportSignals"))) {
-        const QString text = QString::fromStdString(ExportSignalsCaption());
-        SetCaption(o, text, pageControl_);
-        SetHint(o, text);
+    const std::pair<QAction*, std::string> ownTexts[] = {
+        {actions_.exportValues, ExportValuesCaption()},
+        {actions_.exportSignals, ExportSignalsCaption()}};
+    for (const auto& [action, caption] : ownTexts) {
+        const QString text = QString::fromStdString(caption);
+        SetCaption(action, text, pageControl_);
+        SetHint(action, text);
     }
     // The Reg tab's "Modes" button is placed by the program shell.
     if (auto* o = findChild<QAbstractButton*>(QStringLiteral("btnModes"))) {

@@ -3,6 +3,7 @@
 
 #include "app/app_settings.h"
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/user_prompt.h"
 #include "ui/window/main_window.h"
 #include "ui/window/skins.h"
@@ -12,80 +13,52 @@
 namespace quorvel {
 namespace {
 
-struct Pair {
-    const char* russian;
-    const char* english;
-    std::string Text() const { return Tr(russian, english); }
-};
-
-// Status texts and undo hints of one on/off option.
+// Status texts and undo hints of one on/off option, in the current language.
 struct ToggleTexts {
-    Pair statusOn;
-    Pair statusOff;
-    Pair undoHintAfterOff;
-    Pair redoHintAfterOff;
-    Pair undoHintAfterOn;
-    Pair redoHintAfterOn;
+    std::string statusOn;
+    std::string statusOff;
+    std::string undoHintAfterOff;
+    std::string redoHintAfterOff;
+    std::string undoHintAfterOn;
+    std::string redoHintAfterOn;
 };
 
-const ToggleTexts kReportProjComment{
-    {"Разрешено добавление комментария в заголовок отчета",
-     "It is allowed to add a comment to the report header"},
-    {"Запрещено добавление комментария в заголовок отчета",
-     "It is forbidden to add a comment to the title of the report"},
-    {"Отмена запрета добавления комментария в заголовок отчета",
-     "Lifting the ban on adding a comment to the report title"},
-    {"Восстановление запрета добавления комментария в заголовок отчета",
-     "Restoring the ban on adding comments to the report title"},
-    {"Отмена добавления комментария в заголовок отчета",
-     "Canceling adding a comment to the report header"},
-    {"Восстановление добавления комментария в заголовок отчета",
-     "Restoring adding a comment to the report header"}};
+ToggleTexts ProgramToggleTexts(ptext::Id statusOn, ptext::Id statusOff, ptext::Id undoHintAfterOff,
+                               ptext::Id redoHintAfterOff, ptext::Id undoHintAfterOn,
+                               ptext::Id redoHintAfterOn) {
+    return {ProgramText(statusOn),         ProgramText(statusOff),
+            ProgramText(undoHintAfterOff), ProgramText(redoHintAfterOff),
+            ProgramText(undoHintAfterOn),  ProgramText(redoHintAfterOn)};
+}
 
-const ToggleTexts kReportComments{
-    {"Разрешено добавление комментариев в отчет", "It is allowed to add comments to the report"},
-    {"Запрещено добавление комментариев в отчет", "It is forbidden to add comments to the report"},
-    {"Отмена запрета добавления комментариев в отчет",
-     "Lifting the ban on adding comments to the report"},
-    {"Восстановление запрета добавления комментариев в отчет",
-     "Restoring the ban on adding comments to the report"},
-    {"Отмена добавления комментариев в отчет", "Canceling adding comments to a report"},
-    {"Восстановление добавления комментариев в отчет", "Restoring adding comments to a report"}};
-
-const ToggleTexts kReportAutoWidth{
-    {"Разрешена автоматическая установка ширины столбцов отчета",
-     "Automatic setting of the width of the report columns is allowed"},
-    {"Запрещена автоматическая установка ширины столбцов отчета",
-     "Automatic setting of the width of the report columns is prohibited"},
-    {"Отмена запрета автоустановки ширины столбцов отчета",
-     "Canceling the ban on auto-setting the width of the report columns"},
-    {"Восстановление запрета автоустановки ширины столбцов отчета",
-     "Restoring the prohibition of auto-setting the width of report columns"},
-    {"Отмена автоустановки ширины столбцов отчета",
-     "Canceling the automatic setting of the width of the report columns"},
-    {"Восстановление автоустановки ширины столбцов отчета",
-     "Restoring the automatic setting of the width of the report columns"}};
-
-const ToggleTexts kClockSynchro{
-    {"Разрешена автоматическая установка часов при подключении прибора",
-     "Automatic clock setting is allowed when the device is connected"},
-    {"Запрещена автоматическая установка часов при подключении прибора",
-     "Automatic setting of the clock is prohibited when the device is connected"},
-    {"Отмена запрета автоустановки часов", "Lifting the ban on auto-setting the clock"},
-    {"Восстановление запрета автоустановки часов", "Restoring the automatic clock setting ban"},
-    {"Отмена разрешения автоустановки часов",
-     "Revoking the permission to set the clock automatically"},
-    {"Восстановление разрешения автоустановки часов",
-     "Restoring the resolution of the automatic clock setting"}};
-
-// The rim's texts live in the main window's own table.
-ToggleTexts RimTexts() {
-    auto w = [](int n) {
-        return Pair{MainWindowTextIn(n, Lang::Russian).c_str(),
-                    MainWindowTextIn(n, Lang::English).c_str()};
-    };
-    return {w(wtext::BorderOn),      w(wtext::BorderOff),    w(wtext::UndoBorderOff),
-            w(wtext::RedoBorderOff), w(wtext::UndoBorderOn), w(wtext::RedoBorderOn)};
+ToggleTexts TextsOf(WindowOption option) {
+    switch (option) {
+    case WindowOption::ReportAddProjComment:
+        return ProgramToggleTexts(ptext::ProjCommentInReportAllowed,
+                                  ptext::ProjCommentInReportForbidden,
+                                  ptext::UndoProjCommentForbidden, ptext::RedoProjCommentForbidden,
+                                  ptext::UndoProjCommentAllowed, ptext::RedoProjCommentAllowed);
+    case WindowOption::ReportAddComments:
+        return ProgramToggleTexts(ptext::CommentsInReportAllowed, ptext::CommentsInReportForbidden,
+                                  ptext::UndoCommentsForbidden, ptext::RedoCommentsForbidden,
+                                  ptext::UndoCommentsAllowed, ptext::RedoCommentsAllowed);
+    case WindowOption::ReportAutoWidth:
+        return ProgramToggleTexts(
+            ptext::ReportAutoWidthAllowed, ptext::ReportAutoWidthForbidden,
+            ptext::UndoReportAutoWidthForbidden, ptext::RedoReportAutoWidthForbidden,
+            ptext::UndoReportAutoWidthAllowed, ptext::RedoReportAutoWidthAllowed);
+    case WindowOption::ClockSynchro:
+        return ProgramToggleTexts(ptext::ClockAutoSetAllowed, ptext::ClockAutoSetForbidden,
+                                  ptext::UndoClockAutoSetForbidden,
+                                  ptext::RedoClockAutoSetForbidden, ptext::UndoClockAutoSetAllowed,
+                                  ptext::RedoClockAutoSetAllowed);
+    case WindowOption::Rim:
+        break;
+    }
+    // The rim's texts live in the main window's own table.
+    return {MainWindowText(wtext::BorderOn),      MainWindowText(wtext::BorderOff),
+            MainWindowText(wtext::UndoBorderOff), MainWindowText(wtext::RedoBorderOff),
+            MainWindowText(wtext::UndoBorderOn),  MainWindowText(wtext::RedoBorderOn)};
 }
 
 const char* ActionOf(WindowOption option) {
@@ -123,24 +96,19 @@ bool& FlagOf(WindowOptions& o, WindowOption option) {
 } // namespace
 
 void MainWindow::ToggleOption(WindowOption option, bool byUser) {
-    const ToggleTexts texts = option == WindowOption::ReportAddProjComment ? kReportProjComment
-                              : option == WindowOption::ReportAddComments  ? kReportComments
-                              : option == WindowOption::ReportAutoWidth    ? kReportAutoWidth
-                              : option == WindowOption::ClockSynchro       ? kClockSynchro
-                                                                           : RimTexts();
+    const ToggleTexts texts = TextsOf(option);
     bool& flag = FlagOf(options_, option);
     const bool on = !flag;
     if (byUser) {
         if (hooks_.undoSave) {
             if (on)
-                hooks_.undoSave({texts.statusOff.Text(), texts.statusOn.Text(),
-                                 texts.undoHintAfterOn.Text(), texts.redoHintAfterOn.Text()});
+                hooks_.undoSave({texts.statusOff, texts.statusOn, texts.undoHintAfterOn,
+                                 texts.redoHintAfterOn});
             else
-                hooks_.undoSave({texts.statusOn.Text(), texts.statusOff.Text(),
-                                 texts.undoHintAfterOff.Text(), texts.redoHintAfterOff.Text()});
+                hooks_.undoSave({texts.statusOn, texts.statusOff, texts.undoHintAfterOff,
+                                 texts.redoHintAfterOff});
         }
-        PrintStatusBarGeneral(
-            QString::fromStdString(on ? texts.statusOn.Text() : texts.statusOff.Text()));
+        PrintStatusBarGeneral(QString::fromStdString(on ? texts.statusOn : texts.statusOff));
     }
     flag = on;
     ShowOptions();
@@ -257,8 +225,7 @@ void MainWindow::SetSkinNumber(int number) {
     try {
         const bool known = number >= 1 && number <= kSkinCount;
         const std::string name = known ? kSkinNames[number - 1] : kNoSkinName;
-        PrintStatusBarGeneral(
-            QString::fromStdString(Tr("Выбрана шкурка ", "Skin selection: ") + name));
+        PrintStatusBarGeneral(QString::fromStdString(ProgramText(ptext::SkinSelection) + name));
         ActivateSkin(known ? number : 0);
     } catch (...) {
         ReportException("MainWindow", "SetSkinNumber");

@@ -240,6 +240,8 @@ bool ProgramShell::Start(const QStringList& arguments, bool simulatedMeter,
             if (regChart_) regChart_->Retranslate();
             if (regSpectr_) regSpectr_->Retranslate();
             if (regAnalysis_) regAnalysis_->Retranslate();
+            for (ModesWindow* modes : form_->findChildren<ModesWindow*>(Qt::FindDirectChildrenOnly))
+                modes->Retranslate();
             if (regSpectrButton_)
                 regSpectrButton_->setText(QString::fromStdString(Msg(msg::CalculateSpectrum)));
         };
@@ -312,7 +314,8 @@ void ProgramShell::CreateTablesAndComments() {
         auto* panel = new ChartsPanel(kind, *tables_, &form);
         panel->Place(find("Panel" + k + "LeftTop"), find("Panel" + k + "LeftBottom"),
                      find("Panel" + k + "RightBottom"));
-        panel->UseActions([&form](const char* name) { return form.Action(name); });
+        panel->UseActions(kind == ResultKind::Meas ? form.Actions().measCharts
+                                                   : form.Actions().decrCharts);
         panel->SetSettings(settings_.get());
         panel->SetSpectrSeriesType(form.SpectrSeriesType());
         panel->SetCommentSource(
@@ -328,7 +331,7 @@ void ProgramShell::CreateTablesAndComments() {
     // The registration chart in the lower part of the Reg tab.
     regChart_ = new RegChartPanel(*tables_, events_, &form);
     regChart_->Place(find("PanelRegBottom"));
-    regChart_->UseActions([&form](const char* name) { return form.Action(name); });
+    regChart_->UseActions(form.Actions().regChart);
     regChart_->SetSettings(settings_.get());
     if (StatusLine* line = form.StatusBarLine()) {
         regChart_->SetCopyProgress(line->ProgressBar(), line->CopyAbortButton());

@@ -2,6 +2,7 @@
 
 #include "app/window_settings.h"
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/user_prompt.h"
 #include "dsp/text_format.h"
 #include "store/project.h"
@@ -89,11 +90,7 @@ void MainWindow::OpenDroppedFiles(const QStringList& paths) {
         const bool oneProject =
             paths.size() == 1 && paths[0].endsWith(QLatin1String(".qrvl"), Qt::CaseInsensitive);
         if (!oneProject) {
-            ShowMessage(Tr("Перетащите в окно один файл проекта (*.qrvl). Другие файлы не "
-                           "открываются.",
-                           "Drop one project file (*.qrvl) on the window. Other files are not "
-                           "opened."),
-                        PromptIcon::Warning);
+            ShowMessage(ProgramText(ptext::DropOneProjectFile), PromptIcon::Warning);
             return;
         }
         if (CheckModifyProject(*store_) == 2) return;
@@ -136,14 +133,14 @@ void MainWindow::CommandString(const QStringList& arguments) {
 
 void MainWindow::OpenProjectPath(const std::string& path) {
     ClearAllTables();
-    ReportStatus(Tr("Открытие проекта...", "Project opening..."));
+    ReportStatus(ProgramText(ptext::ProjectOpening));
     if (!OpenProject(*store_, path)) return;
     NewLastOpened(path);
     const std::string name = NewApplicationTitle();
     const ProjectRecord& r = store_->Record;
     const std::int64_t total = std::int64_t(r.MeasCount) + r.DecrCount + r.RegCount;
-    ReportStatus(Tr("Открыт проект ", "Opened project ") + Quoted(name) + " (" +
-                 RecordCountText(total) + ")");
+    ReportStatus(ProgramText(ptext::OpenedProject) + Quoted(name) + " (" + RecordCountText(total) +
+                 ")");
     if (hooks_.showReadSummary) hooks_.showReadSummary();
 }
 
@@ -172,11 +169,11 @@ void MainWindow::onSaveProject() {
     try {
         if (!ProjectReady() || store_->ProjectPath.empty()) return;
         store_->Events().WritePendingComments();
-        ReportStatus(Tr("Сохранение проекта...", "Saving the project..."));
+        ReportStatus(ProgramText(ptext::SavingProject));
         const bool saved = SaveProject(*store_, store_->ProjectPath);
         NewApplicationTitle();
         // A failed save has shown its own message; it is not reported as saved.
-        if (saved) ReportStatus(Tr("Проект сохранен", "Project saved"));
+        if (saved) ReportStatus(ProgramText(ptext::ProjectSaved));
     } catch (...) {
         ReportException("MainWindow", "onSaveProject");
     }
@@ -190,7 +187,7 @@ void MainWindow::onSaveProjectAs() {
         const auto path =
             AskProjectSavePath(*dialogs_, store_->LastProjectDir, store_->ProjectPath);
         if (!path) return;
-        ReportStatus(Tr("Сохранение проекта...", "Saving the project..."));
+        ReportStatus(ProgramText(ptext::SavingProject));
         // The project takes the new name only once it was written there: a
         // failed save keeps it on the file it came from, still modified, and
         // the failed name stays out of the recent list.
@@ -201,8 +198,8 @@ void MainWindow::onSaveProjectAs() {
         }
         const std::string newName = NewApplicationTitle();
         if (saved)
-            ReportStatus(Tr("Проект ", "Project ") + Quoted(oldName) +
-                         Tr(" сохранен как ", " saved as ") + Quoted(newName));
+            ReportStatus(ProgramText(ptext::ProjectPrefix) + Quoted(oldName) +
+                         ProgramText(ptext::SavedAs) + Quoted(newName));
     } catch (...) {
         ReportException("MainWindow", "onSaveProjectAs");
     }
@@ -214,12 +211,10 @@ void MainWindow::onCloseProject() {
         store_->Events().WritePendingComments();
         if (CheckModifyProject(*store_) == 2) return;
         store_->Events().UndoSave(
-            {Tr("Закрытие проекта отменено", "The closure of the project has been canceled"),
-             Tr("Закрытие проекта восстановлено", "The closure of the project has been restored"),
-             Tr("Отмена закрытия проекта", "Undo the closure of the project"),
-             Tr("Восстановление закрытия проекта", "Redo the closure of the project")});
+            {ProgramText(ptext::ProjectClosingUndone), ProgramText(ptext::ProjectClosingRedone),
+             ProgramText(ptext::UndoProjectClosing), ProgramText(ptext::RedoProjectClosing)});
         CloseProject(*store_);
-        ReportStatus(Tr("Проект закрыт", "Project closed"));
+        ReportStatus(ProgramText(ptext::ProjectClosed));
         NewApplicationTitle();
         ClearAllTables();
     } catch (...) {
@@ -232,8 +227,7 @@ void MainWindow::onDeleteProject() {
         if (!ProjectReady() || store_->ProjectPath.empty()) return;
         store_->Events().WritePendingComments();
         PromptRequest q;
-        q.text = Tr("Удалить проект без возможности восстановления?\nВы уверены?",
-                    "Delete project permanently?\nAre you sure?");
+        q.text = ProgramText(ptext::DeleteProjectQuestion);
         q.caption = windowTitle().toStdString();
         q.buttons = PromptButtons::YesNo;
         q.defaultAnswer = PromptAnswer::No;
@@ -242,7 +236,8 @@ void MainWindow::onDeleteProject() {
         DelLastOpened(store_->ProjectPath);
         const std::string name = ProjectNameOf(store_->ProjectPath);
         DeleteProject(*store_);
-        ReportStatus(Tr("Проект ", "Project ") + Quoted(name) + Tr(" удален", " deleted"));
+        ReportStatus(ProgramText(ptext::ProjectPrefix) + Quoted(name) +
+                     ProgramText(ptext::ProjectDeletedSuffix));
         NewApplicationTitle();
         ClearAllTables();
     } catch (...) {
@@ -290,7 +285,7 @@ void MainWindow::clearRecentProjects() {
         recent_.Clear();
         WriteRecentList();
         ShowRecentItems();
-        ReportStatus(Tr("Список открытых проектов очищен", "List of open projects cleared"));
+        ReportStatus(ProgramText(ptext::RecentProjectsCleared));
     } catch (...) {
         ReportException("MainWindow", "clearRecentProjects");
     }

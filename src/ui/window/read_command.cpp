@@ -1,6 +1,7 @@
 #include "ui/window/read_command.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/user_prompt.h"
 #include "store/project.h"
 #include "store/undo_redo.h"
@@ -17,10 +18,8 @@ namespace {
 constexpr int kModifyCancelled = 2;
 
 UndoTexts ReadUndoTexts() {
-    return {Tr("Чтение из прибора отменено", "Reading from the instrument revoked"),
-            Tr("Чтение из прибора восстановлено", "Reading from the instrument restored"),
-            Tr("Отмена чтения из прибора", "Undo reading from the instrument"),
-            Tr("Восстановление чтения из прибора", "Redo read from the instrument")};
+    return {ProgramText(ptext::ReadingUndone), ProgramText(ptext::ReadingRedone),
+            ProgramText(ptext::UndoReading), ProgramText(ptext::RedoReading)};
 }
 
 } // namespace
@@ -38,16 +37,15 @@ ReadOutcome ReadFromMeter(ReadCommandContext& c) {
                 // The project exists only in the working folder until it is saved.
                 QFile::remove(QString::fromStdString(path));
                 const std::string title = c.form->NewApplicationTitle();
-                c.form->PrintStatusBarGeneral(
-                    QString::fromUtf8(Tr("Создан новый проект \"", "New project created \"")) +
-                    QString::fromStdString(title) + "\"");
+                c.form->PrintStatusBarGeneral(QString::fromStdString(Msg(msg::NewProjectCreated)) +
+                                              QString::fromStdString(title) + "\"");
                 if (c.clearAllTables) c.clearAllTables();
                 newProject = true;
             }
         }
 
         c.form->PrintStatusBarGeneral(
-            QString::fromUtf8(Tr("Чтение из прибора", "Read from instrument")));
+            QString::fromStdString(ProgramText(ptext::ReadFromInstrument)));
         if (c.history) c.history->UndoSave(ReadUndoTexts());
 
         const EventHandle done = c.events->Get(EventId::DataReaded);

@@ -3,6 +3,7 @@
 // channel buttons and line choice, the readouts under the cursor, the Russian
 // texts, a stretch too short for one segment and the stop button.
 
+#include "app/settings_file.h"
 #include "core/messages.h"
 #include "dsp/welch_text.h"
 #include "store/result_header.h"
@@ -224,6 +225,16 @@ TEST_F(AveragedSpectrumWindowTest, RussianTexts) {
     EXPECT_TRUE(w->ReadoutLabel()->text().startsWith(QString::fromUtf8("Частота 100 Гц")));
 }
 
+// Every control fits a 1024-pixel-wide screen, in both languages.
+TEST_F(AveragedSpectrumWindowTest, FitsASmallScreen) {
+    for (Lang lang : {Lang::English, Lang::Russian}) {
+        SetLanguageFlag(lang);
+        auto w = Open(reg.Opening());
+        EXPECT_LE(w->minimumSizeHint().width(), 1000) << "language " << LangIndex(lang);
+        EXPECT_EQ(w->width(), 1000) << "language " << LangIndex(lang);
+    }
+}
+
 TEST_F(AveragedSpectrumWindowTest, TooShortStretchAndStop) {
     auto w = Open(reg.Opening(5000, 300));
     EXPECT_TRUE(w->Result().Psd.empty());
@@ -246,6 +257,27 @@ TEST_F(AveragedSpectrumWindowTest, TooShortStretchAndStop) {
     EXPECT_TRUE(stopped.Result().Psd.empty());
     EXPECT_EQ(stopped.InfoLabel()->text(), "The computation was stopped");
     EXPECT_FALSE(stopped.StopButton()->isEnabled());
+}
+
+// The next window opens at the size the user left the last one, and print
+// margins kept in the same section stay as they were.
+TEST_F(AveragedSpectrumWindowTest, KeepsTheSizeTheUserGaveIt) {
+    const fs::path ini = fs::temp_directory_path() / "quorvel-averaged-size.ini";
+    fs::remove(ini);
+    SettingsFile settings(ini.string());
+    settings.WriteInteger("FormAveragedSpectrum", "PrintLeftMargin", 15);
+    AveragedSpectrumOpening o = reg.Opening();
+    o.Settings = &settings;
+    {
+        auto w = Open(o);
+        EXPECT_EQ(w->size(), QSize(1000, 700)) << "the first one opens at the designed size";
+        w->resize(940, 620);
+        EXPECT_TRUE(w->close());
+    }
+    auto again = Open(o);
+    EXPECT_EQ(again->size(), QSize(940, 620));
+    EXPECT_EQ(settings.ReadInteger("FormAveragedSpectrum", "PrintLeftMargin", 0), 15);
+    fs::remove(ini);
 }
 
 } // namespace

@@ -128,7 +128,7 @@ protected:
         auto find = [&form](const char* name) { return form.findChild<QWidget*>(name); };
         panel->Place(find("PanelMeasLeftTop"), find("PanelMeasLeftBottom"),
                      find("PanelMeasRightBottom"));
-        panel->UseActions([&form](const char* name) { return form.Action(name); });
+        panel->UseActions(form.Actions().measCharts);
         return panel;
     }
 
@@ -863,7 +863,7 @@ TEST_F(ChartsPanelTest, PlugsIntoTheMainWindowPanels) {
     EXPECT_EQ(panel->SignalChartWidget()->PopupMenu()->actions().at(3)->text(),
               "Show point counts");
     LoadMeas(*panel);
-    form.Action("ACopyChartDataMeasSpectr")->trigger();
+    form.Actions().measCharts.copySpectrumData->trigger();
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith("0.000\t0.000\r\n"));
 }
 

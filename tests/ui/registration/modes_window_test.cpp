@@ -113,7 +113,9 @@ TEST_F(ModesWindowTest, ShowsTheThreeModesOfTheBuildingAndFillsTheProtocol) {
     ModesWindow w(Opening());
     w.resize(1100, 800);
     w.show();
+    EXPECT_TRUE(w.StopButton()->isEnabled()) << "while it computes";
     WaitComputed(w);
+    EXPECT_FALSE(w.StopButton()->isEnabled()) << "nothing left to stop";
     ASSERT_TRUE(w.Problem().isEmpty()) << w.Problem().toStdString();
     // 20 minutes: 6400 lines are the most that give 20 segments (36).
     EXPECT_EQ(w.LinesBox()->currentText(), "6400");
@@ -233,6 +235,28 @@ TEST_F(ModesWindowTest, RussianTextsAndTooFewChannels) {
     EXPECT_EQ(one.Problem(), "Modes need at least two recorded channels");
     EXPECT_EQ(one.Table()->rowCount(), 0);
     EXPECT_TRUE(one.InfoLabel()->text().startsWith("Modes need"));
+}
+
+// The next modes window opens at the size the user left the last one.
+TEST_F(ModesWindowTest, KeepsTheSizeTheUserGaveIt) {
+    const QString ini = QDir::temp().filePath("quorvel-modes-size.ini");
+    QFile::remove(ini);
+    SettingsFile settings(ini.toStdString());
+    {
+        ModesOpening o = Opening(0x01);
+        o.Settings = &settings;
+        ModesWindow w(std::move(o));
+        WaitComputed(w);
+        EXPECT_EQ(w.size(), QSize(1000, 760)) << "the first one opens at the designed size";
+        w.resize(820, 640);
+        EXPECT_TRUE(w.close());
+    }
+    ModesOpening o = Opening(0x01);
+    o.Settings = &settings;
+    ModesWindow again(std::move(o));
+    WaitComputed(again);
+    EXPECT_EQ(again.size(), QSize(820, 640));
+    QFile::remove(ini);
 }
 
 TEST(ModesStretch, TheVisibleRangeInSamples) {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
@@ -379,8 +380,16 @@ TEST_F(MenuFillTest, F1ShowsTheManualWithItsPicturesLinksAndFind) {
     help->FindBox()->setText("meter");
     EXPECT_TRUE(help->FindNext());
     EXPECT_EQ(browser->textCursor().selectedText(), "meter");
+    EXPECT_FALSE(help->NotFoundLabel()->isVisibleTo(help));
     help->FindBox()->setText("absent words");
     EXPECT_FALSE(help->FindNext());
+    // The user sees that nothing was found: a tinted box and "Not found".
+    EXPECT_TRUE(help->NotFoundLabel()->isVisibleTo(help));
+    EXPECT_EQ(help->NotFoundLabel()->text(), "Not found");
+    const QColor tint = help->FindBox()->palette().color(QPalette::Base);
+    EXPECT_GT(tint.red(), tint.green() + 30) << tint.name().toStdString();
+    QTest::keyClick(help->FindBox(), Qt::Key_Backspace);
+    EXPECT_FALSE(help->NotFoundLabel()->isVisibleTo(help)) << "typing clears it";
 
     // Help → Help in Russian shows the Russian manual.
     form.setRussian(false);

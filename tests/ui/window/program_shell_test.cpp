@@ -8,6 +8,7 @@
 #include "store/working_folder.h"
 #include "ui/charts/charts_panel.h"
 #include "ui/charts/spectrum_chart.h"
+#include "ui/registration/modes_window.h"
 #include "ui/registration/reg_chart_panel.h"
 #include "ui/registration/reg_spectrum_windows.h"
 #include "ui/tables/result_tables_controller.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -130,6 +132,35 @@ TEST_F(ProgramShellTest, TheRegTabOffersModes) {
     EXPECT_EQ(shell.openModesWindow(), nullptr);
     shell.Form().setRussian(false);
     EXPECT_EQ(modes->text(), "Формы колебаний");
+    EXPECT_TRUE(shell.Form().close());
+}
+
+// An open modes window takes the new language with the main window.
+TEST_F(ProgramShellTest, AnOpenModesWindowFollowsTheLanguage) {
+    ProgramShell shell(places, Chooser(Lang::English), false);
+    ASSERT_TRUE(shell.Start({}, false));
+    auto samples = std::make_shared<std::vector<float>>(4096, 0.0f);
+    ModesOpening o;
+    o.Header.Day = 17;
+    o.Header.Month = 5;
+    o.Header.Year = 23;
+    o.Header.SampleRate = 256;
+    o.Header.ChannelMask = 0x01; // one channel: the window only says why it has no modes
+    o.Header.SampleCount = static_cast<std::uint32_t>(samples->size());
+    o.Source.Owner = samples;
+    o.Source.Samples[0] = {samples->data(), samples->size()};
+    o.SampleRate = 256;
+    auto* modes = new ModesWindow(std::move(o), &shell.Form());
+    QSignalSpy computed(modes, &ModesWindow::computed);
+    if (modes->Busy()) {
+        ASSERT_TRUE(computed.wait(10000));
+    }
+    EXPECT_TRUE(modes->windowTitle().startsWith("Modes - 17.05.2023"))
+        << modes->windowTitle().toStdString();
+    shell.Form().setRussian(false);
+    EXPECT_TRUE(modes->windowTitle().startsWith("Формы колебаний - 17.05.2023"))
+        << modes->windowTitle().toStdString();
+    EXPECT_EQ(modes->ProtocolButton()->text(), "Протокол");
     EXPECT_TRUE(shell.Form().close());
 }
 
