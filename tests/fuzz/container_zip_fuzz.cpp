@@ -26,7 +26,8 @@ bool WriteProject(const std::string& path, ResultKind kind, const std::uint8_t* 
     // The buffer is copied by libzip only when the archive is closed, so it
     // must stay alive until then; the fuzzer's data does.
     zip_source_t* source = zip_source_buffer(zip, container, size, 0);
-    if (!source || zip_file_add(zip, kContainerNames[kind], source, ZIP_FL_OVERWRITE) < 0) {
+    if (!source ||
+        zip_file_add(zip, kContainerNames[KindIndex(kind)], source, ZIP_FL_OVERWRITE) < 0) {
         if (source) zip_source_free(source);
         zip_discard(zip);
         return false;

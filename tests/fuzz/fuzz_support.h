@@ -64,7 +64,7 @@ inline std::string SignalWavPath(const std::string& folder, int channel) {
 // computed, the readouts; then the whole signals the charts draw.
 inline void ComputeMeasView(const ResultHeader& h, const std::string& folder, int unitItem) {
     static auto tab = std::make_unique<MeasTabState>();
-    if (!ViewHeaderProblem(0, h).empty()) return;
+    if (!ViewHeaderProblem(ResultKind::Meas, h).empty()) return;
     SetupMeasTab(*tab, h, unitItem);
     for (int k = 1; k <= kChannelCount; ++k) {
         if (!h.HasChannel(k)) continue;
@@ -82,7 +82,7 @@ inline void ComputeMeasView(const ResultHeader& h, const std::string& folder, in
 
 inline void ComputeDecrView(const ResultHeader& h, const std::string& folder) {
     static auto tab = std::make_unique<DecrTabState>();
-    if (!ViewHeaderProblem(1, h).empty()) return;
+    if (!ViewHeaderProblem(ResultKind::Decr, h).empty()) return;
     SetupDecrTab(*tab, h);
     for (int k = 1; k <= kChannelCount; ++k) {
         if (!h.HasChannel(k)) continue;
@@ -107,10 +107,10 @@ inline void ComputeRegView(const ResultHeader& h, const std::string& folder) {
 inline void ComputeView(ResultKind kind, const ResultHeader& h, const std::string& folder,
                         int unitItem = 0) {
     switch (kind) {
-    case 0:
+    case ResultKind::Meas:
         ComputeMeasView(h, folder, unitItem);
         break;
-    case 1:
+    case ResultKind::Decr:
         ComputeDecrView(h, folder);
         break;
     default:

@@ -81,10 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder.SetLowFreq(lowFreq);
     decoder.TmpFilesDelete();
     switch (kind) {
-    case 0:
+    case ResultKind::Meas:
         DecodeMeas(decoder, in);
         break;
-    case 1:
+    case ResultKind::Decr:
         DecodeDecr(decoder, in);
         break;
     default:
