@@ -414,6 +414,62 @@ constexpr std::array<ProgramTextEntry, kProgramTextCount> kProgramTexts{{
     {ptext::GifImageFilter, {"Рисунок GIF", "GIF image"}},
     {ptext::HtmlDocumentFilter, {"Документ HTML", "HTML document"}},
     {ptext::TextFileFilter, {"Текстовый файл", "Text file"}},
+    // Decrements, readouts, quantities and durations.
+    {ptext::HalfPowerWidthIs, {"Ширина полосы половинной мощности ", "Half-power width "}},
+    {ptext::UnresolvedDecrementHint,
+     {" линии — меньше 4: спектр не разрешает этот декремент, он лишь оценка сверху.",
+      " lines, under 4: the spectrum does not resolve this decrement, it is only an upper bound."}},
+    {ptext::DecayDecrementIs, {"Декремент по затуханию: ", "Decay decrement: "}},
+    {ptext::DecayCycles, {" (периодов: %1)", " (%1 cycles)"}},
+    {ptext::NoDecayDecrement,
+     {"Декремент по затуханию: нет (меньше трёх пиков затухания)",
+      "Decay decrement: none (fewer than three peaks of the decay)"}},
+    {ptext::AlongMajorAxis, {"вдоль большой оси", "along the major axis"}},
+    {ptext::AlongMinorAxis, {"вдоль малой оси", "along the minor axis"}},
+    {ptext::AlongVerticalAxis, {"вдоль вертикальной оси", "along the vertical axis"}},
+    {ptext::WidthIs, {"ширина ", "width "}},
+    {ptext::LinesDecrementIs, {" линии, декремент ", " lines, decrement "}},
+    {ptext::ByTheDecayIs, {", по затуханию ", ", by the decay "}},
+    {ptext::NoneValue, {"нет", "none"}},
+    {ptext::UnresolvedDecrementsExplained,
+     {"Спектр не разрешает эти декременты: ширина полосы половинной мощности меньше 4 линий, и "
+      "декремент по ней — лишь оценка сверху.",
+      "The spectrum does not resolve these decrements: their half-power width is under 4 lines, so "
+      "the decrement by that width is only an upper bound."}},
+    {ptext::PrintDecayDecrementsQuestion,
+     {"Напечатать для этих осей декремент по затуханию сигнала? (Нет — напечатать декременты по "
+      "спектру.)",
+      "Print the decrement of the decay for these axes instead? (No prints the decrements by the "
+      "spectrum.)"}},
+    {ptext::NoDecayDecrementsQuestion,
+     {"Декремента по затуханию для них нет. Напечатать декременты по спектру?",
+      "There is no decay decrement for them. Print the decrements by the spectrum?"}},
+    {ptext::NormalizedAmplitudeCaption, {"Норм. амплитуда", "Normalized amplitude"}},
+    {ptext::LineAmplitudeCaption, {"Амплитуда линии", "Line amplitude"}},
+    {ptext::VrmsTenLinesCaption, {"Vскз ±10 линий", "Vrms ± 10 lines"}},
+    {ptext::SamTenLinesCaption, {"Sam ±10 линий", "Sam ± 10 lines"}},
+    {ptext::CursorFrequencyHint,
+     {"Частота линии под курсором, Гц", "The frequency of the line under the cursor, Hz"}},
+    {ptext::NormalizedAmplitudeHint,
+     {"Амплитуда линии нормированного спектра мощности вибросигнала",
+      "The amplitude of the line of the normalized vibration signal power spectrum"}},
+    {ptext::LineAmplitudeHint, {"Амплитуда линии", "The amplitude of the line under the cursor"}},
+    {ptext::VrmsTenLinesHint,
+     {"СКЗ виброскорости в диапазоне ±10 линий от курсора",
+      "Vibration velocity RMS in the range of ±10 lines from the cursor"}},
+    {ptext::SamTenLinesHint,
+     {"Амплитуда виброперемещения в диапазоне ±10 линий от курсора",
+      "Vibration displacement amplitude in the range of ± 10 lines from the cursor"}},
+    {ptext::QuantityDisplacement, {"Виброперемещение", "Displacement"}},
+    {ptext::QuantityVelocity, {"Виброскорость", "Velocity"}},
+    {ptext::QuantitySeismic, {"Декремент", "Seismic signal"}},
+    {ptext::QuantityVoltage, {"Напряжение", "Voltage"}},
+    {ptext::QuantityAcceleration, {"Виброускорение", "Acceleration"}},
+    {ptext::RegResultsReportTitle,
+     {"QUORVEL. Регистратор вибрации", "QUORVEL. Vibration Recorder"}},
+    {ptext::MeasResultsReportTitle, {"QUORVEL. Виброизмерения", "QUORVEL. Vibration measurements"}},
+    {ptext::LanguageSelectedRestart,
+     {"Выбран русский язык. Перезапустите программу", "English is selected. Restart the program"}},
 }};
 
 // Entry i of the table must carry id i, so that the names cannot drift from
@@ -440,6 +496,12 @@ const TextColumns<kProgramTextCount>& ProgramStrings() {
 
 const std::string& ProgramText(ptext::Id id) {
     return ProgramTextIn(id, LanguageFlag());
+}
+
+std::string ProgramTextWith(ptext::Id id, Lang lang, std::string_view value) {
+    std::string text = ProgramTextIn(id, lang);
+    if (const std::size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, value);
+    return text;
 }
 
 const std::string& ProgramTextIn(ptext::Id id, Lang lang) {

@@ -7,6 +7,7 @@
 #include "core/result_kind.h"
 
 #include <string>
+#include <string_view>
 
 namespace quorvel {
 
@@ -288,14 +289,56 @@ enum Id : int {
     GifImageFilter,     // GIF image
     HtmlDocumentFilter, // HTML document
     TextFileFilter,     // Text file
+
+    // Decrements, readouts, quantities and durations shown in tables, hints
+    // and questions.
+    HalfPowerWidthIs,        // "Half-power width "
+    UnresolvedDecrementHint, // " lines, under 4: the spectrum does not resolve this decrement..."
+    DecayDecrementIs,        // "Decay decrement: "
+                             // " ("
+    DecayCycles,             // " (%1 cycles)"
+    NoDecayDecrement,        // Decay decrement: none (fewer than three peaks of the decay)
+    AlongMajorAxis,          // along the major axis
+    AlongMinorAxis,          // along the minor axis
+    AlongVerticalAxis,       // along the vertical axis
+    WidthIs,                 // "width "
+    LinesDecrementIs,        // " lines, decrement "
+    ByTheDecayIs,            // ", by the decay "
+    NoneValue,               // none
+    UnresolvedDecrementsExplained, // The spectrum does not resolve these decrements: their
+                                   // half-power width is under 4 ...
+    PrintDecayDecrementsQuestion,  // Print the decrement of the decay for these axes instead? (No
+                                   // prints the ...
+    NoDecayDecrementsQuestion,  // There is no decay decrement for them. Print the decrements by the
+                                // spectrum?
+    NormalizedAmplitudeCaption, // Normalized amplitude
+    LineAmplitudeCaption,       // Line amplitude
+    VrmsTenLinesCaption,        // Vrms ± 10 lines
+    SamTenLinesCaption,         // Sam ± 10 lines
+    CursorFrequencyHint,        // The frequency of the line under the cursor, Hz
+    NormalizedAmplitudeHint, // The amplitude of the line of the normalized vibration signal power
+                             // spectrum
+    LineAmplitudeHint,       // The amplitude of the line under the cursor
+    VrmsTenLinesHint,        // Vibration velocity RMS in the range of ±10 lines from the cursor
+    SamTenLinesHint, // Vibration displacement amplitude in the range of ± 10 lines from the cursor
+    QuantityDisplacement,    // Displacement
+    QuantityVelocity,        // Velocity
+    QuantitySeismic,         // Seismic signal
+    QuantityVoltage,         // Voltage
+    QuantityAcceleration,    // Acceleration
+    RegResultsReportTitle,   // QUORVEL. Vibration Recorder
+    MeasResultsReportTitle,  // QUORVEL. Vibration measurements
+    LanguageSelectedRestart, // English is selected. Restart the program
 };
 } // namespace ptext
 
-constexpr int kProgramTextCount = 242;
+constexpr int kProgramTextCount = 274;
 
 // Text of the entry in the current language (UTF-8).
 const std::string& ProgramText(ptext::Id id);
 // Text of the entry in lang.
 const std::string& ProgramTextIn(ptext::Id id, Lang lang);
+// Text of the entry in lang with its "%1" replaced by value.
+std::string ProgramTextWith(ptext::Id id, Lang lang, std::string_view value);
 
 } // namespace quorvel

@@ -46,21 +46,8 @@ std::string ObjectText(const ResultHeader& h) {
 }
 
 std::string SignalText(const ResultHeader& h, Lang lang) {
-    const bool ru = lang == Lang::Russian;
-    switch (h.Quantity) {
-    case 0:
-        return ru ? "Виброперемещение" : "Displacement";
-    case 1:
-        return ru ? "Виброскорость" : "Velocity";
-    case 2:
-        return ru ? "Декремент" : "Seismic signal";
-    case 3:
-        return ru ? "Напряжение" : "Voltage";
-    case 4:
-        return ru ? "Виброускорение" : "Acceleration";
-    default:
-        return "-";
-    }
+    const std::string name = QuantityText(h.Quantity, lang);
+    return name.empty() ? "-" : name;
 }
 
 std::string SignalText(const ResultHeader& h) {
@@ -87,7 +74,7 @@ std::string DurationText(const ResultHeader& h) {
 }
 
 std::string RegDurationSecondsText(double s, Lang lang) {
-    if (s < 60.0) return FormatNumber(s, "0.000") + (lang == Lang::Russian ? " сек" : " sec");
+    if (s < 60.0) return FormatNumber(s, "0.000") + " " + MsgIn(msg::Sec, lang);
     const double hours = std::floor(s / 3600.0);
     const double rest = s - hours * 3600.0;
     const double minutes = std::floor(rest / 60.0);

@@ -1,6 +1,7 @@
 #include "dsp/decr_protocol_values.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/protocol_texts.h"
 #include "dsp/cell_format.h"
 #include "dsp/decay_decrement.h"
@@ -210,46 +211,30 @@ std::vector<int> UnresolvedAxes(const DecrProtocolNumbers& numbers) {
 }
 
 std::string UnresolvedProtocolQuestion(const std::vector<DecrProtocolNumbers>& records, Lang lang) {
-    const bool ru = lang == Lang::Russian;
-    static const char* const kAxisRu[] = {"вдоль большой оси", "вдоль малой оси",
-                                          "вдоль вертикальной оси"};
-    static const char* const kAxisEn[] = {"along the major axis", "along the minor axis",
-                                          "along the vertical axis"};
+    const auto T = [lang](ptext::Id id) -> const std::string& { return ProgramTextIn(id, lang); };
+    static constexpr ptext::Id kAxes[] = {ptext::AlongMajorAxis, ptext::AlongMinorAxis,
+                                          ptext::AlongVerticalAxis};
     std::string lines;
     bool anyDecay = false;
     for (const DecrProtocolNumbers& n : records) {
         for (int a : UnresolvedAxes(n)) {
-            lines += "\n- " + n.MeasDateTime + ", " + (ru ? kAxisRu[a] : kAxisEn[a]) + ": " +
-                     (ru ? "ширина " : "width ") + FormatNumber(n.HalfPowerWidthLines[a], "0.0") +
-                     (ru ? " линии, декремент " : " lines, decrement ") +
-                     ProtocolDecrementText(n.Decrement[a], n.Period[a]) +
-                     (ru ? ", по затуханию " : ", by the decay ");
+            lines += "\n- " + n.MeasDateTime + ", " + T(kAxes[a]) + ": " + T(ptext::WidthIs) +
+                     FormatNumber(n.HalfPowerWidthLines[a], "0.0") + T(ptext::LinesDecrementIs) +
+                     ProtocolDecrementText(n.Decrement[a], n.Period[a]) + T(ptext::ByTheDecayIs);
             if (n.DecayCycles[a] > 0) {
                 anyDecay = true;
-                lines += ProtocolDecrementText(n.DecayDecrement[a], n.Period[a]) +
-                         (ru ? " (периодов: " : " (") + std::to_string(n.DecayCycles[a]) +
-                         (ru ? ")" : " cycles)");
+                lines +=
+                    ProtocolDecrementText(n.DecayDecrement[a], n.Period[a]) +
+                    ProgramTextWith(ptext::DecayCycles, lang, std::to_string(n.DecayCycles[a]));
             } else {
-                lines += ru ? "нет" : "none";
+                lines += T(ptext::NoneValue);
             }
         }
     }
     if (lines.empty()) return {};
-    std::string text =
-        ru ? "Спектр не разрешает эти декременты: ширина полосы половинной мощности меньше 4 "
-             "линий, и декремент по ней — лишь оценка сверху."
-           : "The spectrum does not resolve these decrements: their half-power width is under 4 "
-             "lines, so the decrement by that width is only an upper bound.";
+    std::string text = T(ptext::UnresolvedDecrementsExplained);
     text += lines + "\n\n";
-    if (anyDecay)
-        text += ru ? "Напечатать для этих осей декремент по затуханию сигнала? (Нет — напечатать "
-                     "декременты по спектру.)"
-                   : "Print the decrement of the decay for these axes instead? (No prints the "
-                     "decrements by the spectrum.)";
-    else
-        text += ru ? "Декремента по затуханию для них нет. Напечатать декременты по спектру?"
-                   : "There is no decay decrement for them. Print the decrements by the "
-                     "spectrum?";
+    text += T(anyDecay ? ptext::PrintDecayDecrementsQuestion : ptext::NoDecayDecrementsQuestion);
     return text;
 }
 

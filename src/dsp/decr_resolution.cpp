@@ -1,6 +1,7 @@
 #include "dsp/decr_resolution.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "dsp/decay_decrement.h"
 #include "dsp/number_format.h"
 #include "dsp/spectrum_ops.h"
@@ -36,21 +37,15 @@ DecrResolution DecrChannelResolution(const DecrTabState& tab, int channel) {
 }
 
 std::string UnresolvedDecrementHint(const DecrResolution& r, Lang lang) {
-    const bool ru = lang == Lang::Russian;
-    std::string hint =
-        (ru ? "Ширина полосы половинной мощности " : "Half-power width ") +
-        FormatNumber(r.HalfPowerWidthLines, "0.0") +
-        (ru ? " линии — меньше 4: спектр не разрешает этот декремент, он лишь оценка сверху."
-            : " lines, under 4: the spectrum does not resolve this decrement, it is only an "
-              "upper bound.");
+    const auto T = [lang](ptext::Id id) -> const std::string& { return ProgramTextIn(id, lang); };
+    std::string hint = T(ptext::HalfPowerWidthIs) + FormatNumber(r.HalfPowerWidthLines, "0.0") +
+                       T(ptext::UnresolvedDecrementHint);
     hint += "\n";
     if (r.HasDecay())
-        hint += (ru ? "Декремент по затуханию: " : "Decay decrement: ") +
-                FormatNumber(r.DecayDecrement, "0.000 000") + (ru ? " (периодов: " : " (") +
-                std::to_string(r.DecayCycles) + (ru ? ")" : " cycles)");
+        hint += T(ptext::DecayDecrementIs) + FormatNumber(r.DecayDecrement, "0.000 000") +
+                ProgramTextWith(ptext::DecayCycles, lang, std::to_string(r.DecayCycles));
     else
-        hint += ru ? "Декремент по затуханию: нет (меньше трёх пиков затухания)"
-                   : "Decay decrement: none (fewer than three peaks of the decay)";
+        hint += T(ptext::NoDecayDecrement);
     return hint;
 }
 

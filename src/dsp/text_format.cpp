@@ -78,17 +78,16 @@ std::string WithOneMoreDecimal(const std::string& pattern) {
 }
 
 std::string ElapsedText(std::int64_t seconds, Lang lang) {
-    const bool ru = lang == Lang::Russian;
     if (seconds < 0) seconds = 0; // a clock step backwards shows as no time
     const std::int64_t days = seconds / 86400;
     const std::int64_t rest = seconds % 86400;
     const std::int64_t h = rest / 3600, m = rest % 3600 / 60, s = rest % 60;
     const std::string hms =
         FormatInteger(h, "0") + ":" + FormatInteger(m, "00") + ":" + FormatInteger(s, "00");
-    if (days > 0) return FormatInteger(days, "0 ") + (ru ? "дн." : "days") + hms;
+    if (days > 0) return FormatInteger(days, "0 ") + MsgIn(msg::Days, lang) + hms;
     if (h > 0) return hms;
     if (m > 0) return FormatInteger(m, "00") + ":" + FormatInteger(s, "00");
-    return FormatInteger(s, "0") + " " + (ru ? "сек" : "sec");
+    return FormatInteger(s, "0") + " " + MsgIn(msg::Sec, lang);
 }
 
 std::string ElapsedText(std::int64_t seconds) {

@@ -1,6 +1,7 @@
 #include "report/results_report.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 
 namespace quorvel::report {
 
@@ -65,11 +66,9 @@ std::vector<int> ReportColumnWidths(const std::array<int, kTableColumns>& tableW
 }
 
 QString ResultsReportTitle(ResultKind kind, Lang lang) {
-    if (kind == ResultKind::Reg)
-        return lang == Lang::Russian ? QStringLiteral("QUORVEL. Регистратор вибрации")
-                                     : QStringLiteral("QUORVEL. Vibration Recorder");
-    return lang == Lang::Russian ? QStringLiteral("QUORVEL. Виброизмерения")
-                                 : QStringLiteral("QUORVEL. Vibration measurements");
+    return QString::fromStdString(ProgramTextIn(
+        kind == ResultKind::Reg ? ptext::RegResultsReportTitle : ptext::MeasResultsReportTitle,
+        lang));
 }
 
 QString CreationText(const QDateTime& when, Lang lang) {

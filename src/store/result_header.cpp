@@ -1,6 +1,7 @@
 #include "store/result_header.h"
 
 #include "core/little_endian.h"
+#include "core/program_texts.h"
 #include "core/user_prompt.h"
 
 #include <cstdio>
@@ -143,13 +144,11 @@ std::string CommentSectionName(ResultKind kind) {
 }
 
 std::string QuantityText(int quantity, Lang lang) {
-    static const char* const kTexts[5][2] = {
-        {"Виброперемещение", "Displacement"}, {"Виброскорость", "Velocity"},
-        {"Декремент", "Seismic signal"},      {"Напряжение", "Voltage"},
-        {"Виброускорение", "Acceleration"},
-    };
+    static constexpr ptext::Id kNames[5] = {ptext::QuantityDisplacement, ptext::QuantityVelocity,
+                                            ptext::QuantitySeismic, ptext::QuantityVoltage,
+                                            ptext::QuantityAcceleration};
     if (!IsValidQuantity(quantity)) return {};
-    return kTexts[quantity][lang == Lang::Russian ? 0 : 1];
+    return ProgramTextIn(kNames[quantity], lang);
 }
 
 std::string QuantityFileLetter(int quantity) {

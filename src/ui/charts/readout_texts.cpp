@@ -1,6 +1,7 @@
 #include "ui/charts/readout_texts.h"
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/user_prompt.h"
 #include "dsp/meas_readouts.h"
 #include "dsp/number_format.h"
@@ -130,44 +131,38 @@ StatusPanels DecrCursorPanels(const DecrTabState& tab, const SeriesPoints& lines
 }
 
 std::string SpectrStatusCaption(ResultKind kind, int panel, Lang lang) {
-    const bool ru = lang == Lang::Russian;
     switch (panel) {
     case 0:
-        return ru ? "Частота, Гц" : "Frequency, Hz";
+        return MsgIn(msg::FrequencyHzAxis, lang);
     case 1:
-        if (kind == ResultKind::Decr) return ru ? "Норм. амплитуда" : "Normalized amplitude";
-        return ru ? "Амплитуда линии" : "Line amplitude";
+        return ProgramTextIn(kind == ResultKind::Decr ? ptext::NormalizedAmplitudeCaption
+                                                      : ptext::LineAmplitudeCaption,
+                             lang);
     case 2:
         if (kind == ResultKind::Decr) return {};
-        return ru ? "Vскз ±10 линий" : "Vrms ± 10 lines";
+        return ProgramTextIn(ptext::VrmsTenLinesCaption, lang);
     case 3:
         if (kind == ResultKind::Decr) return {};
-        return ru ? "Sam ±10 линий" : "Sam ± 10 lines";
+        return ProgramTextIn(ptext::SamTenLinesCaption, lang);
     default:
         return {};
     }
 }
 
 std::string SpectrStatusHint(ResultKind kind, int panel, Lang lang) {
-    const bool ru = lang == Lang::Russian;
     switch (panel) {
     case 0:
-        return ru ? "Частота линии под курсором, Гц"
-                  : "The frequency of the line under the cursor, Hz";
+        return ProgramTextIn(ptext::CursorFrequencyHint, lang);
     case 1:
-        if (kind == ResultKind::Decr)
-            return ru ? "Амплитуда линии нормированного спектра мощности вибросигнала"
-                      : "The amplitude of the line of the normalized vibration signal power "
-                        "spectrum";
-        return ru ? "Амплитуда линии" : "The amplitude of the line under the cursor";
+        return ProgramTextIn(kind == ResultKind::Decr ? ptext::NormalizedAmplitudeHint
+                                                      : ptext::LineAmplitudeHint,
+                             lang);
     case 2:
         if (kind == ResultKind::Decr) return {};
-        return ru ? "СКЗ виброскорости в диапазоне ±10 линий от курсора"
-                  : "Vibration velocity RMS in the range of ±10 lines from the cursor";
+        return ProgramTextIn(ptext::VrmsTenLinesHint, lang);
     case 3:
         if (kind == ResultKind::Decr) return {};
-        return ru ? "Амплитуда виброперемещения в диапазоне ±10 линий от курсора"
-                  : "Vibration displacement amplitude in the range of ± 10 lines from the cursor";
+        return ProgramTextIn(ptext::SamTenLinesHint, lang);
     default:
         return {};
     }

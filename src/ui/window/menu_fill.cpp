@@ -1,6 +1,7 @@
 // Captions of the main window in the current language, and switching it.
 
 #include "core/messages.h"
+#include "core/program_texts.h"
 #include "core/user_prompt.h"
 #include "ui/registration/modes_window.h"
 #include "ui/tables/result_grid.h"
@@ -223,10 +224,9 @@ void MainWindow::ApplyLanguage(Lang language, bool byUser) {
                              MainWindowText(wtext::LanguageChangeRedone),
                              MainWindowText(wtext::UndoLanguageChange),
                              MainWindowText(wtext::RedoLanguageChange)});
+        // Said in the language chosen.
         PrintStatusBarGeneral(
-            language == Lang::Russian
-                ? QString::fromUtf8("Выбран русский язык. Перезапустите программу")
-                : QStringLiteral("English is selected. Restart the program"));
+            QString::fromStdString(ProgramTextIn(ptext::LanguageSelectedRestart, language)));
     }
     SetLanguageFlag(language);
     // Message-box buttons, file dialogs and the other toolkit texts follow.
