@@ -11,6 +11,7 @@
 #include "store/zip_archive.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -113,7 +114,8 @@ protected:
     void SetUp() override {
         base_ = fs::temp_directory_path() /
                 ("quorvel_undo_" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 "_" + std::to_string(::getpid())); // two builds' suites may run at once
         fs::remove_all(base_);
         fs::create_directories(base_);
         SetLanguageFlag(Lang::English);
