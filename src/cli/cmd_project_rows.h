@@ -20,7 +20,7 @@ struct TableRow {
     std::string Comment; // decoded, line breaks as CR LF
 };
 
-// The six cell texts of a result in language lang (0 Russian, 1 English).
+// The six cell texts of a result in language lang.
 RowCells CellTexts(ResultKind kind, const ResultHeader& h, Lang lang);
 // The six column titles of the kind's table.
 RowCells ColumnTitles(ResultKind kind, Lang lang);

@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-// lang 0 Russian, 1 English. Code 0 gives an empty text; a code without its
+// Code 0 gives an empty text; a code without its
 // own text gives "LibUsb: Error " + the code.
 std::string UsbErrorText(int code, Lang lang);
 

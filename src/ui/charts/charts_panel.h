@@ -8,12 +8,12 @@
 //
 // Plugging it into the main window (one panel per tab):
 //   auto find = [form](const char* n) { return form->findChild<QWidget*>(n); };
-//   auto* meas = new ChartsPanel(0, controller, form);   // kind 0 Meas, owned by the window
+//   auto* meas = new ChartsPanel(ResultKind::Meas, controller, form); // owned by the window
 //   meas->Place(find("PanelMeasLeftTop"),                // spectrum chart, strip, status bar
 //               find("PanelMeasLeftBottom"),             // signal chart and channel buttons
 //               find("PanelMeasRightBottom"));           // spectrum + information tables
 //   meas->UseActions(form->Actions().measCharts);       // the window's commands
-//   likewise new ChartsPanel(1, ...) with "PanelDecrLeftTop",
+//   likewise new ChartsPanel(ResultKind::Decr, ...) with "PanelDecrLeftTop",
 //   "PanelDecrLeftBottom", "PanelDecrRightBottom".
 // The panel connects itself to the controller's resultCleared,
 // tabViewChanged, currentResultChanged and allTablesCleared signals and

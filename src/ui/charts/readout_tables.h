@@ -31,7 +31,7 @@ class SpectrStatusBar;
 class ReadoutTables : public QObject {
     Q_OBJECT
 public:
-    // kind 0 Meas, 1 Decr. The widgets are created without a parent; the
+    // kind Meas or Decr. The widgets are created without a parent; the
     // caller places them.
     explicit ReadoutTables(ResultKind kind, QObject* parent = nullptr);
     ~ReadoutTables() override;

@@ -57,8 +57,8 @@ StatusPanels MeasCursorPanels(const MeasTabState& tab, const SeriesPoints& lines
 StatusPanels DecrCursorPanels(const DecrTabState& tab, const SeriesPoints& lines, double x,
                               bool inside);
 
-// Captions and hints of the status bar panels (kind 0 Meas, 1 Decr) in a
-// language (0 Russian, 1 English); empty where a panel has none.
+// Captions and hints of the status bar panels of the Meas or Decr tab in a
+// language; empty where a panel has none.
 std::string SpectrStatusCaption(ResultKind kind, int panel, Lang lang);
 std::string SpectrStatusHint(ResultKind kind, int panel, Lang lang);
 // Panels 2 and 3 of the Meas bar carry captions and hints only when the

@@ -18,7 +18,7 @@
 //   reg->StopWorker(pump);                   // at shut-down, before the events go
 // and Retranslate() when the language changes. The panel follows the
 // controller's tabViewChanged, currentResultChanged, resultCleared and
-// allTablesCleared signals for kind 2 and reports the pressed channel button
+// allTablesCleared signals for the Reg kind and reports the pressed channel button
 // through SetPressedChannel.
 
 #include "core/events.h"

@@ -4,7 +4,7 @@
 // proportional column layout, copying to the clipboard and the context menu.
 //
 // Plugging it into the main window: create one per result tab with its kind
-// (0 Meas, 1 Decr, 2 Reg) in place of the tab's plain table, register it and
+// (ResultKind) in place of the tab's plain table, register it and
 // its context actions under their names (ContextActions(): "ACopyAllMeas",
 // "ACopySelectMeas", "ASortUp", "ASortDn", "ASortBlockUp", "ASortBlockDn",
 // "ADeleteSelectMeas", likewise Decr and Reg), call Retranslate() whenever the
@@ -31,7 +31,7 @@ inline constexpr int kResultColumnCount = 6;
 
 // Message-table entries of the six column heads of a kind.
 std::array<int, kResultColumnCount> ResultColumnMessages(ResultKind kind);
-// The six cell texts of a result in the given language (0 Russian, 1 English).
+// The six cell texts of a result in the given language.
 std::array<std::string, kResultColumnCount> ResultRowTexts(ResultKind kind, const ResultHeader& h,
                                                            Lang lang);
 

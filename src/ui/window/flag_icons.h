@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-// 0 Russian, 1 English.
+// The flag of the language.
 QIcon LanguageFlagIcon(Lang language);
 
 } // namespace quorvel

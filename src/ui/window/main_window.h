@@ -54,7 +54,7 @@ enum class WindowOption {
 struct MainWindowHooks {
     // Record an undo step: texts after undo, after redo, undo hint, redo hint.
     std::function<void(const std::array<std::string, 4>&)> undoSave;
-    // A language was applied (0 Russian, 1 English): keep it in the settings.
+    // A language was applied: keep it in the settings.
     std::function<void(Lang language)> languageApplied;
     // Empty the three result tables and forget their current rows.
     std::function<void()> clearAllTables;

@@ -9,7 +9,7 @@
 
 namespace quorvel {
 
-// Installs the toolkit translation of the language (0 Russian, 1 English:
+// Installs the toolkit translation of the language (Russian or English:
 // the toolkit's built-in texts) and removes the one installed before.
 // False when the language's translation file could not be loaded (the
 // toolkit's texts then stay English). folder: where the "qtbase_*.qm" files
