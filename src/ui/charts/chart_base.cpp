@@ -34,6 +34,9 @@ ChartBase::ChartBase(ChartType type, QWidget* parent) : QCustomPlot(parent), typ
     yAxis->setRange(0, 1);
     // Any replot, asked for or QCustomPlot's own, settles a pending request.
     connect(this, &QCustomPlot::afterReplot, this, [this] { replotPending_ = false; });
+    // The plotting rectangle's height is known once the layout is done; the
+    // label's length does not change the layout, so it can be fitted then.
+    connect(this, &QCustomPlot::afterLayout, this, &ChartBase::FitLeftTitle);
 }
 
 // A queued replot runs as an event of its own and its picture reaches the
@@ -131,11 +134,28 @@ QString ChartBase::BottomTitle() const {
 }
 
 QString ChartBase::LeftTitle() const {
-    return yAxis->label();
+    return leftTitle_;
 }
 
 void ChartBase::SetLeftTitle(const QString& title) {
+    leftTitle_ = title;
     yAxis->setLabel(title);
+    FitLeftTitle();
+}
+
+void ChartBase::FitLeftTitle() {
+    const int room = axisRect()->height();
+    if (room <= 0 || leftTitle_.isEmpty()) return;
+    const QFontMetrics metrics(yAxis->labelFont());
+    QString shown = leftTitle_;
+    if (metrics.horizontalAdvance(shown) > room) {
+        const int comma = leftTitle_.lastIndexOf(QLatin1String(", "));
+        const QString unit = comma >= 0 ? leftTitle_.mid(comma + 2) : QString();
+        shown = !unit.isEmpty() && metrics.horizontalAdvance(unit) <= room
+                    ? unit
+                    : metrics.elidedText(leftTitle_, Qt::ElideRight, room);
+    }
+    if (yAxis->label() != shown) yAxis->setLabel(shown);
 }
 
 void ChartBase::SetBottomTitle(const QString& title) {

@@ -45,6 +45,9 @@ public:
     double MinZoomShare() const { return minZoomShare_; }
 
     QString BottomTitle() const;
+    // The whole left title. A chart too low for it shows only its unit (the
+    // part after the last ", ") or, lower still, its start with an ellipsis,
+    // rather than letters cut off at both ends.
     QString LeftTitle() const;
     void SetLeftTitle(const QString& title);
     void SetBottomTitle(const QString& title);
@@ -96,6 +99,7 @@ protected:
 
 private:
     void ReplotIfPending();
+    void FitLeftTitle();
 
     const ChartType type_;
     bool replotPending_ = false;
@@ -103,6 +107,7 @@ private:
     double full_ = 0.0;
     double minZoomShare_ = kSpectrumMinShare;
     QMenu* menu_ = nullptr;
+    QString leftTitle_;
     bool panned_ = false;
     bool menuDone_ = false;
     bool rightDown_ = false;

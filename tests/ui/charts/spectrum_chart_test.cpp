@@ -125,3 +125,44 @@ TEST(SpectrumChartPixels, LinesWiderThanAPixelKeepTheirWidthAndGaps) {
 
 } // namespace
 } // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// A chart too low for its left title shows the unit, or the title's start
+// with an ellipsis, never letters cut off at both ends; taller, it shows
+// the whole title again. Print and copy ask for the whole title.
+TEST(ChartLeftTitle, FitsTheHeightOfThePlot) {
+    SpectrumChart chart;
+    chart.show(); // a hidden widget gets its new size only when shown
+    const QString title = QStringLiteral("Vibration velocity, mm/s");
+    chart.SetLeftTitle(title);
+    const auto shownAt = [&chart](int height) {
+        chart.resize(500, height);
+        chart.replot();
+        return chart.yAxis->label();
+    };
+    EXPECT_EQ(shownAt(400), title);
+    const QFontMetrics metrics(chart.yAxis->labelFont());
+    const int full = metrics.horizontalAdvance(title);
+    // Shorter than the title but tall enough for the unit.
+    int low = 400;
+    while (low > 40 && chart.axisRect()->height() >= full) {
+        low -= 10;
+        shownAt(low);
+    }
+    ASSERT_LT(chart.axisRect()->height(), full);
+    if (chart.axisRect()->height() >= metrics.horizontalAdvance("mm/s")) {
+        EXPECT_EQ(chart.yAxis->label(), "mm/s");
+    }
+    EXPECT_EQ(chart.LeftTitle(), title);
+    EXPECT_EQ(shownAt(400), title);
+    // A title without a unit is cut with an ellipsis.
+    chart.SetLeftTitle(QStringLiteral("Normalized power of the vibration signal"));
+    const QString cut = shownAt(low);
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(cut), chart.axisRect()->height());
+}
+
+} // namespace
+} // namespace quorvel
