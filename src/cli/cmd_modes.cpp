@@ -69,12 +69,8 @@ Options ParseOptions(const Args& words) {
                 if (v.empty()) throw BadInput("-o needs a file name");
                 o.file = v;
             }
-        } else if (!a.empty() && a[0] == '-') {
-            throw BadInput("unknown option " + a);
-        } else if (o.source.input.empty()) {
-            o.source.input = a;
         } else {
-            throw BadInput("unexpected argument " + a);
+            TakePlainWord(a, o.source);
         }
     }
     // A project alone: its first registration.

@@ -61,12 +61,8 @@ Options ParseOptions(const Args& words) {
             } else {
                 o.file = v;
             }
-        } else if (!a.empty() && a[0] == '-') {
-            throw BadInput("unknown option " + a);
-        } else if (o.source.input.empty()) {
-            o.source.input = a;
         } else {
-            throw BadInput("unexpected argument " + a);
+            TakePlainWord(a, o.source);
         }
     }
     CheckRecordSource(o.source);

@@ -41,6 +41,12 @@ std::size_t RecordSignals::Samples() const {
     return n;
 }
 
+void TakePlainWord(const std::string& word, RecordSource& source) {
+    if (!word.empty() && word[0] == '-') throw BadInput("unknown option " + word);
+    if (!source.input.empty()) throw BadInput("unexpected argument " + word);
+    source.input = word;
+}
+
 bool ParseRecordOption(const Args& args, std::size_t& i, RecordSource& source) {
     const std::string& a = args[i];
     if (a != "--kind" && a != "--row") return false;

@@ -35,6 +35,9 @@ struct RecordSignals {
 // Reads --kind meas|decr|reg and --row R into source; false when a is not
 // one of them (i is then unchanged). Throws BadInput on a bad value.
 bool ParseRecordOption(const Args& args, std::size_t& i, RecordSource& source);
+// A word no option of the command took: the first plain word is the file
+// read; an unknown option or a second plain word throws BadInput.
+void TakePlainWord(const std::string& word, RecordSource& source);
 // Checks that a project row has both --kind and --row.
 void CheckRecordSource(const RecordSource& source);
 
