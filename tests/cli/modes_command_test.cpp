@@ -3,6 +3,7 @@
 // cannot analyse.
 
 #include "../dsp/decr_protocol_fixture.h"
+#include "json_fields.h"
 #include "run_cli.h"
 
 #include <gtest/gtest.h>
@@ -20,34 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::CliResult;
-
-// The numbers of the JSON array that follows the first "key": [ after from.
-std::vector<double> JsonArray(const std::string& json, const std::string& key,
-                              std::size_t from = 0) {
-    std::vector<double> v;
-    auto at = json.find("\"" + key + "\":", from);
-    if (at == std::string::npos) return v;
-    at = json.find('[', at);
-    const auto end = json.find(']', at);
-    std::istringstream s(json.substr(at + 1, end - at - 1));
-    std::string item;
-    while (std::getline(s, item, ','))
-        v.push_back(std::stod(item));
-    return v;
-}
-
-double JsonNumber(const std::string& json, const std::string& key, std::size_t from = 0) {
-    const auto at = json.find("\"" + key + "\":", from);
-    EXPECT_NE(at, std::string::npos) << key;
-    return at == std::string::npos ? NAN : std::stod(json.substr(at + key.size() + 3));
-}
-
-std::string JsonText(const std::string& json, const std::string& key, std::size_t from = 0) {
-    const auto at = json.find("\"" + key + "\": \"", from);
-    if (at == std::string::npos) return {};
-    const auto begin = at + key.size() + 5;
-    return json.substr(begin, json.find('"', begin) - begin);
-}
+using testing::JsonArray;
+using testing::JsonNumber;
+using testing::JsonText;
 
 double Mac(const std::vector<double>& a, const std::vector<double>& b) {
     double ab = 0, aa = 0, bb = 0;

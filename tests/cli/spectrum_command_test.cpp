@@ -3,6 +3,7 @@
 // container given directly or a project row, and their refusals.
 
 #include "../dsp/decr_protocol_fixture.h"
+#include "json_fields.h"
 #include "run_cli.h"
 
 #include "dsp/welch.h"
@@ -25,6 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::CliResult;
+using testing::JsonArray;
+using testing::JsonNumber;
 
 std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
@@ -54,27 +57,6 @@ double Number(const std::string& s) {
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     EXPECT_EQ(r.ec, std::errc()) << s;
     return v;
-}
-
-// The numbers of a JSON array that follows "key": [ (the first one).
-std::vector<double> JsonArray(const std::string& json, const std::string& key,
-                              std::size_t from = 0) {
-    std::vector<double> v;
-    auto at = json.find("\"" + key + "\":", from);
-    if (at == std::string::npos) return v;
-    at = json.find('[', at);
-    const auto end = json.find(']', at);
-    std::istringstream s(json.substr(at + 1, end - at - 1));
-    std::string item;
-    while (std::getline(s, item, ','))
-        v.push_back(std::stod(item));
-    return v;
-}
-
-double JsonNumber(const std::string& json, const std::string& key, std::size_t from = 0) {
-    const auto at = json.find("\"" + key + "\":", from);
-    EXPECT_NE(at, std::string::npos) << key;
-    return at == std::string::npos ? NAN : std::stod(json.substr(at + key.size() + 3));
 }
 
 // A project with one decrement record (channels 1-3) and one velocity
